@@ -1,0 +1,51 @@
+// The document file: header, check words, and the item texts scrambled in 36-byte blocks with a
+// key stream and a turning grille, both taken from the master password. The layout is written
+// down in docs/document-format.md.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/pass_list.h"
+
+namespace kvl {
+
+inline constexpr std::uint8_t kDocumentVersion = 4;
+inline constexpr std::size_t kBlockSize = 36;
+
+// Master passwords shorter than this cannot drive the grille: saving refuses them with
+// kErrorPasswordTooShort and opening answers kOpenWrongPassword, since no document can carry one.
+inline constexpr std::size_t kMinMasterPassword = 2;
+inline constexpr int kErrorPasswordTooShort = 86;  // the system's "invalid password" code
+
+// Longest header the header readers need: magic, version, hint, check data, name, reserved.
+inline constexpr std::size_t kMaxHeaderSize = 5 + 1 + 255 + 5 + 1 + 255 + 1 + 4;
+
+using Grille = std::array<std::uint8_t, kBlockSize>;  // 6 x 6 cells, row by row, 1 = hole
+
+Grille DeriveGrille(std::string_view password);
+
+std::uint16_t CheckWordA(std::string_view password);
+std::uint16_t CheckWordB(std::string_view password);
+
+// The number of 36-byte blocks of an item whose four texts hold textBytes bytes.
+inline std::size_t BlockCount(std::size_t textBytes) {
+  return textBytes == 0 ? 1 : (textBytes + kBlockSize - 1) / kBlockSize;
+}
+
+// The whole file for a document; false when the random source failed.
+bool EncodeDocument(const TPassList& list, RandomSource& random, std::vector<std::uint8_t>& out);
+
+// Reads a whole file into list (which must hold the master password to try). One of
+// OpenResult; the list changes only on kOpenOk.
+int DecodeDocument(std::span<const std::uint8_t> file, TPassList& list);
+
+// Header texts of a file's first bytes; empty unless the file is a version-4 document.
+std::string DecodeUserName(std::span<const std::uint8_t> file);
+std::string DecodePassHint(std::span<const std::uint8_t> file);
+
+}  // namespace kvl

@@ -1,0 +1,168 @@
+#include "core/pass_list.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/burn.h"
+#include "core/document_format.h"
+#include "core/safe_write.h"
+#include "core/services.h"
+
+namespace kvl {
+namespace {
+
+constexpr std::array<std::uint8_t, 256> MakeFoldTable() {
+  std::array<std::uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = static_cast<std::uint8_t>(i >= 'a' && i <= 'z' ? i - 32 : i);
+  return t;
+}
+constexpr auto kFold = MakeFoldTable();
+
+}  // namespace
+
+std::string ShortText(std::string_view text) {
+  return std::string(text.substr(0, kShortTextMax));
+}
+
+TPassItem::~TPassItem() {
+  Burn(Password);
+  Burn(User);
+  Burn(Comment);
+  Burn(Title);
+}
+
+bool TitleLess(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t x = kFold[static_cast<std::uint8_t>(a[i])];
+    const std::uint8_t y = kFold[static_cast<std::uint8_t>(b[i])];
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+TPassList::~TPassList() {
+  Burn(MasterPassword);
+}
+
+void TPassList::InitItems() {
+  entries_.clear();
+}
+
+const TPassItem* TPassList::GetItem(int index) const {
+  if (index < 1 || index > ItemCount()) return nullptr;
+  return &entries_[index - 1]->Item;
+}
+
+const TSafeStatus* TPassList::GetSafeStatus(int index) const {
+  if (index < 1 || index > ItemCount()) return nullptr;
+  return &entries_[index - 1]->Status;
+}
+
+TSafeStatus* TPassList::GetSafeStatus(int index) {
+  if (index < 1 || index > ItemCount()) return nullptr;
+  std::shared_ptr<Entry>& entry = entries_[index - 1];
+  // The status is about to change: a copy shared with another list must become our own.
+  if (entry.use_count() > 1) entry = std::make_shared<Entry>(*entry);
+  return &entry->Status;
+}
+
+int TPassList::AddItem(TPassItem item, std::optional<TSafeStatus> status) {
+  // Before the first entry whose title is not less than the new one: equal titles go first.
+  const auto at = std::partition_point(
+      entries_.begin(), entries_.end(),
+      [&item](const std::shared_ptr<Entry>& e) { return TitleLess(e->Item.Title, item.Title); });
+  const auto placed = entries_.insert(
+      at, std::make_shared<Entry>(Entry{std::move(item), status.value_or(TSafeStatus{})}));
+  return static_cast<int>(placed - entries_.begin()) + 1;
+}
+
+void TPassList::AddItems(std::vector<TPassItem> items) {
+  std::vector<std::shared_ptr<Entry>> added;
+  added.reserve(items.size());
+  // Added one by one, each item would go before its equals: a later item before an earlier one.
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    added.push_back(std::make_shared<Entry>(Entry{std::move(*it), TSafeStatus{}}));
+  }
+  auto less = [](const std::shared_ptr<Entry>& a, const std::shared_ptr<Entry>& b) {
+    return TitleLess(a->Item.Title, b->Item.Title);
+  };
+  std::stable_sort(added.begin(), added.end(), less);
+  std::vector<std::shared_ptr<Entry>> merged;
+  merged.reserve(entries_.size() + added.size());
+  // On equal titles std::merge takes the first range first: the new items before the old.
+  std::merge(std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
+             std::make_move_iterator(entries_.begin()), std::make_move_iterator(entries_.end()),
+             std::back_inserter(merged), less);
+  entries_ = std::move(merged);
+}
+
+int TPassList::DelItem(int index) {
+  if (index < 1 || index > ItemCount()) return 1;
+  entries_.erase(entries_.begin() + (index - 1));
+  return 0;
+}
+
+int TPassList::EditItem(int index, TPassItem item) {
+  if (DelItem(index) != 0) return 0;
+  return AddItem(std::move(item));
+}
+
+bool TPassList::TitleExists(std::string_view title) const {
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [title](const std::shared_ptr<Entry>& e) { return e->Item.Title == title; });
+}
+
+void TPassList::Assign(const TPassList& source) {
+  if (&source == this) return;
+  entries_ = source.entries_;
+  UserName = source.UserName;
+  MasterPassword = source.MasterPassword;
+  PassHint = source.PassHint;
+  NeedCheck = source.NeedCheck;
+}
+
+int TPassList::SaveFile(const std::string& fileName) const {
+  return SaveFile(fileName, SystemFileSystem(), SystemRandom());
+}
+
+int TPassList::SaveFile(const std::string& fileName, FileSystem& fs, RandomSource& random) const {
+  if (MasterPassword.size() < kMinMasterPassword) return kErrorPasswordTooShort;
+  std::vector<std::uint8_t> bytes;
+  if (!EncodeDocument(*this, random, bytes)) return RandomFailureError();
+  return WriteFileSafely(fs, random, fileName, bytes);
+}
+
+int TPassList::OpenFile(const std::string& fileName) {
+  return OpenFile(fileName, SystemFileSystem());
+}
+
+int TPassList::OpenFile(const std::string& fileName, FileSystem& fs) {
+  if (!fs.FileExists(fileName)) return kOpenMissing;
+  std::vector<std::uint8_t> bytes;
+  // A file that exists but cannot be read is no readable document.
+  if (fs.ReadFile(fileName, SIZE_MAX, bytes) != 0) return kOpenFormatError;
+  return DecodeDocument(bytes, *this);
+}
+
+std::string TPassList::GetUserName(const std::string& fileName) {
+  return GetUserName(fileName, SystemFileSystem());
+}
+
+std::string TPassList::GetUserName(const std::string& fileName, FileSystem& fs) {
+  std::vector<std::uint8_t> head;
+  if (fs.ReadFile(fileName, kMaxHeaderSize, head) != 0) return {};
+  return DecodeUserName(head);
+}
+
+std::string TPassList::GetPassHint(const std::string& fileName) {
+  return GetPassHint(fileName, SystemFileSystem());
+}
+
+std::string TPassList::GetPassHint(const std::string& fileName, FileSystem& fs) {
+  std::vector<std::uint8_t> head;
+  if (fs.ReadFile(fileName, kMaxHeaderSize, head) != 0) return {};
+  return DecodePassHint(head);
+}
+
+}  // namespace kvl

@@ -1,0 +1,133 @@
+// The in-memory password document: the user data and the items in title order.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvl {
+
+class FileSystem;
+class RandomSource;
+
+// Texts of a document are 8-bit ANSI bytes of at most this many bytes.
+inline constexpr std::size_t kShortTextMax = 255;
+
+// Cuts a text to the first kShortTextMax bytes.
+std::string ShortText(std::string_view text);
+
+struct TPassItem {
+  std::string Title;
+  std::string User;
+  std::string Password;
+  std::string Comment;
+  double Modified = 0.0;  // day number; only the calendar date is stored in a file
+
+  TPassItem() = default;
+  TPassItem(const TPassItem&) = default;
+  TPassItem(TPassItem&&) noexcept = default;
+  TPassItem& operator=(const TPassItem&) = default;
+  TPassItem& operator=(TPassItem&&) noexcept = default;
+  ~TPassItem();
+
+  bool operator==(const TPassItem&) const = default;
+};
+
+// The result of an item's last security check; never stored in a file.
+struct TSafeStatus {
+  std::int32_t MarkCount = 0;  // 0: not checked yet
+  std::string Details;
+  double AverageMark = 0.0;
+
+  bool operator==(const TSafeStatus&) const = default;
+};
+
+// True when a sorts before b in title order: bytes compared unsigned, with only the letters
+// a to z folded to A to Z, and a prefix before the longer text.
+bool TitleLess(std::string_view a, std::string_view b);
+
+// Result codes of TPassList::OpenFile.
+enum OpenResult : int {
+  kOpenOk = 0,
+  kOpenMissing = 1,
+  kOpenFormatError = 2,
+  kOpenWrongPassword = 3,
+  kOpenNewerVersion = 4,
+  kOpenOlderVersion = 5,
+};
+
+// Positions are 1-based. Copies of the list (Assign) share the unchanged item data with their
+// source; a status reached for change through GetSafeStatus is unshared first, so every copy
+// behaves as fully independent.
+class TPassList {
+ public:
+  std::string UserName;
+  std::string MasterPassword;
+  std::string PassHint;
+  bool NeedCheck = true;
+
+  TPassList() = default;
+  TPassList(const TPassList&) = delete;
+  TPassList& operator=(const TPassList&) = delete;
+  ~TPassList();
+
+  int ItemCount() const { return static_cast<int>(entries_.size()); }
+
+  // Removes every item; the user data stays.
+  void InitItems();
+
+  // Null when index is outside 1..ItemCount. The reference stays valid until that item is
+  // removed or the list is cleared.
+  const TPassItem* GetItem(int index) const;
+  const TSafeStatus* GetSafeStatus(int index) const;
+  TSafeStatus* GetSafeStatus(int index);
+
+  // Inserts the item before the first item whose title is greater than or equal to its title
+  // in title order; returns its position.
+  int AddItem(TPassItem item, std::optional<TSafeStatus> status = std::nullopt);
+
+  // Adds many items with fresh statuses; the result is the same as AddItem of each in turn,
+  // reached in n log n time.
+  void AddItems(std::vector<TPassItem> items);
+
+  // 0: deleted; 1: index out of range, nothing changed.
+  int DelItem(int index);
+
+  // Replaces the item at index (which loses its status) and returns its new position;
+  // 0 when index is out of range, nothing changed.
+  int EditItem(int index, TPassItem item);
+
+  // Exact, case-sensitive comparison.
+  bool TitleExists(std::string_view title) const;
+
+  // Makes this list an independent copy of source: items in the same order, statuses, user data.
+  void Assign(const TPassList& source);
+
+  // Writes the document; 0, or the error code of the failed step. The file under fileName keeps
+  // its old content unless the whole new document has been written.
+  int SaveFile(const std::string& fileName) const;
+  int SaveFile(const std::string& fileName, FileSystem& fs, RandomSource& random) const;
+
+  // Reads the document with MasterPassword; one of OpenResult. Items, PassHint, UserName and
+  // NeedCheck are replaced only when the result is kOpenOk.
+  int OpenFile(const std::string& fileName);
+  int OpenFile(const std::string& fileName, FileSystem& fs);
+
+  // The header texts, readable without the password; empty on any failure.
+  static std::string GetUserName(const std::string& fileName);
+  static std::string GetUserName(const std::string& fileName, FileSystem& fs);
+  static std::string GetPassHint(const std::string& fileName);
+  static std::string GetPassHint(const std::string& fileName, FileSystem& fs);
+
+ private:
+  struct Entry {
+    TPassItem Item;
+    TSafeStatus Status;
+  };
+  std::vector<std::shared_ptr<Entry>> entries_;
+};
+
+}  // namespace kvl
