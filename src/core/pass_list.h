@@ -72,6 +72,8 @@ class TPassList {
   TPassList() = default;
   TPassList(const TPassList&) = delete;
   TPassList& operator=(const TPassList&) = delete;
+  TPassList(TPassList&&) noexcept = default;
+  TPassList& operator=(TPassList&&) noexcept = default;
   ~TPassList();
 
   int ItemCount() const { return static_cast<int>(entries_.size()); }
