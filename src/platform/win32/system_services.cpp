@@ -1,6 +1,7 @@
 // The document core's services on Windows (ANSI paths, as every text of the program).
-#include <bcrypt.h>
 #include <windows.h>
+
+#include <bcrypt.h>
 
 #include <algorithm>
 #include <string>

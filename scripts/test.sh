@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs every test: native unit tests, the same under ASan and UBSan, the fuzz targets, the Windows
+# tests under Wine (x86_64), and the i686 build. Installs what the machine lacks first.
+#   KVL_FUZZ_SECONDS  seconds per fuzz target (default 60; 0 only replays the corpus)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=${KVL_JOBS:-2}
+
+step() { printf '\n=== %s\n' "$*"; }
+
+step "Dependencies"
+scripts/install-deps.sh
+
+step "Native build and tests"
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$jobs"
+ctest --preset native -j "$jobs"
+
+step "Native tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize -j "$jobs"
+
+step "Fuzz targets"
+scripts/fuzz.sh "${KVL_FUZZ_SECONDS:-60}"
+
+step "Windows x86_64 build and tests under Wine"
+cmake --preset win64 >/dev/null
+cmake --build --preset win64 -j "$jobs"
+prefix=$root/build/win64/wineprefix
+scripts/wine-prefix.sh start "$prefix"
+trap 'scripts/wine-prefix.sh stop "$prefix"' EXIT
+# Windows need a display: the whole Wine run gets a virtual one.
+KVL_WINEPREFIX=$prefix xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset win64
+scripts/wine-prefix.sh stop "$prefix"
+trap - EXIT
+
+step "Windows i686 build"
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j "$jobs"
+
+step "All tests passed"
