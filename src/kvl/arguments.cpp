@@ -1,0 +1,212 @@
+#include "kvl/arguments.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace kvl::cli {
+namespace {
+
+struct CommandName {
+  std::string_view name;
+  Command command;
+};
+constexpr std::array<CommandName, 4> kCommands = {{
+    {"info", Command::kInfo},
+    {"list", Command::kList},
+    {"export", Command::kExport},
+    {"import", Command::kImport},
+}};
+
+std::string_view NameOf(Command command) {
+  for (const CommandName& c : kCommands) {
+    if (c.command == command) return c.name;
+  }
+  return "kvl";
+}
+
+bool FindCommand(std::string_view name, Command& command) {
+  for (const CommandName& c : kCommands) {
+    if (c.name == name) {
+      command = c.command;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsHelp(std::string_view arg) {
+  return arg == "--help" || arg == "-h";
+}
+
+}  // namespace
+
+bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::string& error) {
+  inv = Invocation();
+  if (args.empty()) {
+    error = "no command given (try 'kvl --help')";
+    return false;
+  }
+  if (IsHelp(args[0])) {
+    inv.help = true;
+    return true;
+  }
+  if (args[0] == "help") {
+    inv.help = true;
+    if (args.size() > 2 || (args.size() == 2 && !FindCommand(args[1], inv.command))) {
+      error = "'help' takes one command name: info, list, export or import";
+      return false;
+    }
+    return true;
+  }
+  if (!FindCommand(args[0], inv.command)) {
+    error = "unknown command '" + args[0] + "' (try 'kvl --help')";
+    return false;
+  }
+  const auto end = std::find(args.begin() + 1, args.end(), std::string("--"));
+  if (std::any_of(args.begin() + 1, end, [](const std::string& a) { return IsHelp(a); })) {
+    inv.help = true;
+    return true;
+  }
+
+  const std::string command(NameOf(inv.command));
+  const bool isImport = inv.command == Command::kImport;
+  bool formatGiven = false;
+  bool optionsEnded = false;
+  std::vector<std::string> files;
+  for (std::size_t next = 1; next < args.size(); ++next) {
+    const std::string& arg = args[next];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      files.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    const bool hasFormat = inv.command == Command::kExport || isImport;
+    const bool takesValue =
+        (hasFormat && name == "--format") || (isImport && (name == "--user" || name == "--hint"));
+    const bool isFlag = isImport && (name == "--need-check" || name == "--force");
+    if (!takesValue && !isFlag) {
+      error =
+          "unknown option '" + name + "' for '" + command + "' (try 'kvl " + command + " --help')";
+      return false;
+    }
+    if (isFlag) {
+      if (equals != std::string::npos) {
+        error = "option '" + name + "' takes no value";
+        return false;
+      }
+      bool& flag = name == "--force" ? inv.force : inv.needCheck;
+      if (flag) {
+        error = "option '" + name + "' given twice";
+        return false;
+      }
+      flag = true;
+      continue;
+    }
+    std::string value;
+    if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (next + 1 < args.size()) {
+      value = args[++next];
+    } else {
+      error = "option '" + name + "' needs a value";
+      return false;
+    }
+    if (name == "--format") {
+      if (formatGiven) {
+        error = "option '--format' given twice";
+        return false;
+      }
+      formatGiven = true;
+      if (value == "json") {
+        inv.format = Format::kJson;
+      } else if (value == "csv") {
+        inv.format = Format::kCsv;
+      } else {
+        error = "unknown format '" + value + "' (json or csv)";
+        return false;
+      }
+    } else {
+      std::optional<std::string>& target = name == "--user" ? inv.user : inv.hint;
+      if (target) {
+        error = "option '" + name + "' given twice";
+        return false;
+      }
+      target = std::move(value);
+    }
+  }
+
+  if (files.size() != 1) {
+    error = files.empty()
+                ? "'" + command + "' needs a file name"
+                : "'" + command + "' takes one file name, not " + std::to_string(files.size());
+    return false;
+  }
+  inv.file = files[0];
+  if (isImport && !inv.user) {
+    error = "'import' needs --user NAME";
+    return false;
+  }
+  return true;
+}
+
+std::string HelpText(Command command) {
+  switch (command) {
+    case Command::kInfo:
+      return "Usage: kvl info FILE\n"
+             "\n"
+             "Shows what a Korvale document tells without its master password: the user name,\n"
+             "the password hint, whether the password is checked on opening, and the number of\n"
+             "items. Texts are shown as JSON strings.\n";
+    case Command::kList:
+      return "Usage: kvl list FILE\n"
+             "\n"
+             "Prints the title of every item, one per line, in the document's order. The master\n"
+             "password is read from the terminal without echo, or else from the first line of\n"
+             "standard input.\n";
+    case Command::kExport:
+      return "Usage: kvl export FILE [--format json|csv]\n"
+             "\n"
+             "Prints every item of a Korvale document with its title, user, password, comment\n"
+             "and date of change, as JSON (the default) or as CSV with a header row and CRLF\n"
+             "line ends. Texts are UTF-8. The master password is read from the terminal without\n"
+             "echo, or else from the first line of standard input.\n"
+             "\n"
+             "  --format json|csv  the output format\n";
+    case Command::kImport:
+      return "Usage: kvl import OUT.kvl --user NAME [--hint TEXT] [--need-check]\n"
+             "                  [--format json|csv] [--force]\n"
+             "\n"
+             "Creates a Korvale document from items read on standard input, in the layout\n"
+             "'kvl export' writes. The master password (at least 4 bytes) is asked twice on the\n"
+             "terminal, or else is the first line of standard input, and the items follow.\n"
+             "\n"
+             "  --user NAME        the document's user name (required)\n"
+             "  --hint TEXT        the password hint (default: none)\n"
+             "  --need-check       check the master password when the document is opened\n"
+             "  --format json|csv  the input format (default: json)\n"
+             "  --force            replace OUT.kvl if it exists\n";
+    case Command::kNone: break;
+  }
+  return "Usage: kvl COMMAND [OPTIONS] FILE\n"
+         "\n"
+         "Reads and writes Korvale password documents.\n"
+         "\n"
+         "Commands:\n"
+         "  info FILE                     user name, hint and item count (no password needed)\n"
+         "  list FILE                     item titles, one per line\n"
+         "  export FILE [--format F]      all items as JSON or CSV\n"
+         "  import OUT.kvl --user NAME    a new document from JSON or CSV on standard input\n"
+         "  help [COMMAND]                this text, or the help of a command\n"
+         "\n"
+         "Exit codes: 0 success; 1 no such file; 2 not a document or damaged; 3 wrong master\n"
+         "password; 4 document of a newer version; 5 document of an older version; 64 usage\n"
+         "error; 65 bad input data; 74 input, output or saving failed.\n";
+}
+
+}  // namespace kvl::cli

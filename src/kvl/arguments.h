@@ -1,0 +1,33 @@
+// The command line of kvl: a command, its options in any order, and one file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kvl::cli {
+
+enum class Command { kNone, kInfo, kList, kExport, kImport };
+enum class Format { kJson, kCsv };
+
+struct Invocation {
+  Command command = Command::kNone;
+  bool help = false;  // print the help of command (of kvl itself for kNone) and stop
+  std::string file;
+  Format format = Format::kJson;
+  std::optional<std::string> user;  // import only, as given (UTF-8)
+  std::optional<std::string> hint;
+  bool needCheck = false;
+  bool force = false;
+};
+
+// Parses the arguments after the program name. "--opt value" and "--opt=value" both work; "--"
+// ends the options; an option may come once. --help (or -h) anywhere before "--" asks for help,
+// whatever else is there. False with a one-line message on a usage error.
+bool ParseArguments(const std::vector<std::string>& args, Invocation& invocation,
+                    std::string& error);
+
+// The help of a command (kNone: the overview), ending with a newline.
+std::string HelpText(Command command);
+
+}  // namespace kvl::cli

@@ -1,0 +1,48 @@
+// The kvl commands, over streams and a host that stands for the terminal and the system, so that
+// all of kvl but its console runs in tests.
+#pragma once
+
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvl::cli {
+
+// Exit codes beyond the open results 1 to 5 (kvl::OpenResult), as sysexits.h names them.
+inline constexpr int kExitUsage = 64;
+inline constexpr int kExitData = 65;
+inline constexpr int kExitIo = 74;
+
+// The shortest master password import accepts: the program's own dialogs never accept fewer
+// bytes, so a document with a shorter one could not be opened there.
+inline constexpr std::size_t kMinNewPassword = 4;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // True when standard input is an interactive terminal.
+  virtual bool StdinIsTerminal() = 0;
+  // Writes prompt to the terminal, reads one line without echo and gives it as the document
+  // bytes the program would have made of the typed text. False when nothing could be read.
+  virtual bool ReadHiddenLine(std::string_view prompt, std::string& line) = 0;
+  // The name the system's file functions take for a file name given on the command line
+  // (UTF-8); false when the system cannot express it.
+  virtual bool NativePath(const std::string& name, std::string& path) = 0;
+  // A system error code as text.
+  virtual std::string ErrorText(int code) = 0;
+};
+
+// Reads one line of in (without its CR LF or LF) into line. False at the end of input.
+bool ReadLine(std::istream& in, std::string& line);
+
+// Appends the rest of in to text, never leaving a copy behind when the text grows.
+bool ReadRest(std::istream& in, std::string& text);
+
+// Runs kvl with the arguments after the program name. Everything for standard output goes to
+// out (which the caller prints and wipes) and is there only on success; messages for standard
+// error go to err. Returns the exit code.
+int Run(const std::vector<std::string>& args, Host& host, std::istream& in, std::string& out,
+        std::string& err);
+
+}  // namespace kvl::cli

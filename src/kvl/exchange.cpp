@@ -1,0 +1,298 @@
+#include "kvl/exchange.h"
+
+#include <array>
+#include <cstdio>
+#include <optional>
+
+#include "core/burn.h"
+#include "core/dates.h"
+#include "kvl/csv.h"
+#include "kvl/encoding.h"
+#include "kvl/json.h"
+
+namespace kvl::cli {
+namespace {
+
+constexpr std::array<const char*, 5> kFieldNames = {"title", "user", "password", "comment",
+                                                    "modified"};
+constexpr std::size_t kModified = 4;
+
+// An item as read from the outside, in UTF-8, before it becomes a document item.
+struct OutsideItem {
+  std::array<std::string, 4> texts;  // title, user, password, comment
+  std::optional<std::string> modified;
+
+  ~OutsideItem() {
+    for (std::string& text : texts) Burn(text);
+  }
+};
+
+// A text quoted for a one-line message; what is not UTF-8 shows as U+FFFD.
+std::string Quoted(std::string_view utf8) {
+  std::string valid;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const std::size_t from = pos;
+    char32_t cp = 0;
+    if (NextCodePoint(utf8, pos, cp)) {
+      valid.append(utf8.substr(from, pos - from));
+    } else {
+      AppendUtf8(valid, 0xFFFD);
+      ++pos;
+    }
+  }
+  std::string out;
+  AppendJsonString(out, valid);
+  return out;
+}
+
+std::string ItemName(std::size_t number, std::string_view titleUtf8) {
+  return "item " + std::to_string(number) + " " + Quoted(titleUtf8);
+}
+
+// The four texts of an item.
+std::array<const std::string*, 4> Texts(const TPassItem& item) {
+  return {&item.Title, &item.User, &item.Password, &item.Comment};
+}
+
+// Enough room for any export of the list: a byte becomes at most six characters (\u001f).
+std::size_t ExportBound(const TPassList& list) {
+  std::size_t bound = 200 + 6 * (list.UserName.size() + list.PassHint.size());
+  for (int i = 1; i <= list.ItemCount(); ++i) {
+    bound += 160;
+    for (const std::string* text : Texts(*list.GetItem(i))) bound += 6 * text->size();
+  }
+  return bound;
+}
+
+bool ConvertItem(const OutsideItem& outside, std::size_t number, double today, TPassItem& item,
+                 std::string& error) {
+  std::string* targets[] = {&item.Title, &item.User, &item.Password, &item.Comment};
+  for (std::size_t f = 0; f < 4; ++f) {
+    const std::string problem = ToDocumentText(outside.texts[f], *targets[f]);
+    if (!problem.empty()) {
+      error = ItemName(number, outside.texts[0]) + ": " + kFieldNames[f] + " " + problem;
+      return false;
+    }
+  }
+  item.Modified = today;
+  if (outside.modified && !ParseDate(*outside.modified, item.Modified)) {
+    error = ItemName(number, outside.texts[0]) + ": modified " + Quoted(*outside.modified) +
+            " is not a real date written YYYY-MM-DD";
+    return false;
+  }
+  return true;
+}
+
+bool ConvertItems(const std::vector<OutsideItem>& outside, double today,
+                  std::vector<TPassItem>& items, std::string& error) {
+  items.clear();
+  items.reserve(outside.size());
+  for (std::size_t i = 0; i < outside.size(); ++i) {
+    if (!ConvertItem(outside[i], i + 1, today, items.emplace_back(), error)) {
+      items.clear();
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Where(std::size_t line, std::size_t column) {
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+}  // namespace
+
+std::string FormatDate(double dayNumber) {
+  const CalendarDate date = DecodeDate(dayNumber);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.Year, date.Month, date.Day);
+  return text;
+}
+
+bool ParseDate(std::string_view text, double& dayNumber) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  int parts[3] = {0, 0, 0};
+  const std::size_t starts[3] = {0, 5, 8};
+  const std::size_t lengths[3] = {4, 2, 2};
+  for (int p = 0; p < 3; ++p) {
+    for (std::size_t i = 0; i < lengths[p]; ++i) {
+      const char c = text[starts[p] + i];
+      if (c < '0' || c > '9') return false;
+      parts[p] = parts[p] * 10 + (c - '0');
+    }
+  }
+  if (!IsValidDate(parts[0], parts[1], parts[2])) return false;
+  dayNumber = EncodeDate(parts[0], parts[1], parts[2]);
+  return true;
+}
+
+void WriteJsonExport(const TPassList& list, std::string& out) {
+  out.clear();
+  out.reserve(ExportBound(list));
+  std::string utf8;
+  utf8.reserve(3 * kShortTextMax);  // the longest text converted: never regrows
+  auto text = [&](std::string_view bytes) {
+    utf8.clear();
+    for (char c : bytes) AppendUtf8(utf8, CodePointOfByte(static_cast<std::uint8_t>(c)));
+    AppendJsonString(out, utf8);
+  };
+  out += "{\n \"user\": ";
+  text(list.UserName);
+  out += ",\n \"hint\": ";
+  text(list.PassHint);
+  out += ",\n \"need_check\": ";
+  out += list.NeedCheck ? "true" : "false";
+  out += ",\n \"items\": [";
+  for (int i = 1; i <= list.ItemCount(); ++i) {
+    const TPassItem& item = *list.GetItem(i);
+    out += i == 1 ? "\n  {" : ",\n  {";
+    const auto texts = Texts(item);
+    for (std::size_t f = 0; f < 4; ++f) {
+      out += "\n   \"";
+      out += kFieldNames[f];
+      out += "\": ";
+      text(*texts[f]);
+      out += ",";
+    }
+    out += "\n   \"modified\": \"" + FormatDate(item.Modified) + "\"\n  }";
+  }
+  out += list.ItemCount() > 0 ? "\n ]\n}\n" : "]\n}\n";
+  Burn(utf8);
+}
+
+void WriteCsvExport(const TPassList& list, std::string& out) {
+  out.clear();
+  out.reserve(ExportBound(list));
+  AppendCsvRecord(out, {kFieldNames.begin(), kFieldNames.end()});
+  std::array<std::string, 4> utf8;
+  for (std::string& text : utf8) text.reserve(3 * kShortTextMax);
+  for (int i = 1; i <= list.ItemCount(); ++i) {
+    const TPassItem& item = *list.GetItem(i);
+    const auto texts = Texts(item);
+    for (std::size_t f = 0; f < 4; ++f) {
+      utf8[f].clear();
+      for (char c : *texts[f]) AppendUtf8(utf8[f], CodePointOfByte(static_cast<std::uint8_t>(c)));
+    }
+    const std::string date = FormatDate(item.Modified);
+    AppendCsvRecord(out, {utf8[0], utf8[1], utf8[2], utf8[3], date});
+  }
+  for (std::string& text : utf8) Burn(text);
+}
+
+std::string ToDocumentText(std::string_view utf8, std::string& out) {
+  const Utf8ToBytesResult result = Utf8ToBytes(utf8, out);
+  if (result.status == Utf8ToBytesResult::kInvalidUtf8) return "is not valid UTF-8";
+  if (result.status == Utf8ToBytesResult::kUnrepresentable) {
+    std::string shown;
+    AppendUtf8(shown, result.codePoint);
+    return "has the character " + CodePointName(result.codePoint) + " (" + shown +
+           "), which Windows-1252 cannot hold";
+  }
+  // The program's texts end at a NUL byte, so a NUL would silently cut the text there.
+  if (out.find('\0') != std::string::npos) return "has a NUL character (U+0000)";
+  if (out.size() > kShortTextMax) {
+    return "is " + std::to_string(out.size()) + " bytes long in Windows-1252; at most " +
+           std::to_string(kShortTextMax) + " fit";
+  }
+  return {};
+}
+
+bool ReadJsonItems(std::string_view text, double today, std::vector<TPassItem>& items,
+                   std::string& error) {
+  items.clear();
+  JsonValue root;
+  JsonError parseError;
+  if (!ParseJson(text, root, parseError)) {
+    error = "malformed JSON at " + Where(parseError.line, parseError.column) + ": " +
+            parseError.message;
+    return false;
+  }
+  auto wrongShape = [&error](const JsonValue& at, const std::string& what) {
+    error = "at " + Where(at.line, at.column) + ": " + what;
+    return false;
+  };
+  if (root.kind != JsonValue::Kind::kObject) return wrongShape(root, "expected a JSON object");
+  const JsonValue* list = root.Find("items");
+  if (list == nullptr) return wrongShape(root, "the object has no \"items\" member");
+  if (list->kind != JsonValue::Kind::kArray) return wrongShape(*list, "\"items\" is not an array");
+
+  std::vector<OutsideItem> outside(list->elements.size());
+  for (std::size_t i = 0; i < list->elements.size(); ++i) {
+    const JsonValue& element = list->elements[i];
+    const std::string number = "item " + std::to_string(i + 1);
+    if (element.kind != JsonValue::Kind::kObject) {
+      return wrongShape(element, number + " is not a JSON object");
+    }
+    const JsonValue* title = element.Find("title");
+    const std::string name = title != nullptr && title->kind == JsonValue::Kind::kString
+                                 ? ItemName(i + 1, title->text)
+                                 : number;
+    for (const JsonMember& member : element.members) {
+      std::size_t f = 0;
+      while (f < kFieldNames.size() && member.key != kFieldNames[f]) ++f;
+      if (f == kFieldNames.size()) {
+        return wrongShape(member.value, name + ": unknown member " + Quoted(member.key));
+      }
+      if (member.value.kind != JsonValue::Kind::kString) {
+        return wrongShape(member.value, name + ": " + member.key + " is not a string");
+      }
+      if (f == kModified) {
+        outside[i].modified = member.value.text;
+      } else {
+        outside[i].texts[f] = member.value.text;
+      }
+    }
+  }
+  return ConvertItems(outside, today, items, error);
+}
+
+bool ReadCsvItems(std::string_view text, double today, std::vector<TPassItem>& items,
+                  std::string& error) {
+  items.clear();
+  std::vector<CsvRecord> records;
+  CsvError parseError;
+  if (!ParseCsv(text, records, parseError)) {
+    error = "malformed CSV at line " + std::to_string(parseError.line) + ": " + parseError.message;
+    return false;
+  }
+  if (records.empty()) {
+    error = "the CSV has no header row";
+    return false;
+  }
+  // Column of each field name in the header, or -1 when absent.
+  std::array<int, 5> column = {-1, -1, -1, -1, -1};
+  const std::vector<std::string>& header = records[0].fields;
+  for (std::size_t c = 0; c < header.size(); ++c) {
+    std::size_t f = 0;
+    while (f < kFieldNames.size() && header[c] != kFieldNames[f]) ++f;
+    if (f == kFieldNames.size() || column[f] >= 0) {
+      error = "CSV header: " +
+              std::string(f == kFieldNames.size() ? "unknown column " : "repeated column ") +
+              Quoted(header[c]) + " (the columns are title, user, password, comment, modified)";
+      return false;
+    }
+    column[f] = static_cast<int>(c);
+  }
+
+  std::vector<OutsideItem> outside(records.size() - 1);
+  for (std::size_t r = 1; r < records.size(); ++r) {
+    const std::vector<std::string>& fields = records[r].fields;
+    OutsideItem& item = outside[r - 1];
+    if (fields.size() != header.size()) {
+      error = "item " + std::to_string(r) + " (CSV line " + std::to_string(records[r].line) +
+              ") has " + std::to_string(fields.size()) + " fields; the header has " +
+              std::to_string(header.size());
+      return false;
+    }
+    for (std::size_t f = 0; f < 4; ++f) {
+      if (column[f] >= 0) item.texts[f] = fields[static_cast<std::size_t>(column[f])];
+    }
+    // CSV cannot tell a missing date from an empty one: both mean today.
+    if (column[kModified] >= 0 && !fields[static_cast<std::size_t>(column[kModified])].empty()) {
+      item.modified = fields[static_cast<std::size_t>(column[kModified])];
+    }
+  }
+  return ConvertItems(outside, today, items, error);
+}
+
+}  // namespace kvl::cli

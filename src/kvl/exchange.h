@@ -1,0 +1,39 @@
+// Items in and out of kvl's exchange formats: JSON in the layout of Python's
+// json.dumps(indent=1, ensure_ascii=False), and CSV with a header row. Outside texts are UTF-8;
+// document texts are Windows-1252 bytes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/pass_list.h"
+
+namespace kvl::cli {
+
+// "YYYY-MM-DD" of a day number's calendar date.
+std::string FormatDate(double dayNumber);
+
+// A "YYYY-MM-DD" text naming a real date of the years 1 to 9999, as a day number.
+bool ParseDate(std::string_view text, double& dayNumber);
+
+// The whole export of a document, items in the list's order. out is sized once up front: the
+// texts are secrets, and a growing string would leave copies of them behind.
+void WriteJsonExport(const TPassList& list, std::string& out);
+void WriteCsvExport(const TPassList& list, std::string& out);
+
+// Why a UTF-8 text cannot be a document text ("is longer than ..."), or empty when it can;
+// the document bytes go to out.
+std::string ToDocumentText(std::string_view utf8, std::string& out);
+
+// Reads items from an export text: the JSON object's "items" array (other top-level members
+// are ignored), or CSV whose first record names the columns. Text members missing from an item
+// are empty; a missing date is today. On failure items is empty and error holds a one-line
+// message naming the place or the item (by number and title).
+bool ReadJsonItems(std::string_view text, double today, std::vector<TPassItem>& items,
+                   std::string& error);
+bool ReadCsvItems(std::string_view text, double today, std::vector<TPassItem>& items,
+                  std::string& error);
+
+}  // namespace kvl::cli

@@ -1,0 +1,31 @@
+#include "kvl/header_info.h"
+
+#include <cstring>
+
+#include "core/document_format.h"
+#include "core/pass_list.h"
+
+namespace kvl::cli {
+
+int ReadHeaderSummary(std::span<const std::uint8_t> file, HeaderSummary& summary) {
+  if (file.size() < 6 || std::memcmp(file.data(), "KVL!", 4) != 0) return kOpenFormatError;
+  if (file[4] > kDocumentVersion) return kOpenNewerVersion;
+  if (file[4] < kDocumentVersion) return kOpenOlderVersion;
+  const std::size_t hintLength = file[5];
+  const std::size_t flagAt = 6 + hintLength;
+  const std::size_t nameLengthAt = flagAt + 5;
+  if (file.size() <= nameLengthAt) return kOpenFormatError;
+  const std::size_t reservedAt = nameLengthAt + 1 + file[nameLengthAt];
+  const std::size_t countAt = reservedAt + 1;  // 13 + hint length + name length
+  if (file.size() < countAt + 4) return kOpenFormatError;
+  if (file[flagAt] > 1 || file[reservedAt] != 0) return kOpenFormatError;
+  const std::uint32_t count = std::uint32_t{file[countAt]} | std::uint32_t{file[countAt + 1]} << 8 |
+                              std::uint32_t{file[countAt + 2]} << 16 |
+                              std::uint32_t{file[countAt + 3]} << 24;
+  if (count > 0x7FFFFFFF) return kOpenFormatError;
+  summary.needCheck = file[flagAt] == 1;
+  summary.itemCount = static_cast<std::int32_t>(count);
+  return kOpenOk;
+}
+
+}  // namespace kvl::cli

@@ -1,0 +1,202 @@
+// The commands over a fake terminal: what the program does cannot show these paths, since its
+// tests pipe standard input.
+#include "kvl/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kvl::cli {
+namespace {
+
+class FakeHost final : public Host {
+ public:
+  bool terminal = false;
+  std::deque<std::string> typed;  // lines typed at the terminal
+  std::vector<std::string> prompts;
+
+  bool StdinIsTerminal() override { return terminal; }
+  bool ReadHiddenLine(std::string_view prompt, std::string& line) override {
+    prompts.emplace_back(prompt);
+    if (typed.empty()) return false;
+    line = typed.front();
+    typed.pop_front();
+    return true;
+  }
+  bool NativePath(const std::string& name, std::string& path) override {
+    path = name;
+    return name.find('?') == std::string::npos;
+  }
+  std::string ErrorText(int code) override { return "system error " + std::to_string(code); }
+};
+
+struct Result {
+  int rc;
+  std::string out, err;
+};
+
+Result RunKvl(FakeHost& host, const std::vector<std::string>& args, const std::string& input = "") {
+  std::istringstream in(input);
+  Result r{0, {}, {}};
+  r.rc = kvl::cli::Run(args, host, in, r.out, r.err);
+  return r;
+}
+
+class CommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::temp_directory_path() / (std::string("kvl_commands_") + info->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+
+  std::filesystem::path dir_;
+};
+
+const std::string kItems =
+    R"({"items": [{"title": "t", "password": "p", "modified": "2020-01-01"}]})";
+
+TEST_F(CommandsTest, TerminalPasswordsAreAskedWithoutEchoAndTwiceForANewDocument) {
+  const std::string file = PathOf("t.kvl");
+  FakeHost host;
+  host.terminal = true;
+  host.typed = {"abcd", "abce"};
+  Result r = RunKvl(host, {"import", file, "--user", "u"}, kItems);
+  EXPECT_EQ(r.rc, kExitData);
+  EXPECT_EQ(r.err, "kvl: the two master passwords differ\n");
+  EXPECT_FALSE(std::filesystem::exists(file));
+  ASSERT_EQ(host.prompts.size(), 2u);
+  EXPECT_EQ(host.prompts[0], "New master password for " + file + ": ");
+
+  host.typed = {"abcd", "abcd"};
+  r = RunKvl(host, {"import", file, "--user", "u", "--need-check"}, kItems);
+  ASSERT_EQ(r.rc, 0) << r.err;
+
+  host.prompts.clear();
+  host.typed = {"abcd"};
+  r = RunKvl(host, {"list", file});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out, "t\n");
+  EXPECT_EQ(host.prompts, std::vector<std::string>{"Master password for " + file + ": "});
+
+  host.typed = {"abcx"};
+  r = RunKvl(host, {"export", file});
+  EXPECT_EQ(r.rc, 3);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "kvl: " + file + ": wrong master password\n");
+
+  host.typed = {};  // end of input at the prompt
+  r = RunKvl(host, {"export", file});
+  EXPECT_EQ(r.rc, 3);
+  EXPECT_EQ(r.err, "kvl: " + file + ": no master password given\n");
+
+  // No one is asked for the password of a file that cannot be opened.
+  host.prompts.clear();
+  r = RunKvl(host, {"export", PathOf("missing.kvl")});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_TRUE(host.prompts.empty());
+}
+
+TEST_F(CommandsTest, PipedPasswordIsTheFirstLineWithoutItsLineEnd) {
+  const std::string file = PathOf("p.kvl");
+  FakeHost host;
+  ASSERT_EQ(
+      RunKvl(host, {"import", file, "--user", "u", "--need-check"}, "pw\xE4!\r\n" + kItems).rc, 0);
+  for (const char* input : {"pw\xE4!\n", "pw\xE4!\r\n", "pw\xE4!"}) {
+    const Result r = RunKvl(host, {"list", file}, input);
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.out, "t\n");
+  }
+  EXPECT_EQ(RunKvl(host, {"list", file}, "pw\xE4!\r\r\n").rc, 3);  // only one CR goes
+}
+
+TEST_F(CommandsTest, ChecksTheDocumentTextsAndPasswordBeforeWriting) {
+  const std::string file = PathOf("n.kvl");
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    int rc;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"import", file, "--user", ""},
+       "abcd\n" + kItems,
+       kExitData,
+       "kvl: --user must not be empty\n"},
+      {{"import", file, "--user", "\xE2\x98\x83"},
+       "abcd\n" + kItems,
+       kExitData,
+       "kvl: --user has the character U+2603 (\xE2\x98\x83), which Windows-1252 cannot hold\n"},
+      {{"import", file, "--user", "u", "--hint", std::string(256, 'h')},
+       "abcd\n" + kItems,
+       kExitData,
+       "kvl: --hint is 256 bytes long in Windows-1252; at most 255 fit\n"},
+      {{"import", file, "--user", "u"},
+       "abc\n" + kItems,
+       kExitData,
+       "kvl: the master password must have at least 4 bytes\n"},
+      {{"import", file, "--user", "u"},
+       std::string(256, 'p') + "\n" + kItems,
+       kExitData,
+       "kvl: the master password must have at most 255 bytes\n"},
+      {{"import", file, "--user", "u"}, "", kExitData, "kvl: no master password given\n"},
+      {{"import", file, "--user", "u", "--format", "csv"},
+       "abcd\n" + kItems,
+       kExitData,
+       "kvl: malformed CSV at line 1: quote inside an unquoted field\n"},
+      {{"import", PathOf("?.kvl"), "--user", "u"},
+       "abcd\n" + kItems,
+       kExitUsage,
+       "kvl: " + PathOf("?.kvl") +
+           ": this file name cannot be expressed in the system's code page\n"},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    const Result r = RunKvl(host, c.args, c.input);
+    EXPECT_EQ(r.rc, c.rc) << c.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+}
+
+TEST_F(CommandsTest, ReportsAFailedSaveWithTheSystemsReason) {
+  FakeHost host;
+  const std::string file = PathOf("missing-folder/x.kvl");
+  const Result r = RunKvl(host, {"import", file, "--user", "u"}, "abcd\n" + kItems);
+  EXPECT_EQ(r.rc, kExitIo);
+  EXPECT_TRUE(r.err.starts_with("kvl: " + file + ": cannot be saved: system error ")) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1);
+}
+
+TEST_F(CommandsTest, InfoNeedsNoPassword) {
+  const std::string file = PathOf("i.kvl");
+  FakeHost host;
+  ASSERT_EQ(RunKvl(host, {"import", file, "--user", "Ann\xC3\xA4", "--hint", "a \"hint\""},
+                   "abcd\n" + kItems)
+                .rc,
+            0);
+  const Result r = RunKvl(host, {"info", file});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "user: \"Ann\xC3\xA4\"\nhint: \"a \\\"hint\\\"\"\nneed_check: false\nitems: 1\n");
+  EXPECT_TRUE(host.prompts.empty());
+}
+
+TEST(ReadLine, EndsAtLfAndDropsOneCr) {
+  std::istringstream in("one\r\ntwo\n\nthree");
+  std::string line;
+  std::vector<std::string> lines;
+  while (ReadLine(in, line)) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "", "three"}));
+}
+
+}  // namespace
+}  // namespace kvl::cli

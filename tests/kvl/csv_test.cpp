@@ -1,0 +1,93 @@
+#include "kvl/csv.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kvl::cli {
+namespace {
+
+std::vector<std::vector<std::string>> Fields(const std::vector<CsvRecord>& records) {
+  std::vector<std::vector<std::string>> fields;
+  for (const CsvRecord& r : records) fields.push_back(r.fields);
+  return fields;
+}
+
+TEST(CsvWrite, QuotesOnlyFieldsThatNeedIt) {
+  struct Case {
+    std::string field, written;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"plain text; 'single' \t", "plain text; 'single' \t"},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"\"", "\"\"\"\""},
+      {"line\nbreak", "\"line\nbreak\""},
+      {"cr\r", "\"cr\r\""},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    AppendCsvField(out, c.field);
+    EXPECT_EQ(out, c.written);
+  }
+  std::string record;
+  AppendCsvRecord(record, {"a", "", "b,c"});
+  EXPECT_EQ(record, "a,,\"b,c\"\r\n");
+}
+
+TEST(CsvRead, ReadsBackEveryFieldItWrites) {
+  std::string all;
+  for (int c = 1; c < 256; ++c) all.push_back(static_cast<char>(c));
+  const std::vector<std::vector<std::string>> records = {
+      {all, "", ",", "\"\"", "\r\n", "\n\r", "x"},
+      {"", "", "", "", "", "", ""},
+      {" lead", "trail ", "a\"b", "\r", "\n", "end,", "\"q"},
+  };
+  std::string text;
+  for (const auto& r : records) AppendCsvRecord(text, {r.begin(), r.end()});
+  std::vector<CsvRecord> parsed;
+  CsvError error;
+  ASSERT_TRUE(ParseCsv(text, parsed, error)) << error.message;
+  EXPECT_EQ(Fields(parsed), records);
+}
+
+TEST(CsvRead, TakesAnyLineEndSkipsEmptyLinesAndCountsLines) {
+  const std::string text =
+      "\xEF\xBB\xBF"
+      "a,b\n\r\nc,\"d\r\ne\"\r\rf,g";
+  std::vector<CsvRecord> parsed;
+  CsvError error;
+  ASSERT_TRUE(ParseCsv(text, parsed, error)) << error.message;
+  const std::vector<std::vector<std::string>> expected = {{"a", "b"}, {"c", "d\r\ne"}, {"f", "g"}};
+  EXPECT_EQ(Fields(parsed), expected);
+  EXPECT_EQ(parsed[0].line, 1u);
+  EXPECT_EQ(parsed[1].line, 3u);
+  EXPECT_EQ(parsed[2].line, 6u);
+}
+
+TEST(CsvRead, RefusesMalformedQuoting) {
+  struct Case {
+    std::string text;
+    std::size_t line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a,b\nc,\"d", 2, "quoted field is not closed"},
+      {"a\n\"b\nc", 2, "quoted field is not closed"},
+      {"a,b\"c\n", 1, "quote inside an unquoted field"},
+      {"a\n\"b\"c,d\n", 2, "text after the closing quote of a field"},
+      {"\"a\" ,b", 1, "text after the closing quote of a field"},
+  };
+  for (const Case& c : cases) {
+    std::vector<CsvRecord> parsed;
+    CsvError error;
+    EXPECT_FALSE(ParseCsv(c.text, parsed, error)) << c.text;
+    EXPECT_EQ(error.message, c.message) << c.text;
+    EXPECT_EQ(error.line, c.line) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace kvl::cli

@@ -1,0 +1,207 @@
+#include "kvl/exchange.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/dates.h"
+
+namespace kvl::cli {
+namespace {
+
+const double kToday = EncodeDate(2024, 6, 1);
+
+TPassItem Item(std::string title, std::string user, std::string password, std::string comment,
+               double modified) {
+  TPassItem item;
+  item.Title = std::move(title);
+  item.User = std::move(user);
+  item.Password = std::move(password);
+  item.Comment = std::move(comment);
+  item.Modified = modified;
+  return item;
+}
+
+TEST(Dates, ParsesOnlyRealDatesInTheOneForm) {
+  struct Case {
+    const char* text;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"2024-02-29", true},  {"0001-01-01", true},   {"9999-12-31", true},  {"2023-02-29", false},
+      {"2024-13-01", false}, {"2024-00-10", false},  {"0000-01-01", false}, {"2024-1-01", false},
+      {"2024/01/01", false}, {"2024-01-01 ", false}, {"+024-01-01", false}, {"", false},
+  };
+  for (const Case& c : cases) {
+    double day = -1;
+    EXPECT_EQ(ParseDate(c.text, day), c.valid) << c.text;
+    if (c.valid) {
+      EXPECT_EQ(FormatDate(day), c.text);
+    }
+  }
+}
+
+TEST(Export, WritesJsonInPythonsLayout) {
+  TPassList list;
+  list.UserName = "Ann \xE4";
+  list.PassHint = "h\"1";
+  list.NeedCheck = true;
+  std::string out;
+  WriteJsonExport(list, out);
+  EXPECT_EQ(out,
+            "{\n \"user\": \"Ann \xC3\xA4\",\n \"hint\": \"h\\\"1\",\n \"need_check\": true,\n"
+            " \"items\": []\n}\n");
+
+  list.NeedCheck = false;
+  list.AddItem(Item("b\x80", "u\n", "p\x81", "c\x01", EncodeDate(2001, 2, 3)));
+  list.AddItem(Item("a", "", "", "", EncodeDate(1999, 12, 31)));
+  WriteJsonExport(list, out);
+  EXPECT_EQ(out,
+            "{\n \"user\": \"Ann \xC3\xA4\",\n \"hint\": \"h\\\"1\",\n \"need_check\": false,\n"
+            " \"items\": [\n"
+            "  {\n   \"title\": \"a\",\n   \"user\": \"\",\n   \"password\": \"\",\n"
+            "   \"comment\": \"\",\n   \"modified\": \"1999-12-31\"\n  },\n"
+            "  {\n   \"title\": \"b\xE2\x82\xAC\",\n   \"user\": \"u\\n\",\n"
+            "   \"password\": \"p\xC2\x81\",\n   \"comment\": \"c\\u0001\",\n"
+            "   \"modified\": \"2001-02-03\"\n  }\n ]\n}\n");
+}
+
+TEST(Export, WritesCsvWithHeaderAndCrlf) {
+  TPassList list;
+  list.AddItem(Item("t,1", "u\"", "p\r\n", "\xE9", EncodeDate(2020, 1, 2)));
+  std::string out;
+  WriteCsvExport(list, out);
+  EXPECT_EQ(out,
+            "title,user,password,comment,modified\r\n"
+            "\"t,1\",\"u\"\"\",\"p\r\n\",\xC3\xA9,2020-01-02\r\n");
+}
+
+TEST(Export, SizesItsOutputOnceSoNoCopyOfASecretIsLeftBehind) {
+  // The longest escapes (\u0001) in every text of the longest length.
+  const std::string worst(kShortTextMax, '\x01');
+  TPassList list;
+  list.UserName = worst;
+  list.PassHint = worst;
+  for (int i = 0; i < 3; ++i) list.AddItem(Item(worst, worst, worst, worst, kToday));
+  for (auto write : {&WriteJsonExport, &WriteCsvExport}) {
+    std::string out;
+    write(list, out);
+    const std::size_t capacity = out.capacity();
+    std::string again;
+    again.reserve(capacity);
+    write(list, again);
+    EXPECT_EQ(again.capacity(), capacity);  // reserved up front, never regrown
+    EXPECT_LE(out.size(), capacity);
+  }
+}
+
+TEST(Import, ReadsJsonItemsWithMissingMembersDefaulted) {
+  const std::string text = R"({"need_check": true, "extra": [1],
+    "items": [
+      {"modified": "2020-02-29", "comment": "c\u20ac", "password": "p", "user": "u", "title": "t"},
+      {"title": "only"},
+      {}
+    ]})";
+  std::vector<TPassItem> items;
+  std::string error;
+  ASSERT_TRUE(ReadJsonItems(text, kToday, items, error)) << error;
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0], Item("t", "u", "p", "c\x80", EncodeDate(2020, 2, 29)));
+  EXPECT_EQ(items[1], Item("only", "", "", "", kToday));
+  EXPECT_EQ(items[2], Item("", "", "", "", kToday));
+}
+
+TEST(Import, ReadsCsvColumnsInAnyOrder) {
+  const std::string text =
+      "password,title\r\n"
+      "p1,t1\r\n"
+      "\"p,2\",\xE2\x82\xAC\n";
+  std::vector<TPassItem> items;
+  std::string error;
+  ASSERT_TRUE(ReadCsvItems(text, kToday, items, error)) << error;
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0], Item("t1", "", "p1", "", kToday));
+  EXPECT_EQ(items[1], Item("\x80", "", "p,2", "", kToday));
+
+  ASSERT_TRUE(ReadCsvItems("title,modified\nx,\ny,2001-01-01\n", kToday, items, error)) << error;
+  EXPECT_EQ(items[0].Modified, kToday);  // an empty date is today
+  EXPECT_EQ(items[1].Modified, EncodeDate(2001, 1, 1));
+
+  ASSERT_TRUE(ReadCsvItems("title,user,password,comment,modified\r\n", kToday, items, error));
+  EXPECT_TRUE(items.empty());
+}
+
+TEST(Import, NamesTheItemAndTheProblem) {
+  const std::string tooLong(kShortTextMax + 1, 'x');
+  const std::string longest(kShortTextMax, 'x');
+  std::string longestUtf8;  // 255 characters of 2 UTF-8 bytes, 255 bytes in the document
+  for (std::size_t i = 0; i < kShortTextMax; ++i) longestUtf8 += "\xC3\xA9";
+  struct Case {
+    std::string json;
+    std::string error;  // empty: accepted
+  };
+  const Case cases[] = {
+      {R"({"items": [{"title": "a"}, {"title": "b\u2603", "user": "u"}]})",
+       "item 2 \"b\xE2\x98\x83\": title has the character U+2603 (\xE2\x98\x83), which "
+       "Windows-1252 cannot hold"},
+      {R"({"items": [{"title": "a", "comment": "x\u0080"}]})",
+       "item 1 \"a\": comment has the character U+0080 (\xC2\x80), which Windows-1252 cannot "
+       "hold"},
+      {R"({"items": [{"title": "a\nb", "password": ")" + tooLong + "\"}]}",
+       "item 1 \"a\\nb\": password is 256 bytes long in Windows-1252; at most 255 fit"},
+      {R"({"items": [{"title": ")" + longest + "\", \"user\": \"" + longestUtf8 + "\"}]}", ""},
+      {R"({"items": [{"title": "a", "user": "x\u0000y"}]})",
+       "item 1 \"a\": user has a NUL character (U+0000)"},
+      {R"({"items": [{"title": "a", "modified": "2024-02-30"}]})",
+       "item 1 \"a\": modified \"2024-02-30\" is not a real date written YYYY-MM-DD"},
+      {R"({"items": [{"title": "a", "modified": null}]})",
+       "at line 1, column 39: item 1 \"a\": modified is not a string"},
+      {R"({"items": [{"title": 5}]})", "at line 1, column 22: item 1: title is not a string"},
+      {R"({"items": [{"title": "a", "pasword": "p"}]})",
+       "at line 1, column 38: item 1 \"a\": unknown member \"pasword\""},
+      {R"({"items": [{}, []]})", "at line 1, column 16: item 2 is not a JSON object"},
+      {R"({"items": {}})", "at line 1, column 11: \"items\" is not an array"},
+      {R"({"user": "x"})", "at line 1, column 1: the object has no \"items\" member"},
+      {R"([])", "at line 1, column 1: expected a JSON object"},
+      {R"({"items": [}])", "malformed JSON at line 1, column 12: expected a value"},
+  };
+  for (const Case& c : cases) {
+    std::vector<TPassItem> items;
+    std::string error;
+    EXPECT_EQ(ReadJsonItems(c.json, kToday, items, error), c.error.empty()) << c.json;
+    EXPECT_EQ(error, c.error) << c.json;
+    if (!c.error.empty()) {
+      EXPECT_TRUE(items.empty());
+    }
+  }
+}
+
+TEST(Import, RefusesCsvWithoutTheRightColumns) {
+  struct Case {
+    std::string csv, error;
+  };
+  const Case cases[] = {
+      {"", "the CSV has no header row"},
+      {"title,pass\n",
+       "CSV header: unknown column \"pass\" (the columns are title, user, "
+       "password, comment, modified)"},
+      {"title,user,title\n",
+       "CSV header: repeated column \"title\" (the columns are title, "
+       "user, password, comment, modified)"},
+      {"title,user\na,b\nc\n", "item 2 (CSV line 3) has 1 fields; the header has 2"},
+      {"title,user\na,\"b\n", "malformed CSV at line 2: quoted field is not closed"},
+      {"title,modified\nx,2024-1-1\n",
+       "item 1 \"x\": modified \"2024-1-1\" is not a real date written YYYY-MM-DD"},
+      {"title\n\xFF\n", "item 1 \"\xEF\xBF\xBD\": title is not valid UTF-8"},
+  };
+  for (const Case& c : cases) {
+    std::vector<TPassItem> items;
+    std::string error;
+    EXPECT_FALSE(ReadCsvItems(c.csv, kToday, items, error)) << c.csv;
+    EXPECT_EQ(error, c.error) << c.csv;
+  }
+}
+
+}  // namespace
+}  // namespace kvl::cli

@@ -1,0 +1,279 @@
+// The built kvl program, run with piped standard input as scripts run it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/dates.h"
+#include "core/pass_list.h"
+#include "kvl/arguments.h"
+#include "kvl/commands.h"
+#include "kvl/encoding.h"
+#include "kvl/exchange.h"
+#include "kvl/json.h"
+
+namespace kvl::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int rc = -1;
+  std::string out, err;
+};
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+void WriteWhole(const fs::path& path, std::string_view bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("kvl_program_" + std::to_string(::getpid()) + "_" + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+
+  // Runs kvl with input on standard input (a file, so nothing can block) and collects its output.
+  Result Kvl(const std::vector<std::string>& args, std::string_view input = "") const {
+    const fs::path in = dir_ / "stdin", out = dir_ / "stdout", err = dir_ / "stderr";
+    WriteWhole(in, input);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int fds[] = {::open(in.c_str(), O_RDONLY),
+                         ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+                         ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)};
+      for (int i = 0; i < 3; ++i) ::dup2(fds[i], i);
+      std::vector<char*> argv{const_cast<char*>(KVL_PROGRAM)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(KVL_PROGRAM, argv.data());
+      ::_exit(127);
+    }
+    Result r;
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+      r.rc = WEXITSTATUS(status);
+    }
+    r.out = ReadWhole(out);
+    r.err = ReadWhole(err);
+    return r;
+  }
+
+  fs::path dir_;
+};
+
+std::string Vector(const std::string& name) {
+  return std::string(KVL_TEST_DATA) + "/vectors/" + name;
+}
+
+// The sample documents' passwords, as raw bytes from their hex in PASSWORDS.json.
+std::string VectorPassword(const std::string& document) {
+  JsonValue root;
+  JsonError error;
+  EXPECT_TRUE(ParseJson(ReadWhole(Vector("PASSWORDS.json")), root, error)) << error.message;
+  const JsonValue* entry = root.Find(document);
+  const JsonValue* hex = entry != nullptr ? entry->Find("password_hex") : nullptr;
+  std::string bytes;
+  if (hex == nullptr) return bytes;
+  for (std::size_t i = 0; i + 1 < hex->text.size(); i += 2) {
+    bytes.push_back(static_cast<char>(std::stoi(hex->text.substr(i, 2), nullptr, 16)));
+  }
+  return bytes;
+}
+
+bool OneLineNaming(const std::string& err, const std::string& file) {
+  return err.starts_with("kvl: " + file + ": ") && err.find('\n') == err.size() - 1;
+}
+
+TEST_F(ProgramTest, ExportsTheSampleDocumentsByteForByte) {
+  for (const std::string name : {"block_sizes", "title_order"}) {
+    const Result r = Kvl({"export", Vector(name + ".kvl")}, VectorPassword(name + ".kvl") + "\n");
+    EXPECT_EQ(r.rc, 0) << name << ": " << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, ReadWhole(Vector(name + ".export.json"))) << name;
+  }
+}
+
+// Two items whose texts hold every byte value 1 to 255, in title order.
+void AllBytesDocument(TPassList& list) {
+  std::string low, high, all, reversed;
+  for (int b = 1; b < 128; ++b) low.push_back(static_cast<char>(b));
+  for (int b = 128; b < 256; ++b) high.push_back(static_cast<char>(b));
+  all = low + high;
+  reversed.assign(all.rbegin(), all.rend());
+  list.UserName = all;
+  list.PassHint = reversed;
+  list.NeedCheck = true;
+  TPassItem a;
+  a.Title = low;
+  a.User = high;
+  a.Password = all;
+  a.Comment = reversed;
+  a.Modified = EncodeDate(1999, 12, 31);
+  TPassItem b;
+  b.Title = high;
+  b.User = low;
+  b.Password = reversed;
+  b.Comment = all;
+  b.Modified = EncodeDate(2024, 2, 29);
+  list.AddItem(a);
+  list.AddItem(b);
+}
+
+TEST_F(ProgramTest, ImportThenExportKeepsEveryByte) {
+  TPassList expected;
+  AllBytesDocument(expected);
+  const std::string password = "p\xE4\x80\x81 \x01\xFF";
+  for (Format format : {Format::kJson, Format::kCsv}) {
+    const std::string formatName = format == Format::kJson ? "json" : "csv";
+    const std::string file = PathOf("all-" + formatName + ".kvl");
+    std::string text;
+    (format == Format::kJson ? WriteJsonExport : WriteCsvExport)(expected, text);
+
+    Result r =
+        Kvl({"import", file, "--format", formatName, "--user", BytesToUtf8(expected.UserName),
+             "--hint", BytesToUtf8(expected.PassHint), "--need-check"},
+            password + "\n" + text);
+    ASSERT_EQ(r.rc, 0) << formatName << ": " << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+
+    // The document holds the very bytes, as the core reads them.
+    TPassList saved;
+    saved.MasterPassword = password;
+    ASSERT_EQ(saved.OpenFile(file), kOpenOk) << formatName;
+    EXPECT_EQ(saved.UserName, expected.UserName);
+    EXPECT_EQ(saved.PassHint, expected.PassHint);
+    EXPECT_TRUE(saved.NeedCheck);
+    ASSERT_EQ(saved.ItemCount(), 2);
+    for (int i = 1; i <= 2; ++i) EXPECT_EQ(*saved.GetItem(i), *expected.GetItem(i)) << i;
+
+    r = Kvl({"export", file, "--format", formatName}, password + "\r\n");
+    EXPECT_EQ(r.rc, 0) << formatName << ": " << r.err;
+    EXPECT_EQ(r.out, text) << formatName;
+  }
+}
+
+TEST_F(ProgramTest, AnItemWithoutDateGetsToday) {
+  const std::string file = PathOf("today.kvl");
+  ASSERT_EQ(Kvl({"import", file, "--user", "u"}, "abcd\n{\"items\": [{\"title\": \"x\"}]}").rc, 0);
+  const Result r = Kvl({"export", file, "--format", "csv"}, "abcd\n");
+  EXPECT_EQ(r.out, "title,user,password,comment,modified\r\nx,,,," + FormatDate(Today()) + "\r\n");
+}
+
+TEST_F(ProgramTest, EveryFailureHasItsExitCodeAndOneLineAndNoOutput) {
+  const std::string checked = PathOf("checked.kvl");
+  ASSERT_EQ(Kvl({"import", checked, "--user", "u", "--need-check"}, "right\n{\"items\": []}").rc,
+            0);
+  std::string sample = ReadWhole(Vector("block_sizes.kvl"));
+  const std::string newer = PathOf("newer.kvl"), older = PathOf("older.kvl");
+  sample[4] = 5;
+  WriteWhole(newer, sample);
+  sample[4] = 3;
+  WriteWhole(older, sample);
+  const std::string damaged = PathOf("damaged.kvl");
+  WriteWhole(damaged, "This is not a password document.\n");
+  const std::string missing = PathOf("missing.kvl");
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    int rc;
+    std::string file;  // the file the message names
+  };
+  const Case cases[] = {
+      {{"export", missing}, "pw\n", 1, missing},
+      {{"export", damaged}, "pw\n", 2, damaged},
+      {{"export", checked}, "wrong\n", 3, checked},
+      {{"export", newer}, "Kx9#q\n", 4, newer},
+      {{"export", older}, "Kx9#q\n", 5, older},
+      {{"list", checked}, "wrong\n", 3, checked},
+      {{"info", missing}, "", 1, missing},
+      {{"info", damaged}, "", 2, damaged},
+      {{"info", newer}, "", 4, newer},
+      {{"import", PathOf("bad.kvl"), "--user", "u"}, "abcd\n{\"items\": [1]}", kExitData, ""},
+      {{"export", "--formt", "csv", checked}, "", kExitUsage, ""},
+      {{"frobnicate"}, "", kExitUsage, ""},
+      {{"import", PathOf("no-user.kvl")}, "", kExitUsage, ""},
+  };
+  for (const Case& c : cases) {
+    const Result r = Kvl(c.args, c.input);
+    EXPECT_EQ(r.rc, c.rc) << c.args[0] << " " << c.args[1] << ": " << r.err;
+    EXPECT_EQ(r.out, "");
+    if (c.file.empty()) {
+      EXPECT_TRUE(r.err.starts_with("kvl: ") && r.err.find('\n') == r.err.size() - 1) << r.err;
+    } else {
+      EXPECT_TRUE(OneLineNaming(r.err, c.file)) << r.err;
+    }
+  }
+  EXPECT_FALSE(fs::exists(PathOf("bad.kvl")));
+}
+
+TEST_F(ProgramTest, ImportReplacesAFileOnlyWhenForced) {
+  const std::string file = PathOf("existing.kvl");
+  WriteWhole(file, "keep me");
+  const std::string input = "abcd\n{\"items\": [{\"title\": \"new\"}]}";
+  Result r = Kvl({"import", file, "--user", "u"}, input);
+  EXPECT_EQ(r.rc, kExitIo);
+  EXPECT_TRUE(OneLineNaming(r.err, file)) << r.err;
+  EXPECT_EQ(ReadWhole(file), "keep me");
+
+  r = Kvl({"import", "--force", file, "--user", "u"}, input);
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(Kvl({"list", file}, "abcd\n").out, "new\n");
+}
+
+TEST_F(ProgramTest, ACutDocumentNeverPrintsPartOfItself) {
+  const std::string whole = ReadWhole(Vector("block_sizes.kvl"));
+  const std::string password = VectorPassword("block_sizes.kvl") + "\n";
+  const std::string file = PathOf("cut.kvl");
+  // Every cut within the header and the first item's lengths, then cuts spread over the items
+  // (each start of the program costs a few milliseconds), and the last byte missing.
+  std::vector<std::size_t> sizes;
+  for (std::size_t size = 0; size < 40; ++size) sizes.push_back(size);
+  for (std::size_t size = 40; size < whole.size(); size += 41) sizes.push_back(size);
+  sizes.push_back(whole.size() - 1);
+  for (std::size_t size : sizes) {
+    WriteWhole(file, whole.substr(0, size));
+    const Result r = Kvl({"export", file}, password);
+    EXPECT_EQ(r.rc, 2) << size << " bytes";
+    EXPECT_EQ(r.out, "") << size << " bytes";
+  }
+  EXPECT_EQ(Kvl({"list", file}, password).out, "");
+}
+
+TEST_F(ProgramTest, HelpGoesToStandardOutput) {
+  const std::vector<std::string> cases[] = {
+      {"--help"},           {"help"},           {"help", "export"},
+      {"info", "--help"},   {"list", "--help"}, {"export", "--help"},
+      {"import", "--help"},
+  };
+  for (const auto& args : cases) {
+    const Result r = Kvl(args);
+    EXPECT_EQ(r.rc, 0) << args[0];
+    EXPECT_TRUE(r.out.starts_with("Usage: kvl ")) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+}  // namespace
+}  // namespace kvl::cli
