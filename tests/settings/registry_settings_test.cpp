@@ -1,0 +1,157 @@
+// Settings and the document type against the real registry (run under Wine, fresh prefix).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "settings/doc_type.h"
+#include "settings/memory_key_store.h"
+#include "settings/registry_store.h"
+#include "settings/shared_utils.h"
+
+namespace kvl {
+namespace {
+
+// Everything a key holds, read back through the registry.
+std::map<std::string, MemoryKeyStore::Value> Dump(RegistryStore& store, const std::string& path) {
+  std::map<std::string, MemoryKeyStore::Value> values;
+  auto key = store.OpenKey(path, false);
+  if (!key) return values;
+  for (const std::string& name : key->ValueNames()) {
+    if (auto text = key->ReadText(name)) {
+      values[name] = *text;
+    } else if (auto number = key->ReadNumber(name)) {
+      values[name] = *number;
+    } else {
+      values[name] = std::string("<other type>");
+    }
+  }
+  return values;
+}
+
+class RegistrySettings : public ::testing::Test {
+ protected:
+  void SetUp() override { user_.DeleteKeyTree(kProgramKey); }
+  void TearDown() override { user_.DeleteKeyTree(kProgramKey); }
+  RegistryStore user_{HKEY_CURRENT_USER};
+};
+
+TEST_F(RegistrySettings, FirstStartThenASecondStartChangesNothing) {
+  Settings s;
+  LoadSettings(s);
+  EXPECT_EQ(s.ProgramFolder, ProgramFolder());
+  SaveSettings(s);
+  const std::string plugins = ProgramFolder() + "\\Plugins";
+  EXPECT_EQ(Dump(user_, kHistoryKey),
+            (MemoryKeyStore::Values{{"Count", 1}, {"1", std::string("^n^t^p^r")}}));
+  EXPECT_EQ(
+      Dump(user_, kPluginsKey),
+      (MemoryKeyStore::Values{{"LastDir", plugins}, {"Count", 1}, {"0", plugins + "\\Dict.dll"}}));
+  EXPECT_EQ(Dump(user_, kKeysKey), (MemoryKeyStore::Values{{"FillSys", 3}, {"FillMain", 80}}));
+  const auto settings = Dump(user_, kSettingsKey);
+  EXPECT_EQ(settings.size(), 22u);
+  EXPECT_EQ(settings.at("BackPath1"), MemoryKeyStore::Value(std::string("Backups\\")));
+  EXPECT_EQ(settings.at("UndoStep"), MemoryKeyStore::Value(0));
+
+  const auto first = std::make_tuple(Dump(user_, kSettingsKey), Dump(user_, kKeysKey),
+                                     Dump(user_, kHistoryKey), Dump(user_, kPluginsKey));
+  LoadSettings(s);
+  SaveSettings(s);
+  EXPECT_EQ(first, std::make_tuple(Dump(user_, kSettingsKey), Dump(user_, kKeysKey),
+                                   Dump(user_, kHistoryKey), Dump(user_, kPluginsKey)));
+}
+
+TEST_F(RegistrySettings, BadContentLoadsAndIsNormalisedBySaving) {
+  {
+    auto settings = user_.OpenKey(kSettingsKey, true);
+    settings->WriteText("UndoStep", "12");                    // text where a number belongs
+    settings->WriteNumber("BackFile", 5);                     // number where a text belongs
+    settings->WriteText("LastFile", std::string(3000, 'x'));  // too long for its buffer
+    settings->WriteNumber("DateNum", 9999);
+    auto raw = user_.OpenKey(kKeysKey, true);
+    raw->WriteNumber("FillSys", 65539);
+    // A binary value under a known name.
+    HKEY keys = nullptr;
+    ASSERT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, kKeysKey, 0, KEY_WRITE, &keys), ERROR_SUCCESS);
+    const BYTE blob[3] = {1, 2, 3};
+    ::RegSetValueExA(keys, "FillMain", 0, REG_BINARY, blob, sizeof blob);
+    ::RegCloseKey(keys);
+    auto history = user_.OpenKey(kHistoryKey, true);
+    history->WriteText("Count", "2");
+    history->WriteText("9", "left over");
+    auto plugins = user_.OpenKey(kPluginsKey, true);
+    plugins->WriteNumber("Count", -5);
+    plugins->WriteText("0", "C:\\old.dll");
+  }
+  Settings s;
+  LoadSettings(s);
+  EXPECT_EQ(s.UndoStep, 0);
+  EXPECT_EQ(s.BackFile, "^d\\^f.kvl");
+  EXPECT_EQ(s.LastFile, "");
+  EXPECT_EQ(s.DateNum, 30);
+  EXPECT_EQ(s.FillSys, 3);
+  EXPECT_EQ(s.FillMain, 80);
+  EXPECT_TRUE(s.Plugins.empty());
+  SaveSettings(s);
+  EXPECT_EQ(Dump(user_, kSettingsKey).at("UndoStep"), MemoryKeyStore::Value(0));
+  EXPECT_EQ(Dump(user_, kSettingsKey).at("BackFile"),
+            MemoryKeyStore::Value(std::string("^d\\^f.kvl")));
+  EXPECT_EQ(Dump(user_, kKeysKey), (MemoryKeyStore::Values{{"FillSys", 3}, {"FillMain", 80}}));
+  EXPECT_EQ(Dump(user_, kHistoryKey),
+            (MemoryKeyStore::Values{{"Count", 1}, {"1", std::string("^n^t^p^r")}}));
+  EXPECT_EQ(Dump(user_, kPluginsKey),
+            (MemoryKeyStore::Values{{"LastDir", ProgramFolder() + "\\Plugins"}, {"Count", 0}}));
+}
+
+class ClassRoot : public ::testing::Test {
+ protected:
+  void SetUp() override { Clean(); }
+  void TearDown() override { Clean(); }
+  void Clean() {
+    classes_.DeleteKeyTree("Korvale.kvl");
+    classes_.DeleteKeyTree(".kvl");
+  }
+  RegistryStore classes_{HKEY_CLASSES_ROOT};
+};
+
+TEST_F(ClassRoot, RegisterAndUnregisterInTheRealClassRoot) {
+  const DocumentTypeTexts texts = {ProgramFile(), "Korvale document", "&Open"};
+  // Fresh.
+  RegisterDocumentType(classes_, texts);
+  EXPECT_EQ(Dump(classes_, "Korvale.kvl\\shell\\open\\Command").at(""),
+            MemoryKeyStore::Value("\"" + ProgramFile() + "\" \"%1\""));
+  EXPECT_EQ(Dump(classes_, ".kvl").count("Korvale back"), 0u);
+  UnregisterDocumentType(classes_);
+  EXPECT_FALSE(classes_.KeyExists("Korvale.kvl"));
+  EXPECT_FALSE(classes_.KeyExists(".kvl"));
+
+  // Taken over from another type, twice in a row, then handed back.
+  classes_.OpenKey(".kvl", true)->WriteText("", "Other.File");
+  RegisterDocumentType(classes_, texts);
+  RegisterDocumentType(classes_, texts);
+  EXPECT_EQ(Dump(classes_, ".kvl").at("Korvale back"),
+            MemoryKeyStore::Value(std::string("Other.File")));
+  UnregisterDocumentType(classes_);
+  EXPECT_EQ(Dump(classes_, ".kvl"),
+            (MemoryKeyStore::Values{{"", std::string("Other.File")},
+                                    {"Content Type", std::string("application/kvl")}}));
+
+  // Our own type in lower case is not kept as another program's.
+  classes_.OpenKey(".kvl", true)->WriteText("", "korvale.kvl");
+  RegisterDocumentType(classes_, texts);
+  EXPECT_EQ(Dump(classes_, ".kvl").count("Korvale back"), 0u);
+}
+
+TEST_F(ClassRoot, SaveSettingsFollowsRegFileType) {
+  RegistryStore user(HKEY_CURRENT_USER);
+  Settings s;
+  LoadSettings(s);
+  SaveSettings(s);
+  EXPECT_TRUE(classes_.KeyExists("Korvale.kvl\\DefaultIcon"));
+  s.RegFileType = false;
+  SaveSettings(s);
+  EXPECT_FALSE(classes_.KeyExists("Korvale.kvl"));
+  user.DeleteKeyTree(kProgramKey);
+}
+
+}  // namespace
+}  // namespace kvl
