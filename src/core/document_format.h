@@ -17,10 +17,10 @@ namespace kvl {
 inline constexpr std::uint8_t kDocumentVersion = 4;
 inline constexpr std::size_t kBlockSize = 36;
 
-// Master passwords shorter than this cannot drive the grille: saving refuses them with
-// kErrorPasswordTooShort and opening answers kOpenWrongPassword, since no document can carry one.
+// Master passwords shorter than this cannot drive the grille, and longer than kShortTextMax do
+// not fit a document's texts: saving refuses them with PasswordRejectedError() and opening
+// answers kOpenWrongPassword, since no document can carry one.
 inline constexpr std::size_t kMinMasterPassword = 2;
-inline constexpr int kErrorPasswordTooShort = 86;  // the system's "invalid password" code
 
 // Longest header the header readers need: magic, version, hint, check data, name, reserved.
 inline constexpr std::size_t kMaxHeaderSize = 5 + 1 + 255 + 5 + 1 + 255 + 1 + 4;

@@ -127,7 +127,9 @@ int TPassList::SaveFile(const std::string& fileName) const {
 }
 
 int TPassList::SaveFile(const std::string& fileName, FileSystem& fs, RandomSource& random) const {
-  if (MasterPassword.size() < kMinMasterPassword) return kErrorPasswordTooShort;
+  if (MasterPassword.size() < kMinMasterPassword || MasterPassword.size() > kShortTextMax) {
+    return PasswordRejectedError();
+  }
   std::vector<std::uint8_t> bytes;
   if (!EncodeDocument(*this, random, bytes)) return RandomFailureError();
   return WriteFileSafely(fs, random, fileName, bytes);

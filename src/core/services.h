@@ -51,4 +51,7 @@ RandomSource& SystemRandom();
 // Error code given by a save when the system's random source fails.
 int RandomFailureError();
 
+// Error code given by a save whose master password no document can carry.
+int PasswordRejectedError();
+
 }  // namespace kvl

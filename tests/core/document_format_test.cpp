@@ -22,7 +22,9 @@ std::vector<int> Holes(const Grille& g) {
 }
 
 // Cell index (0-based) of 1-based row and column.
-int Cell(int r, int c) { return (r - 1) * 6 + (c - 1); }
+int Cell(int r, int c) {
+  return (r - 1) * 6 + (c - 1);
+}
 
 TEST(Grille, FourTurnsCoverEveryCellOnce) {
   SeededRandom random(7);
@@ -216,17 +218,17 @@ TEST(DocumentFile, PasswordChecking) {
   EXPECT_EQ(reader.GetItem(reader.ItemCount())->Password.size(), 40u);
 }
 
-TEST(DocumentFile, MasterPasswordsShorterThanTwoBytes) {
+TEST(DocumentFile, MasterPasswordsNoDocumentCanCarry) {
   MemoryFileSystem fs;
   SeededRandom random;
   TPassList list = SampleList();
   list.NeedCheck = false;
   ASSERT_EQ(list.SaveFile("doc.kvl", fs, random), 0);
-  for (const char* shortPassword : {"", "m"}) {
+  for (const std::string& password : {std::string(), std::string("m"), std::string(256, 'm')}) {
     TPassList bad = SampleList();
-    bad.MasterPassword = shortPassword;
+    bad.MasterPassword = password;
     // Saving refuses and writes nothing; opening calls it a wrong password.
-    EXPECT_EQ(bad.SaveFile("new.kvl", fs, random), kErrorPasswordTooShort);
+    EXPECT_EQ(bad.SaveFile("new.kvl", fs, random), PasswordRejectedError());
     EXPECT_FALSE(fs.FileExists("new.kvl"));
     EXPECT_EQ(bad.OpenFile("doc.kvl", fs), kOpenWrongPassword);
     EXPECT_EQ(bad.ItemCount(), 5);

@@ -126,4 +126,8 @@ int RandomFailureError() {
   return EIO;
 }
 
+int PasswordRejectedError() {
+  return EINVAL;
+}
+
 }  // namespace kvl

@@ -128,4 +128,8 @@ int RandomFailureError() {
   return ERROR_GEN_FAILURE;
 }
 
+int PasswordRejectedError() {
+  return ERROR_INVALID_PASSWORD;
+}
+
 }  // namespace kvl
