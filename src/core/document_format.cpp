@@ -195,6 +195,7 @@ int ReadSignature(Reader& in) {
 
 Grille DeriveGrille(std::string_view s) {
   const std::size_t len = s.size();
+  if (len < kMinMasterPassword) return {};  // no grille: callers refuse such passwords first
   const std::size_t n = std::min<std::size_t>(2 * len - 3, 6);
   const std::size_t h = n / 2;
   std::array<unsigned, 7> g{};  // g[1..6]
@@ -244,8 +245,8 @@ std::uint16_t CheckWordB(std::string_view password) {
 }
 
 bool EncodeDocument(const TPassList& list, RandomSource& random, std::vector<std::uint8_t>& out) {
-  const std::string_view password(list.MasterPassword.data(),
-                                  std::min(list.MasterPassword.size(), kShortTextMax));
+  const std::string_view password = list.MasterPassword;
+  if (password.size() < kMinMasterPassword || password.size() > kShortTextMax) return false;
   const auto order = CellOrder(DeriveGrille(password));
   KeyStream key(password);
   RandomBytes rnd(random);

@@ -37,7 +37,8 @@ inline std::size_t BlockCount(std::size_t textBytes) {
   return textBytes == 0 ? 1 : (textBytes + kBlockSize - 1) / kBlockSize;
 }
 
-// The whole file for a document; false when the random source failed.
+// The whole file for a document; false when the random source failed or the master password
+// is one no document can carry.
 bool EncodeDocument(const TPassList& list, RandomSource& random, std::vector<std::uint8_t>& out);
 
 // Reads a whole file into list (which must hold the master password to try). One of

@@ -78,16 +78,51 @@ int TPassList::AddItem(TPassItem item, std::optional<TSafeStatus> status) {
 }
 
 void TPassList::AddItems(std::vector<TPassItem> items) {
+  // Sorting happens on small keys held side by side: the first eight folded title bytes decide
+  // most comparisons without leaving the array, and only ties look at the titles.
+  struct Key {
+    std::uint64_t prefix;
+    std::uint32_t index;
+  };
+  std::vector<Key> keys(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    // Byte values are shifted up by one so that a missing byte (a shorter title) sorts below
+    // every byte; the two top values share 255, and the key stops there so ties go to the titles.
+    std::uint64_t prefix = 0;
+    const std::string& title = items[i].Title;
+    bool open = true;
+    for (std::size_t b = 0; b < 8; ++b) {
+      unsigned v = 0;
+      if (open && b < title.size()) v = kFold[static_cast<std::uint8_t>(title[b])] + 1u;
+      if (v >= 255) {
+        v = 255;
+        open = false;
+      }
+      prefix = prefix << 8 | v;
+    }
+    keys[i] = {prefix, static_cast<std::uint32_t>(i)};
+  }
+  std::sort(keys.begin(), keys.end(), [&items](const Key& a, const Key& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const std::string& ta = items[a.index].Title;
+    const std::string& tb = items[b.index].Title;
+    if (TitleLess(ta, tb)) return true;
+    if (TitleLess(tb, ta)) return false;
+    // Added one by one, each item would go before its equals: a later item before an earlier.
+    return a.index > b.index;
+  });
   std::vector<std::shared_ptr<Entry>> added;
   added.reserve(items.size());
-  // Added one by one, each item would go before its equals: a later item before an earlier one.
-  for (auto it = items.rbegin(); it != items.rend(); ++it) {
-    added.push_back(std::make_shared<Entry>(Entry{std::move(*it), TSafeStatus{}}));
+  for (const Key& k : keys) {
+    added.push_back(std::make_shared<Entry>(Entry{std::move(items[k.index]), TSafeStatus{}}));
+  }
+  if (entries_.empty()) {
+    entries_ = std::move(added);
+    return;
   }
   auto less = [](const std::shared_ptr<Entry>& a, const std::shared_ptr<Entry>& b) {
     return TitleLess(a->Item.Title, b->Item.Title);
   };
-  std::stable_sort(added.begin(), added.end(), less);
   std::vector<std::shared_ptr<Entry>> merged;
   merged.reserve(entries_.size() + added.size());
   // On equal titles std::merge takes the first range first: the new items before the old.

@@ -37,10 +37,10 @@ TEST(TitleOrder, FoldsOnlyAsciiLettersAndComparesUnsigned) {
     bool less;
   };
   const Case cases[] = {
-      {"abc", "ABD", true},      {"ABD", "abc", false},    {"abc", "ABC", false},
-      {"ABC", "abc", false},     {"ab", "abc", true},      {"", "a", true},
-      {"Zeta", "alpha", false},  {"z", "[", true},          {"a", "_", true},  // folded to A, before _
-      {"`", "a", false},         {"{", "\x80", true},       {"Z", "\xC9", true},
+      {"abc", "ABD", true},     {"ABD", "abc", false}, {"abc", "ABC", false},
+      {"ABC", "abc", false},    {"ab", "abc", true},   {"", "a", true},
+      {"Zeta", "alpha", false}, {"z", "[", true},      {"a", "_", true},  // folded to A, before _
+      {"`", "a", false},        {"{", "\x80", true},   {"Z", "\xC9", true},
       {"\xE9", "\xC9", false},  // accented letters are not folded
   };
   for (const Case& c : cases) {
@@ -84,10 +84,17 @@ TEST(PassList, EqualTitleGoesBeforeItsEquals) {
 }
 
 TEST(PassList, AddItemsMatchesAddingOneByOne) {
-  const std::vector<std::pair<std::string, std::string>> existing = {{"b", "e1"}, {"B", "e2"},
-                                                                     {"d", "e3"}};
+  const std::vector<std::pair<std::string, std::string>> existing = {
+      {"b", "e1"}, {"B", "e2"}, {"d", "e3"}};
   const std::vector<std::pair<std::string, std::string>> added = {
-      {"B", "n1"}, {"a", "n2"}, {"b", "n3"}, {"", "n4"}, {"\xE9", "n5"}, {"d", "n6"}, {"B", "n7"}};
+      {"B", "n1"},           {"a", "n2"},
+      {"b", "n3"},           {"", "n4"},
+      {"\xE9", "n5"},        {"d", "n6"},
+      {"B", "n7"},           {"\xFF\x01", "n8"},
+      {"\xFE\x02", "n9"},    {"\xFF", "n10"},
+      {"abcdefghij", "n11"}, {"ABCDEFGHIa", "n12"},
+      {"abcdefgh", "n13"},   {"abcdefgh\x00", "n14"},
+      {"abcdefgh", "n15"}};
   TPassList oneByOne;
   TPassList bulk;
   for (const auto& [t, u] : existing) {
@@ -99,9 +106,16 @@ TEST(PassList, AddItemsMatchesAddingOneByOne) {
     oneByOne.AddItem(Item(t, u));
     items.push_back(Item(t, u));
   }
-  bulk.AddItems(std::move(items));
+  bulk.AddItems(items);
   EXPECT_EQ(Users(bulk), Users(oneByOne));
   EXPECT_EQ(Titles(bulk), Titles(oneByOne));
+
+  // Into an empty list, as opening a document does.
+  TPassList emptyOneByOne;
+  TPassList emptyBulk;
+  for (const TPassItem& item : items) emptyOneByOne.AddItem(item);
+  emptyBulk.AddItems(std::move(items));
+  EXPECT_EQ(Users(emptyBulk), Users(emptyOneByOne));
 }
 
 TEST(PassList, DeleteAndEdit) {
