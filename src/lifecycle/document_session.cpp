@@ -1,0 +1,178 @@
+#include "lifecycle/document_session.h"
+
+#include "settings/day_math.h"
+
+namespace kvl {
+
+void DocumentSession::OpenDocument(const std::string& fileName, double now) {
+  const std::string userName = TPassList::GetUserName(fileName, fs_);
+  const std::string hint = TPassList::GetPassHint(fileName, fs_);
+  if (userName.empty()) {
+    ui_.ShowOpenFailed(fileName, kOpenFormatError);
+    return;
+  }
+  std::optional<std::string> password = ui_.AskPassword(userName, hint);
+  if (!password) return;
+
+  TPassList opened;
+  opened.MasterPassword = ShortText(*password);
+  const int result = opened.OpenFile(fileName, fs_);
+  if (result != kOpenOk) {
+    ui_.ShowOpenFailed(fileName, result);
+    return;
+  }
+  if (!CloseDocument()) return;
+
+  document_ = std::move(opened);
+  noDocument_ = false;
+  currentFile_ = fileName;
+  settings_.LastFile = currentFile_;
+
+  outOfDate_.clear();
+  std::vector<std::string> oldTitles;
+  if (settings_.CheckDate) {
+    // Old: last changed on or before the day the password period began.
+    const double limit = AddDays(-settings_.DateNum, now);
+    for (int i = 1; i <= document_.ItemCount(); ++i) {
+      if (CompareDays(limit, document_.GetItem(i)->Modified) != 1) {
+        outOfDate_.push_back(i);
+        oldTitles.push_back(document_.GetItem(i)->Title);
+      }
+    }
+  }
+  ui_.DocumentReplaced();
+  if (!oldTitles.empty()) ui_.ShowOutOfDate(oldTitles);
+}
+
+bool DocumentSession::NewDocument(const std::string& userName, const std::string& password,
+                                  const std::string& hint, bool needCheck) {
+  if (!CloseDocument()) return false;
+  noDocument_ = false;
+  document_.InitItems();
+  document_.UserName = ShortText(userName);
+  document_.MasterPassword = ShortText(password);
+  document_.PassHint = ShortText(hint);
+  document_.NeedCheck = needCheck;
+  outOfDate_.clear();
+  ui_.DocumentReplaced();
+  return true;
+}
+
+bool DocumentSession::CloseDocument() {
+  if (!noDocument_ && changeCount_ != 0) {
+    switch (ui_.AskSaveChanges(currentFile_)) {
+      case SaveAnswer::kCancel: return false;
+      case SaveAnswer::kNo: break;
+      case SaveAnswer::kYes: {
+        std::string target = currentFile_;
+        if (target.empty()) {
+          std::optional<std::string> chosen = ui_.ChooseSaveFile(document_.UserName + ".kvl");
+          if (!chosen) return false;
+          target = *chosen;
+        }
+        currentFile_ = target;
+        // A failed save keeps the document open: closing it would lose the changes.
+        if (!SaveTo(target)) return false;
+        break;
+      }
+    }
+  }
+  noDocument_ = true;
+  settings_.LastFile = currentFile_;
+  currentFile_.clear();
+  changeCount_ = 0;
+  outOfDate_.clear();
+  ClearHistory();
+  ui_.DocumentReplaced();
+  return true;
+}
+
+bool DocumentSession::SaveTo(const std::string& fileName) {
+  if (document_.SaveFile(fileName, fs_, random_) != 0) {
+    ui_.ShowSaveFailed(currentFile_);
+    return false;
+  }
+  return true;
+}
+
+bool DocumentSession::Save() {
+  if (noDocument_) return false;
+  if (currentFile_.empty()) {
+    std::optional<std::string> chosen = ui_.ChooseSaveFile(document_.UserName + ".kvl");
+    if (!chosen) return false;
+    currentFile_ = *chosen;
+    settings_.LastFile = currentFile_;
+  }
+  if (!SaveTo(currentFile_)) return false;
+  if (settings_.AutoBack) ui_.BackupDocument(currentFile_);
+  changeCount_ = 0;
+  return true;
+}
+
+bool DocumentSession::SaveAs() {
+  if (noDocument_) return false;
+  std::optional<std::string> chosen = ui_.ChooseSaveFile(document_.UserName + ".kvl");
+  if (!chosen) return false;
+  currentFile_ = *chosen;
+  settings_.LastFile = currentFile_;
+  if (!SaveTo(currentFile_)) return false;
+  if (settings_.AutoBack) ui_.BackupDocument(currentFile_);
+  changeCount_ = 0;
+  return true;
+}
+
+TUndoStack::PushResult DocumentSession::BeginChange() {
+  auto snapshot = std::make_unique<TPassList>();
+  snapshot->Assign(document_);
+  const TUndoStack::PushResult result = undo_.Push(std::move(snapshot));
+  ++changeCount_;
+  redo_.Clear();
+  return result;
+}
+
+bool DocumentSession::Undo() {
+  std::unique_ptr<TPassList> previous = undo_.Pop();
+  if (!previous) return false;
+  auto snapshot = std::make_unique<TPassList>();
+  snapshot->Assign(document_);
+  redo_.Push(std::move(snapshot));
+  --changeCount_;
+  document_.Assign(*previous);
+  outOfDate_.clear();
+  return true;
+}
+
+bool DocumentSession::Redo() {
+  std::unique_ptr<TPassList> next = redo_.Pop();
+  if (!next) return false;
+  auto snapshot = std::make_unique<TPassList>();
+  snapshot->Assign(document_);
+  undo_.Push(std::move(snapshot));
+  ++changeCount_;
+  document_.Assign(*next);
+  outOfDate_.clear();
+  return true;
+}
+
+bool DocumentSession::BeginQuit() {
+  if (quitting_) return false;
+  if (!CloseDocument()) return false;
+  quitting_ = true;
+  return true;
+}
+
+bool DocumentSession::QueryEndSession() {
+  return CloseDocument();
+}
+
+void DocumentSession::ApplyUndoLimit(int steps) {
+  undo_.SetCapacity(steps);
+  redo_.SetCapacity(steps);
+}
+
+void DocumentSession::ClearHistory() {
+  undo_.Clear();
+  redo_.Clear();
+}
+
+}  // namespace kvl

@@ -1,0 +1,106 @@
+// The main window's document and what happens to it: opening, saving, closing, quitting and the
+// end of the Windows session. The rules live here; the window answers the questions they ask
+// through SessionUi (message boxes, file dialogs, the password dialog) and redraws what changed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/pass_list.h"
+#include "core/services.h"
+#include "core/undo_stack.h"
+#include "settings/settings.h"
+
+namespace kvl {
+
+enum class SaveAnswer { kYes, kNo, kCancel };
+
+class SessionUi {
+ public:
+  virtual ~SessionUi() = default;
+  // currentFile is empty for a document never saved.
+  virtual SaveAnswer AskSaveChanges(const std::string& currentFile) = 0;
+  // The save file dialog, offering suggestedName; nullopt on Cancel.
+  virtual std::optional<std::string> ChooseSaveFile(const std::string& suggestedName) = 0;
+  virtual void ShowSaveFailed(const std::string& currentFile) = 0;
+  // The open dialog for a document of userName; the entered password, or nullopt on Cancel.
+  virtual std::optional<std::string> AskPassword(const std::string& userName,
+                                                 const std::string& hint) = 0;
+  // The message of an OpenFile result (1 to 5) for fileName.
+  virtual void ShowOpenFailed(const std::string& fileName, int result) = 0;
+  // The reminder of passwords older than the password period.
+  virtual void ShowOutOfDate(const std::vector<std::string>& titles) = 0;
+  // The document was opened, made or closed: the tree and the actions follow.
+  virtual void DocumentReplaced() = 0;
+  // Backup copies after a successful save, when they are on.
+  virtual void BackupDocument(const std::string& /*fileName*/) {}
+};
+
+class DocumentSession {
+ public:
+  DocumentSession(Settings& settings, SessionUi& ui, FileSystem& fs, RandomSource& random)
+      : settings_(settings), ui_(ui), fs_(fs), random_(random) {}
+
+  TPassList& Document() { return document_; }
+  const TPassList& Document() const { return document_; }
+  TUndoStack& UndoStack() { return undo_; }
+  TUndoStack& RedoStack() { return redo_; }
+  bool NoDocument() const { return noDocument_; }
+  const std::string& CurrentFile() const { return currentFile_; }
+  int ChangeCount() const { return changeCount_; }
+  // Items marked out of date at the last open (1-based positions), for the tree's pictures.
+  const std::vector<int>& OutOfDateItems() const { return outOfDate_; }
+
+  // Opens fileName, asking for its password; today is the day number of now.
+  void OpenDocument(const std::string& fileName, double now);
+
+  // Makes a new, empty, never-saved document after closing the current one; false when the
+  // close was refused.
+  bool NewDocument(const std::string& userName, const std::string& password,
+                   const std::string& hint, bool needCheck);
+
+  // True when the caller may go on. A changed document is offered for saving first; a failed
+  // save keeps the document open and answers false, so nothing is lost.
+  bool CloseDocument();
+
+  // false: cancelled or failed, the document stays changed.
+  bool Save();
+  bool SaveAs();
+
+  // The protocol of every change: snapshot on the undo stack, one more change, no redo.
+  // The caller changes the document afterwards.
+  TUndoStack::PushResult BeginChange();
+  bool Undo();
+  bool Redo();
+
+  // The first half of quitting: false when the program keeps running. A second request while
+  // one is in progress answers false as well.
+  bool BeginQuit();
+  bool Quitting() const { return quitting_; }
+
+  // Windows asks whether the log-on may end.
+  bool QueryEndSession();
+
+  // The undo depth follows the setting (0: no limit).
+  void ApplyUndoLimit(int steps);
+
+ private:
+  bool SaveTo(const std::string& fileName);
+  void ClearHistory();
+
+  Settings& settings_;
+  SessionUi& ui_;
+  FileSystem& fs_;
+  RandomSource& random_;
+  TPassList document_;
+  TUndoStack undo_;
+  TUndoStack redo_;
+  bool noDocument_ = true;
+  std::string currentFile_;
+  int changeCount_ = 0;
+  bool quitting_ = false;
+  std::vector<int> outOfDate_;
+};
+
+}  // namespace kvl

@@ -1,0 +1,271 @@
+#include "lifecycle/document_session.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "core/dates.h"
+#include "support/fake_services.h"
+
+namespace kvl {
+namespace {
+
+using test::MemoryFileSystem;
+using test::SeededRandom;
+
+// Answers the session's questions from queues and records what it was told.
+class ScriptedUi final : public SessionUi {
+ public:
+  std::deque<SaveAnswer> saveAnswers;
+  std::deque<std::optional<std::string>> saveFiles;
+  std::deque<std::optional<std::string>> passwords;
+  std::vector<std::string> log;
+  std::vector<std::string> outOfDate;
+
+  SaveAnswer AskSaveChanges(const std::string& file) override {
+    log.push_back("ask-save " + file);
+    return Next(saveAnswers, SaveAnswer::kCancel);
+  }
+  std::optional<std::string> ChooseSaveFile(const std::string& suggested) override {
+    log.push_back("choose " + suggested);
+    return Next(saveFiles, std::optional<std::string>());
+  }
+  void ShowSaveFailed(const std::string& file) override { log.push_back("save-failed " + file); }
+  std::optional<std::string> AskPassword(const std::string& user, const std::string&) override {
+    log.push_back("password for " + user);
+    return Next(passwords, std::optional<std::string>());
+  }
+  void ShowOpenFailed(const std::string& file, int result) override {
+    log.push_back("open-failed " + std::to_string(result) + " " + file);
+  }
+  void ShowOutOfDate(const std::vector<std::string>& titles) override { outOfDate = titles; }
+  void DocumentReplaced() override { log.push_back("replaced"); }
+  void BackupDocument(const std::string& file) override { log.push_back("backup " + file); }
+
+ private:
+  template <typename T>
+  static T Next(std::deque<T>& queue, T fallback) {
+    if (queue.empty()) return fallback;
+    T value = queue.front();
+    queue.pop_front();
+    return value;
+  }
+};
+
+const double kToday = EncodeDate(2026, 12, 15) + 0.6;
+
+class Session : public ::testing::Test {
+ protected:
+  Session() : session_(settings_, ui_, fs_, random_) {}
+
+  // A document on "disk" whose items were last changed the given number of days ago.
+  void WriteDocument(const std::string& name, std::vector<std::pair<std::string, int>> items,
+                     bool needCheck = true) {
+    TPassList list;
+    list.UserName = "Anna";
+    list.MasterPassword = "secret";
+    list.PassHint = "usual";
+    list.NeedCheck = needCheck;
+    for (const auto& [title, age] : items) {
+      TPassItem item;
+      item.Title = title;
+      item.Modified = EncodeDate(2026, 12, 15) - age;
+      list.AddItem(item);
+    }
+    ASSERT_EQ(list.SaveFile(name, fs_, random_), 0);
+  }
+
+  void Open(const std::string& name, const char* password = "secret") {
+    ui_.passwords.push_back(std::string(password));
+    session_.OpenDocument(name, kToday);
+  }
+
+  void Change() {
+    session_.BeginChange();
+    TPassItem item;
+    item.Title = "new " + std::to_string(session_.ChangeCount());
+    session_.Document().AddItem(item);
+  }
+
+  Settings settings_;
+  ScriptedUi ui_;
+  MemoryFileSystem fs_;
+  SeededRandom random_;
+  DocumentSession session_;
+};
+
+TEST_F(Session, OpenRemindsOfOldPasswordsAndRecordsLastFile) {
+  WriteDocument("a.kvl", {{"fresh", 29}, {"limit", 30}, {"ancient", 400}});
+  Open("a.kvl");
+  EXPECT_FALSE(session_.NoDocument());
+  EXPECT_EQ(session_.CurrentFile(), "a.kvl");
+  EXPECT_EQ(settings_.LastFile, "a.kvl");
+  EXPECT_EQ(session_.ChangeCount(), 0);
+  EXPECT_EQ(session_.Document().ItemCount(), 3);
+  EXPECT_EQ(ui_.outOfDate, (std::vector<std::string>{"ancient", "limit"}));
+  EXPECT_EQ(session_.OutOfDateItems(), (std::vector<int>{1, 3}));
+
+  settings_.CheckDate = false;
+  ui_.outOfDate.clear();
+  Open("a.kvl");
+  EXPECT_TRUE(ui_.outOfDate.empty());
+  EXPECT_TRUE(session_.OutOfDateItems().empty());
+}
+
+TEST_F(Session, FailedOpensLeaveTheCurrentDocumentAlone) {
+  WriteDocument("a.kvl", {{"one", 1}});
+  WriteDocument("b.kvl", {{"x", 1}, {"y", 1}});
+  Open("a.kvl");
+  Change();
+  fs_.files["junk.kvl"] = {'n', 'o', 'p', 'e'};
+
+  Open("b.kvl", "wrong!");  // wrong password
+  Open("junk.kvl");         // not a document: no password asked
+  ui_.passwords.push_back(std::nullopt);
+  session_.OpenDocument("b.kvl", kToday);  // cancelled
+  ui_.saveAnswers.push_back(SaveAnswer::kCancel);
+  Open("b.kvl");  // read fine, but the user keeps the changed document
+
+  EXPECT_EQ(session_.CurrentFile(), "a.kvl");
+  EXPECT_EQ(session_.ChangeCount(), 1);
+  EXPECT_EQ(session_.Document().ItemCount(), 2);
+  EXPECT_EQ(session_.UndoStack().Count(), 1);
+  EXPECT_EQ(std::count(ui_.log.begin(), ui_.log.end(), "open-failed 3 b.kvl"), 1);
+  EXPECT_EQ(std::count(ui_.log.begin(), ui_.log.end(), "open-failed 2 junk.kvl"), 1);
+  EXPECT_EQ(std::count(ui_.log.begin(), ui_.log.end(), "password for Anna"), 4);
+}
+
+TEST_F(Session, CloseAsksOnlyForAChangedDocument) {
+  WriteDocument("a.kvl", {{"one", 1}});
+  Open("a.kvl");
+  ui_.log.clear();
+  EXPECT_TRUE(session_.CloseDocument());
+  EXPECT_EQ(ui_.log, std::vector<std::string>{"replaced"});
+  EXPECT_TRUE(session_.NoDocument());
+  EXPECT_EQ(session_.CurrentFile(), "");
+  EXPECT_EQ(settings_.LastFile, "a.kvl");
+
+  Open("a.kvl");
+  Change();
+  const auto before = fs_.files["a.kvl"];
+  ui_.saveAnswers = {SaveAnswer::kCancel, SaveAnswer::kNo};
+  EXPECT_FALSE(session_.CloseDocument());
+  EXPECT_FALSE(session_.NoDocument());
+  EXPECT_TRUE(session_.CloseDocument());  // No: closed without writing
+  EXPECT_EQ(fs_.files["a.kvl"], before);
+  EXPECT_EQ(session_.UndoStack().Count(), 0);
+  EXPECT_EQ(session_.ChangeCount(), 0);
+}
+
+TEST_F(Session, SaveAnswerYesWritesThenCloses) {
+  WriteDocument("a.kvl", {{"one", 1}});
+  Open("a.kvl");
+  Change();
+  ui_.saveAnswers = {SaveAnswer::kYes};
+  EXPECT_TRUE(session_.CloseDocument());
+  TPassList back;
+  back.MasterPassword = "secret";
+  ASSERT_EQ(back.OpenFile("a.kvl", fs_), kOpenOk);
+  EXPECT_EQ(back.ItemCount(), 2);
+  // No backups from the save prompt.
+  EXPECT_EQ(std::count_if(ui_.log.begin(), ui_.log.end(),
+                          [](const std::string& l) { return l.rfind("backup", 0) == 0; }),
+            0);
+}
+
+TEST_F(Session, AFailedSaveAtThePromptKeepsTheDocumentOpen) {
+  WriteDocument("a.kvl", {{"one", 1}});
+  Open("a.kvl");
+  Change();
+  fs_.faults.replaceFails = true;
+  ui_.saveAnswers = {SaveAnswer::kYes};
+  EXPECT_FALSE(session_.BeginQuit());
+  EXPECT_FALSE(session_.Quitting());
+  EXPECT_FALSE(session_.NoDocument());
+  EXPECT_EQ(session_.ChangeCount(), 1);
+  EXPECT_EQ(session_.Document().ItemCount(), 2);
+  EXPECT_EQ(ui_.log.back(), "save-failed a.kvl");
+}
+
+TEST_F(Session, NeverSavedDocument) {
+  ASSERT_TRUE(session_.NewDocument("Bob", "pass1234", "", false));
+  EXPECT_EQ(session_.CurrentFile(), "");
+  Change();
+  // Save with the file dialog cancelled: nothing written, still changed.
+  EXPECT_FALSE(session_.Save());
+  EXPECT_EQ(ui_.log.back(), "choose Bob.kvl");
+  EXPECT_EQ(session_.ChangeCount(), 1);
+  EXPECT_TRUE(fs_.files.empty());
+  // Quit, Yes, dialog cancelled: keeps running, document open and changed.
+  ui_.saveAnswers = {SaveAnswer::kYes};
+  EXPECT_FALSE(session_.BeginQuit());
+  EXPECT_FALSE(session_.NoDocument());
+  EXPECT_EQ(ui_.log[ui_.log.size() - 2], "ask-save ");
+  // Save chooses a file, records it and backs it up.
+  ui_.saveFiles = {std::string("bob.kvl")};
+  EXPECT_TRUE(session_.Save());
+  EXPECT_EQ(settings_.LastFile, "bob.kvl");
+  EXPECT_EQ(ui_.log.back(), "backup bob.kvl");
+  EXPECT_EQ(session_.ChangeCount(), 0);
+  EXPECT_TRUE(session_.BeginQuit());
+  EXPECT_FALSE(session_.BeginQuit());  // a second request does nothing
+}
+
+TEST_F(Session, SaveAsRecordsTheNameEvenWhenTheSaveFails) {
+  ASSERT_TRUE(session_.NewDocument("Bob", "pass1234", "", false));
+  fs_.faults.createFails = true;
+  ui_.saveFiles = {std::string("elsewhere.kvl")};
+  EXPECT_FALSE(session_.SaveAs());
+  EXPECT_EQ(settings_.LastFile, "elsewhere.kvl");
+  EXPECT_EQ(session_.CurrentFile(), "elsewhere.kvl");
+}
+
+TEST_F(Session, UndoAcrossASaveCountsAsAChange) {
+  WriteDocument("a.kvl", {{"one", 1}});
+  Open("a.kvl");
+  Change();
+  Change();
+  EXPECT_TRUE(session_.Save());
+  EXPECT_TRUE(session_.Undo());
+  EXPECT_EQ(session_.ChangeCount(), -1);
+  EXPECT_EQ(session_.Document().ItemCount(), 2);
+  EXPECT_TRUE(session_.Redo());
+  EXPECT_EQ(session_.ChangeCount(), 0);
+  EXPECT_EQ(session_.Document().ItemCount(), 3);
+  EXPECT_TRUE(session_.Undo());
+  ui_.log.clear();
+  ui_.saveAnswers = {SaveAnswer::kNo};
+  EXPECT_TRUE(session_.CloseDocument());
+  EXPECT_EQ(ui_.log.front(), "ask-save a.kvl");
+  EXPECT_FALSE(session_.Undo());
+}
+
+TEST_F(Session, UndoAllTheWayGivesTheOpenedDocument) {
+  WriteDocument("a.kvl", {{"one", 1}, {"two", 2}});
+  Open("a.kvl");
+  for (int i = 0; i < 5; ++i) Change();
+  session_.BeginChange();
+  session_.Document().UserName = "Changed";
+  while (session_.Undo()) {
+  }
+  EXPECT_EQ(session_.Document().ItemCount(), 2);
+  EXPECT_EQ(session_.Document().UserName, "Anna");
+  EXPECT_EQ(session_.ChangeCount(), 0);
+  while (session_.Redo()) {
+  }
+  EXPECT_EQ(session_.Document().ItemCount(), 7);
+  EXPECT_EQ(session_.Document().UserName, "Changed");
+}
+
+TEST_F(Session, EndOfTheWindowsSession) {
+  WriteDocument("a.kvl", {{"one", 1}});
+  Open("a.kvl");
+  Change();
+  ui_.saveAnswers = {SaveAnswer::kCancel, SaveAnswer::kNo};
+  EXPECT_FALSE(session_.QueryEndSession());
+  EXPECT_TRUE(session_.QueryEndSession());
+  EXPECT_FALSE(session_.Quitting());
+}
+
+}  // namespace
+}  // namespace kvl
