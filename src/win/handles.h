@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <utility>
 
 namespace kvl::win {
@@ -61,9 +63,39 @@ struct KernelHandleTraits {
   static void Close(Handle h) { ::CloseHandle(h); }
 };
 
+// GDI objects freed by DeleteObject: bitmaps, regions, fonts, brushes.
+template <typename GdiHandle>
+struct GdiObjectTraits {
+  using Handle = GdiHandle;
+  static Handle Invalid() { return nullptr; }
+  static bool Valid(Handle h) { return h != nullptr; }
+  static void Close(Handle h) { ::DeleteObject(h); }
+};
+
+struct ImageListTraits {
+  using Handle = HIMAGELIST;
+  static Handle Invalid() { return nullptr; }
+  static bool Valid(Handle h) { return h != nullptr; }
+  static void Close(Handle h) { ::ImageList_Destroy(h); }
+};
+
+// A device context of our own (CreateCompatibleDC), not one borrowed from a window.
+struct MemoryDcTraits {
+  using Handle = HDC;
+  static Handle Invalid() { return nullptr; }
+  static bool Valid(Handle h) { return h != nullptr; }
+  static void Close(Handle h) { ::DeleteDC(h); }
+};
+
 using UniqueRegKey = Unique<RegKeyTraits>;
 using UniqueModule = Unique<ModuleTraits>;
 using UniqueHandle = Unique<KernelHandleTraits>;
+using UniqueBitmap = Unique<GdiObjectTraits<HBITMAP>>;
+using UniqueRegion = Unique<GdiObjectTraits<HRGN>>;
+using UniqueFont = Unique<GdiObjectTraits<HFONT>>;
+using UniqueBrush = Unique<GdiObjectTraits<HBRUSH>>;
+using UniqueImageList = Unique<ImageListTraits>;
+using UniqueMemoryDc = Unique<MemoryDcTraits>;
 
 // An exported function of a loaded library as the type the caller expects; null when missing.
 template <typename Function>
