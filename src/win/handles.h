@@ -87,6 +87,20 @@ struct MemoryDcTraits {
   static void Close(Handle h) { ::DeleteDC(h); }
 };
 
+struct MenuTraits {
+  using Handle = HMENU;
+  static Handle Invalid() { return nullptr; }
+  static bool Valid(Handle h) { return h != nullptr; }
+  static void Close(Handle h) { ::DestroyMenu(h); }
+};
+
+struct AcceleratorTraits {
+  using Handle = HACCEL;
+  static Handle Invalid() { return nullptr; }
+  static bool Valid(Handle h) { return h != nullptr; }
+  static void Close(Handle h) { ::DestroyAcceleratorTable(h); }
+};
+
 using UniqueRegKey = Unique<RegKeyTraits>;
 using UniqueModule = Unique<ModuleTraits>;
 using UniqueHandle = Unique<KernelHandleTraits>;
@@ -96,6 +110,8 @@ using UniqueFont = Unique<GdiObjectTraits<HFONT>>;
 using UniqueBrush = Unique<GdiObjectTraits<HBRUSH>>;
 using UniqueImageList = Unique<ImageListTraits>;
 using UniqueMemoryDc = Unique<MemoryDcTraits>;
+using UniqueMenu = Unique<MenuTraits>;
+using UniqueAccelerators = Unique<AcceleratorTraits>;
 
 // An exported function of a loaded library as the type the caller expects; null when missing.
 template <typename Function>

@@ -1,0 +1,51 @@
+// Korvale's program entry: one copy at a time, the main window, the message loop.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/string_ids.h"
+#include "settings/settings.h"
+#include "win/handles.h"
+#include "win/text_resources.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&controls);
+  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  // Plug-ins and help load by full path only: nothing planted beside a document can be loaded.
+  ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_USER_DIRS);
+
+  const std::string title = kvl::win::LoadText(IDS_APP_TITLE_FULL);
+  kvl::win::UniqueHandle mutex(::CreateMutexA(nullptr, TRUE, title.c_str()));
+  if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+    kvl::win::ShowMessage(::GetDesktopWindow(), IDS_ALREADY_RUNNING, IDS_CAPTION_HINT,
+                          MB_OK | MB_ICONINFORMATION);
+    return 0;
+  }
+
+  std::vector<std::string> arguments;
+  for (int i = 1; i < __argc; ++i) arguments.emplace_back(__argv[i]);
+
+  kvl::Settings settings;
+  kvl::TfrmMain main(settings, std::move(arguments));
+  if (!main.Create(instance)) return 1;
+  main.Show();
+
+  MSG msg;
+  while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (::TranslateAcceleratorA(main.Handle(), main.Accelerators(), &msg)) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+  }
+  ::CoUninitialize();
+  return 0;
+}

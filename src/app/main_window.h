@@ -1,0 +1,116 @@
+// TfrmMain: Korvale's one window. A borderless window whose face, shape, hotspots and fields
+// come from the skin; it owns the document session, the item tree and every action.
+#pragma once
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/action_table.h"
+#include "lifecycle/document_session.h"
+#include "settings/settings.h"
+#include "skins/skin.h"
+#include "win/handles.h"
+
+namespace kvl {
+
+class TfrmMain final : public SessionUi {
+ public:
+  static constexpr char kClassName[] = "TfrmMain";
+  static constexpr UINT kTrayMessage = WM_USER + 1;
+
+  TfrmMain(Settings& settings, std::vector<std::string> arguments);
+  ~TfrmMain() override;
+  TfrmMain(const TfrmMain&) = delete;
+  TfrmMain& operator=(const TfrmMain&) = delete;
+
+  // FormCreate: builds the window, loads settings and skin; false when Windows refused.
+  bool Create(HINSTANCE instance);
+  void Show();
+  HWND Handle() const { return hwnd_; }
+  HACCEL Accelerators() const { return accelerators_.get(); }
+
+  // SessionUi
+  SaveAnswer AskSaveChanges(const std::string& currentFile) override;
+  std::optional<std::string> ChooseSaveFile(const std::string& suggestedName) override;
+  void ShowSaveFailed(const std::string& currentFile) override;
+  std::optional<std::string> AskPassword(const std::string& userName,
+                                         const std::string& hint) override;
+  void ShowOpenFailed(const std::string& fileName, int result) override;
+  void ShowOutOfDate(const std::vector<std::string>& titles) override;
+  void DocumentReplaced() override;
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+
+  void FormCreate();
+  void ApplySkin();
+  void PlaceControl(HWND control, const skins::SkinRect& rect);
+  void Paint();
+
+  // Actions
+  void Execute(Action action);
+  bool Enabled(Action action) const { return enabled_[static_cast<std::size_t>(action)]; }
+  void SetEnabled(Action action, bool on);
+  void EnableDocumentActions(bool on);
+  void EnableItemActions(bool on);
+  void actOpenExecute();
+  void actQuitExecute();
+
+  // Start-up work after the first showing.
+  void Timer1Timer();
+  int RunWelcomeDialog();
+
+  // Hotspots and dragging
+  int HotspotAt(POINT p) const;
+  void RunHotspot(int hotspot);
+  void AddHotspotTips();
+
+  // Tree and fields
+  void RebuildTree();
+  void tvPassListChange();
+  void ShowItem(int position);
+  void MaskPassword(bool masked);
+
+  // Tray and minimising
+  void AddTrayIcon();
+  void RemoveTrayIcon();
+  void GoToTray();
+  void RestoreFromTray();
+  void PopupMainMenu();
+  HMENU BuildMainMenu();
+
+  void OpenDroppedFiles(HDROP drop);
+
+  Settings& settings_;
+  std::vector<std::string> arguments_;
+  FileSystem& fs_;
+  DocumentSession session_;
+  skins::Skin skin_;
+
+  HINSTANCE instance_ = nullptr;
+  HWND hwnd_ = nullptr;
+  HWND tree_ = nullptr;
+  HWND tips_ = nullptr;
+  std::array<HWND, 6> fields_{};  // txtTitle, txtName, txtPass, txtDate, txtComment, txtFind
+  std::array<win::UniqueBrush, 6> fieldBrushes_;
+  HTREEITEM root_ = nullptr;
+  win::UniqueMenu mainMenu_;
+  win::UniqueAccelerators accelerators_;
+  std::array<bool, kActionCount> enabled_{};
+  bool trayIcon_ = false;
+  bool hotkeyRegistered_ = false;
+  bool startupPending_ = true;
+  bool dragging_ = false;
+  POINT dragStart_{};
+  int pressedHotspot_ = -1;
+  bool passwordShown_ = false;
+};
+
+}  // namespace kvl

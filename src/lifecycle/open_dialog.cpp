@@ -1,0 +1,81 @@
+#include "lifecycle/open_dialog.h"
+
+#include <commctrl.h>
+
+#include "app/resource_ids.h"
+#include "app/string_ids.h"
+#include "core/burn.h"
+#include "core/pass_list.h"
+#include "win/dialog.h"
+#include "win/text_resources.h"
+
+namespace kvl {
+namespace {
+
+// Passwords the dialogs accept have at least this many characters.
+constexpr std::size_t kMinDialogPassword = 4;
+
+class TfrmOpen final : public win::Dialog {
+ public:
+  TfrmOpen(const std::string& userName, const std::string& hint)
+      : Dialog(IDD_OPEN), userName_(userName), hint_(hint) {}
+  ~TfrmOpen() override { Burn(password_); }
+
+  std::string TakePassword() { return std::move(password_); }
+
+ protected:
+  bool OnInit() override {
+    CenterOnScreen();
+    SetItemText(IDC_OPEN_WELCOME, win::FormatText(IDS_OPEN_WELCOME, userName_.c_str()));
+    ::SendMessageA(Item(IDC_OPEN_PASS), EM_LIMITTEXT, kShortTextMax, 0);
+    AddHintTip();
+    FocusItem(IDC_OPEN_PASS);
+    return false;
+  }
+
+  // btnOK
+  void OnOK() override {
+    std::string typed = ItemText(IDC_OPEN_PASS);
+    if (typed.size() < kMinDialogPassword) {
+      Burn(typed);
+      win::ShowMessage(::GetDesktopWindow(), IDS_PASSWORD_TOO_SHORT, IDS_CAPTION_WARNING,
+                       MB_OK | MB_ICONINFORMATION);
+      FocusItem(IDC_OPEN_PASS);
+      return;
+    }
+    password_ = ShortText(typed);
+    Burn(typed);
+    End(IDOK);
+  }
+
+ private:
+  void AddHintTip() {
+    const std::string tip =
+        hint_.empty() ? win::LoadText(IDS_NO_HINT) : win::FormatText(IDS_HINT_TIP, hint_.c_str());
+    HWND tips = ::CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
+                                  Handle(), nullptr, ::GetModuleHandleA(nullptr), nullptr);
+    TOOLINFOA tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = Handle();
+    tool.uId = reinterpret_cast<UINT_PTR>(Item(IDC_OPEN_PASS));
+    tool.lpszText = const_cast<char*>(tip.c_str());
+    ::SendMessageA(tips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+
+  std::string userName_;
+  std::string hint_;
+  std::string password_;
+};
+
+}  // namespace
+
+bool ShowOpenDialog(HWND owner, const std::string& userName, const std::string& hint,
+                    std::string& password) {
+  TfrmOpen dialog(userName, hint);
+  if (dialog.RunModal(owner) != IDOK) return false;
+  password = dialog.TakePassword();
+  return true;
+}
+
+}  // namespace kvl
