@@ -14,6 +14,9 @@ case "$action" in
     "$(dirname "$0")/wine-path.sh" wineboot -i >/dev/null 2>&1
     "$wineserver" -w
     "$wineserver" -p
+    # Start Wine's background services now, with nothing of ours as their output: services started
+    # by the first test would inherit its output pipe and keep the test runner waiting for ever.
+    "$(dirname "$0")/wine-path.sh" cmd /c exit </dev/null >/dev/null 2>&1 || true
     ;;
   stop)
     "$wineserver" -k 2>/dev/null || true
