@@ -4,7 +4,6 @@
 #   KVL_FUZZ_SECONDS  seconds per fuzz target (default 60; 0 only replays the corpus)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
 jobs=${KVL_JOBS:-2}
 
 step() { printf '\n=== %s\n' "$*"; }
@@ -28,13 +27,8 @@ scripts/fuzz.sh "${KVL_FUZZ_SECONDS:-60}"
 step "Windows x86_64 build and tests under Wine"
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 -j "$jobs"
-prefix=$root/build/win64/wineprefix
-scripts/wine-prefix.sh start "$prefix"
-trap 'scripts/wine-prefix.sh stop "$prefix"' EXIT
-# Windows need a display: the whole Wine run gets a virtual one.
-KVL_WINEPREFIX=$prefix xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset win64
-scripts/wine-prefix.sh stop "$prefix"
-trap - EXIT
+# Windows need a display: the whole Wine run, its desktop process included, gets a virtual one.
+xvfb-run -a -s "-screen 0 1024x768x24" scripts/wine-tests.sh build/win64
 
 step "Windows i686 build"
 cmake --preset win32 >/dev/null
