@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "kvl/generate.h"
+
 namespace kvl::cli {
 namespace {
 
@@ -11,11 +13,12 @@ struct CommandName {
   std::string_view name;
   Command command;
 };
-constexpr std::array<CommandName, 4> kCommands = {{
+constexpr std::array<CommandName, 5> kCommands = {{
     {"info", Command::kInfo},
     {"list", Command::kList},
     {"export", Command::kExport},
     {"import", Command::kImport},
+    {"generate", Command::kGenerate},
 }};
 
 std::string_view NameOf(Command command) {
@@ -191,6 +194,7 @@ std::string HelpText(Command command) {
              "  --need-check       check the master password when the document is opened\n"
              "  --format json|csv  the input format (default: json)\n"
              "  --force            replace OUT.kvl if it exists\n";
+    case Command::kGenerate: return GenerateHelpText();
     case Command::kNone: break;
   }
   return "Usage: kvl COMMAND [OPTIONS] FILE\n"
@@ -202,6 +206,7 @@ std::string HelpText(Command command) {
          "  list FILE                     item titles, one per line\n"
          "  export FILE [--format F]      all items as JSON or CSV\n"
          "  import OUT.kvl --user NAME    a new document from JSON or CSV on standard input\n"
+         "  generate [OPTIONS]            random passwords, as Mintor makes them\n"
          "  help [COMMAND]                this text, or the help of a command\n"
          "\n"
          "Exit codes: 0 success; 1 no such file; 2 not a document or damaged; 3 wrong master\n"

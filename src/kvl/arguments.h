@@ -7,7 +7,7 @@
 
 namespace kvl::cli {
 
-enum class Command { kNone, kInfo, kList, kExport, kImport };
+enum class Command { kNone, kInfo, kList, kExport, kImport, kGenerate };
 enum class Format { kJson, kCsv };
 
 struct Invocation {

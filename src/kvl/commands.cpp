@@ -12,6 +12,7 @@
 #include "kvl/arguments.h"
 #include "kvl/encoding.h"
 #include "kvl/exchange.h"
+#include "kvl/generate.h"
 #include "kvl/header_info.h"
 #include "kvl/json.h"
 
@@ -231,6 +232,10 @@ bool ReadRest(std::istream& in, std::string& text) {
 
 int Run(const std::vector<std::string>& args, Host& host, std::istream& in, std::string& out,
         std::string& err) {
+  // generate reads no document: its options are its own.
+  if (!args.empty() && args[0] == "generate") {
+    return RunGenerate({args.begin() + 1, args.end()}, SystemRandom(), out, err);
+  }
   Invocation inv;
   std::string error;
   if (!ParseArguments(args, inv, error)) {
@@ -251,6 +256,7 @@ int Run(const std::vector<std::string>& args, Host& host, std::istream& in, std:
     case Command::kList: rc = List(c); break;
     case Command::kExport: rc = Export(c); break;
     case Command::kImport: rc = Import(c); break;
+    case Command::kGenerate:
     case Command::kNone: break;
   }
   if (rc != 0) {

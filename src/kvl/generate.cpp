@@ -1,0 +1,174 @@
+#include "kvl/generate.h"
+
+#include <charconv>
+#include <set>
+#include <string_view>
+#include <variant>
+
+#include "core/burn.h"
+#include "generator/generator_texts.h"
+#include "generator/password_generator.h"
+#include "kvl/commands.h"
+
+namespace kvl::cli {
+namespace {
+
+using generator::GeneratorSettings;
+
+// The most passwords one run prints.
+constexpr std::int32_t kMaxPasswords = 100000;
+
+struct NumberOption {
+  std::int32_t* value;
+  std::int32_t min;
+  std::int32_t max;
+};
+using Target = std::variant<bool*, NumberOption>;
+
+struct Option {
+  std::string name;
+  Target target;
+};
+
+std::vector<Option> OptionsFor(GeneratorSettings& s, std::int32_t& count) {
+  const char* classes[] = {"small", "capital", "number", "sign"};
+  std::vector<Option> options;
+  for (int c = 0; c < generator::kClassCount; ++c) {
+    const std::string name = std::string("--") + classes[c];
+    generator::ClassOptions& cls = s.classes[c];
+    options.push_back({name, &cls.enabled});
+    options.push_back({name + "-min", NumberOption{&cls.min, 0, generator::kMaxCount}});
+    options.push_back({name + "-max", NumberOption{&cls.max, 0, generator::kMaxCount}});
+  }
+  options.push_back({"--fixed-length", &s.fixedLength});
+  options.push_back({"--length", NumberOption{&s.length, 1, generator::kMaxCount}});
+  options.push_back({"--length-min", NumberOption{&s.lengthMin, 1, generator::kMaxCount}});
+  options.push_back({"--length-max", NumberOption{&s.lengthMax, 1, generator::kMaxCount}});
+  options.push_back({"--count", NumberOption{&count, 1, kMaxPasswords}});
+  return options;
+}
+
+bool SetValue(const Option& option, const std::string& value, std::string& error) {
+  if (auto* const* flag = std::get_if<bool*>(&option.target)) {
+    if (value != "on" && value != "off") {
+      error = "option '" + option.name + "' takes on or off, not '" + value + "'";
+      return false;
+    }
+    **flag = value == "on";
+    return true;
+  }
+  const NumberOption& number = std::get<NumberOption>(option.target);
+  std::int32_t parsed = 0;
+  const auto [end, rc] = std::from_chars(value.data(), value.data() + value.size(), parsed);
+  if (rc != std::errc() || end != value.data() + value.size() || parsed < number.min ||
+      parsed > number.max) {
+    error = "option '" + option.name + "' takes a number from " + std::to_string(number.min) +
+            " to " + std::to_string(number.max) + ", not '" + value + "'";
+    return false;
+  }
+  *number.value = parsed;
+  return true;
+}
+
+bool Parse(const std::vector<std::string>& args, GeneratorSettings& s, std::int32_t& count,
+           std::string& error) {
+  const std::vector<Option> options = OptionsFor(s, count);
+  std::set<std::string> given;
+  for (std::size_t next = 0; next < args.size(); ++next) {
+    const std::string& arg = args[next];
+    const std::size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    const Option* option = nullptr;
+    for (const Option& o : options) {
+      if (o.name == name) option = &o;
+    }
+    if (option == nullptr) {
+      error = arg.rfind("--", 0) == 0 ? "unknown option '" + name + "' for 'generate'"
+                                      : "'generate' takes no file name ('" + arg + "')";
+      error += " (try 'kvl generate --help')";
+      return false;
+    }
+    if (!given.insert(name).second) {
+      error = "option '" + name + "' given twice";
+      return false;
+    }
+    std::string value;
+    if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (next + 1 < args.size()) {
+      value = args[++next];
+    } else {
+      error = "option '" + name + "' needs a value";
+      return false;
+    }
+    if (!SetValue(*option, value, error)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunGenerate(const std::vector<std::string>& args, RandomSource& random, std::string& out,
+                std::string& err) {
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      out = GenerateHelpText();
+      return 0;
+    }
+  }
+  GeneratorSettings settings;
+  std::int32_t count = 1;
+  std::string error;
+  if (!Parse(args, settings, count, error)) {
+    err += "kvl: " + error + "\n";
+    return kExitUsage;
+  }
+  std::string password;
+  for (std::int32_t i = 0; i < count; ++i) {
+    switch (generator::GeneratePassword(settings, random, password)) {
+      case generator::GenerateResult::kDone: break;
+      case generator::GenerateResult::kImpossible:
+        Burn(out);
+        err += "kvl: " KVL_TEXT_CANT_GENERATE "\n";
+        return 1;
+      case generator::GenerateResult::kRandomFailed:
+        Burn(out);
+        err += "kvl: " KVL_TEXT_RANDOM_FAILED "\n";
+        return kExitIo;
+    }
+    out += password;
+    out += '\n';
+  }
+  Burn(password);
+  return 0;
+}
+
+std::string GenerateHelpText() {
+  return "Usage: kvl generate [OPTIONS]\n"
+         "\n"
+         "Prints random passwords, one per line, made as Mintor makes them: from the enabled\n"
+         "character classes, each with a number of characters between its minimum and maximum,\n"
+         "with a fixed length or a length in a range. The defaults are Mintor's first-start\n"
+         "options: 8 small letters.\n"
+         "\n"
+         "  --small on|off         small letters a-z (default: on)\n"
+         "  --small-min N          at least N of them (default: 0)\n"
+         "  --small-max N          at most N of them (default: 10)\n"
+         "  --capital on|off       capital letters A-Z (default: off), with --capital-min N\n"
+         "                         and --capital-max N (defaults 0 and 10)\n"
+         "  --number on|off        digits 0-9 (default: off), with --number-min N and\n"
+         "                         --number-max N (defaults 0 and 10)\n"
+         "  --sign on|off          the 33 other printable ASCII characters, space included\n"
+         "                         (default: off), with --sign-min N and --sign-max N\n"
+         "                         (defaults 0 and 10)\n"
+         "  --fixed-length on|off  a fixed length (default: on), else a range\n"
+         "  --length N             the fixed length (default: 8)\n"
+         "  --length-min N         the range's lower bound (default: 6)\n"
+         "  --length-max N         the range's upper bound (default: 10)\n"
+         "  --count N              how many passwords (default: 1)\n"
+         "\n"
+         "Counts go up to 32767. Exit codes: 0 success; 1 no password satisfies the options;\n"
+         "64 usage error; 74 the system's random source failed.\n";
+}
+
+}  // namespace kvl::cli

@@ -1,0 +1,19 @@
+// kvl generate: passwords from Mintor's options, given as flags.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/services.h"
+
+namespace kvl::cli {
+
+// Runs "kvl generate" with the arguments after the command name: passwords one per line into
+// out, messages into err. 0 on success, 1 when no password satisfies the options, kExitUsage on
+// a usage error, kExitIo when the random source failed.
+int RunGenerate(const std::vector<std::string>& args, RandomSource& random, std::string& out,
+                std::string& err);
+
+std::string GenerateHelpText();
+
+}  // namespace kvl::cli
