@@ -1,0 +1,29 @@
+// Mintor: the password generator program. Started on its own, or by Korvale with the decimal
+// handle of the window that asked.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdlib>
+
+#include "generator/mintor_window.h"
+#include "settings/registry_store.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
+  ::InitCommonControlsEx(&controls);
+
+  std::vector<std::string> args(__argv + 1, __argv + __argc);
+  kvl::RegistryStore registry(HKEY_CURRENT_USER);
+  kvl::generator::TfrmMain window(registry, std::move(args));
+  if (!window.Create()) return 1;
+
+  MSG message;
+  while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
+    if (!::IsDialogMessageA(window.Handle(), &message)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageA(&message);
+    }
+  }
+  return 0;
+}

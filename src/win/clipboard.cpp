@@ -1,0 +1,91 @@
+#include "win/clipboard.h"
+
+#include <cstring>
+
+namespace kvl::win {
+namespace {
+
+// The formats Windows 10 and later look for before keeping a copy of the clipboard.
+constexpr const char* kPrivacyFormats[] = {
+    "ExcludeClipboardContentFromMonitorProcessing",
+    "CanIncludeInClipboardHistory",
+    "CanUploadToCloudClipboard",
+};
+
+// Another program (a clipboard viewer, a remote desktop) may hold the clipboard for a moment.
+class OpenedClipboard {
+ public:
+  explicit OpenedClipboard(HWND owner) {
+    for (int attempt = 0; attempt < 10 && !open_; ++attempt) {
+      if (attempt > 0) ::Sleep(20);
+      open_ = ::OpenClipboard(owner) != 0;
+    }
+  }
+  ~OpenedClipboard() {
+    if (open_) ::CloseClipboard();
+  }
+  OpenedClipboard(const OpenedClipboard&) = delete;
+  OpenedClipboard& operator=(const OpenedClipboard&) = delete;
+  explicit operator bool() const { return open_; }
+
+ private:
+  bool open_ = false;
+};
+
+// Hands a copy of size bytes to the clipboard under format; the clipboard owns it on success.
+bool Place(UINT format, const void* data, std::size_t size) {
+  HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, size);
+  if (memory == nullptr) return false;
+  void* target = ::GlobalLock(memory);
+  if (target == nullptr) {
+    ::GlobalFree(memory);
+    return false;
+  }
+  std::memcpy(target, data, size);
+  ::GlobalUnlock(memory);
+  if (::SetClipboardData(format, memory) == nullptr) {
+    ::GlobalFree(memory);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CopyToClipboard(HWND owner, std::string_view text, ClipboardContent content) {
+  OpenedClipboard clipboard(owner);
+  if (!clipboard || !::EmptyClipboard()) return false;
+  if (content == ClipboardContent::kSecret) {
+    // The marks go first: a secret never sits on the clipboard without them. A DWORD 0 means
+    // "no" to history and cloud; the exclusion format only needs to be present.
+    const DWORD no = 0;
+    for (const char* name : kPrivacyFormats) {
+      const UINT format = ::RegisterClipboardFormatA(name);
+      if (format == 0 || !Place(format, &no, sizeof no)) {
+        ::EmptyClipboard();
+        return false;
+      }
+    }
+  }
+  std::string terminated(text);
+  const bool placed = Place(CF_TEXT, terminated.c_str(), terminated.size() + 1);
+  std::memset(terminated.data(), 0, terminated.size());
+  return placed;
+}
+
+std::optional<std::string> PasteFromClipboard(HWND owner) {
+  if (!::IsClipboardFormatAvailable(CF_TEXT)) return std::nullopt;
+  OpenedClipboard clipboard(owner);
+  if (!clipboard) return std::nullopt;
+  HANDLE data = ::GetClipboardData(CF_TEXT);
+  if (data == nullptr) return std::nullopt;
+  const auto* text = static_cast<const char*>(::GlobalLock(data));
+  if (text == nullptr) return std::nullopt;
+  // The block may be larger than its text, or (from a careless program) lack the final NUL.
+  const std::size_t size = ::GlobalSize(data);
+  std::string result(text, strnlen(text, size));
+  ::GlobalUnlock(data);
+  return result;
+}
+
+}  // namespace kvl::win

@@ -1,0 +1,26 @@
+// Text on the Windows clipboard as CF_TEXT (8-bit ANSI), for every window that copies or pastes.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kvl::win {
+
+enum class ClipboardContent {
+  kOrdinary,
+  // A secret: marked so that Windows keeps it out of clipboard history, out of the cloud
+  // clipboard, and away from clipboard monitors.
+  kSecret,
+};
+
+// Replaces the clipboard's content with text (an empty text too). False when the clipboard could
+// not be had or the text not placed.
+bool CopyToClipboard(HWND owner, std::string_view text, ClipboardContent content);
+
+// The clipboard's text up to its first NUL; nullopt when it holds no text or cannot be opened.
+std::optional<std::string> PasteFromClipboard(HWND owner);
+
+}  // namespace kvl::win

@@ -1,0 +1,115 @@
+#include "win/link_label.h"
+
+#include <commctrl.h>
+
+#include "settings/shared_utils.h"
+
+namespace kvl::win {
+namespace {
+
+constexpr COLORREF kLinkColor = RGB(0, 0, 255);
+constexpr COLORREF kHotColor = RGB(255, 0, 0);
+constexpr UINT_PTR kSubclassId = 1;
+
+}  // namespace
+
+void AddHint(HWND control, const std::string& text) {
+  const HWND dialog = ::GetParent(control);
+  const HWND hint =
+      ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, dialog, nullptr,
+                        ::GetModuleHandleA(nullptr), nullptr);
+  TTTOOLINFOA tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = dialog;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  std::string copy = text;  // the tool keeps its own copy
+  tool.lpszText = copy.data();
+  ::SendMessageA(hint, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+LinkLabel::~LinkLabel() {
+  if (label_ != nullptr) ::RemoveWindowSubclass(label_, Procedure, kSubclassId);
+  if (underlined_ != nullptr) ::DeleteObject(underlined_);
+}
+
+void LinkLabel::Attach(HWND label, std::string address, const std::string& hint) {
+  label_ = label;
+  address_ = std::move(address);
+  // Without SS_NOTIFY a static is transparent to the mouse.
+  ::SetWindowLongPtrA(label, GWL_STYLE, ::GetWindowLongPtrA(label, GWL_STYLE) | SS_NOTIFY);
+
+  auto font = reinterpret_cast<HFONT>(::SendMessageA(label, WM_GETFONT, 0, 0));
+  if (font == nullptr) font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+  LOGFONTA face{};
+  ::GetObjectA(font, sizeof face, &face);
+  face.lfUnderline = TRUE;
+  underlined_ = ::CreateFontIndirectA(&face);
+
+  ::SetWindowSubclass(label, Procedure, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+
+  if (!hint.empty()) AddHint(label, hint);
+  ::InvalidateRect(label, nullptr, TRUE);
+}
+
+COLORREF LinkLabel::TextColor() const {
+  return hot_ ? kHotColor : kLinkColor;
+}
+
+LRESULT CALLBACK LinkLabel::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR, DWORD_PTR self) {
+  if (message == WM_NCDESTROY) {
+    ::RemoveWindowSubclass(window, Procedure, kSubclassId);
+    reinterpret_cast<LinkLabel*>(self)->label_ = nullptr;
+    return ::DefSubclassProc(window, message, wParam, lParam);
+  }
+  return reinterpret_cast<LinkLabel*>(self)->Handle(message, wParam, lParam);
+}
+
+LRESULT LinkLabel::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT: Paint(); return 0;
+    case WM_MOUSEMOVE:
+      if (!hot_) {
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, label_, 0};
+        ::TrackMouseEvent(&track);
+        SetHot(true);
+      }
+      break;
+    case WM_MOUSELEAVE: SetHot(false); break;
+    case WM_SETCURSOR: ::SetCursor(::LoadCursor(nullptr, IDC_HAND)); return TRUE;
+    case WM_LBUTTONUP: ShellOpen(address_); return 0;
+    default: break;
+  }
+  return ::DefSubclassProc(label_, message, wParam, lParam);
+}
+
+void LinkLabel::SetHot(bool hot) {
+  hot_ = hot;
+  ::InvalidateRect(label_, nullptr, TRUE);
+}
+
+void LinkLabel::Paint() {
+  PAINTSTRUCT paint;
+  HDC dc = ::BeginPaint(label_, &paint);
+  RECT area;
+  ::GetClientRect(label_, &area);
+  // The dialog's own background, as for any static text.
+  auto brush = reinterpret_cast<HBRUSH>(::SendMessageA(::GetParent(label_), WM_CTLCOLORSTATIC,
+                                                       reinterpret_cast<WPARAM>(dc),
+                                                       reinterpret_cast<LPARAM>(label_)));
+  ::FillRect(dc, &area, brush != nullptr ? brush : ::GetSysColorBrush(COLOR_BTNFACE));
+  auto plain = reinterpret_cast<HFONT>(::SendMessageA(label_, WM_GETFONT, 0, 0));
+  if (plain == nullptr) plain = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+  const HGDIOBJ old = ::SelectObject(dc, hot_ || underlined_ == nullptr ? plain : underlined_);
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, TextColor());
+  char text[512] = {};
+  ::GetWindowTextA(label_, text, sizeof text);
+  ::DrawTextA(dc, text, -1, &area, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+  ::SelectObject(dc, old);
+  ::EndPaint(label_, &paint);
+}
+
+}  // namespace kvl::win
