@@ -1,24 +1,16 @@
 #!/usr/bin/env bash
-# Builds everything and shows the document tools at work: creates a sample document with kvl and
-# reads it back. (The main window will take over this command once it exists.)
+# Builds Korvale and starts it under Wine on your display. Without a display it runs Korvale on a
+# virtual one with a sample document and writes screenshots (scripts/screenshot.sh).
+# Arguments go to Korvale (a document path, for example).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ -z "${DISPLAY:-}" ]; then
+  exec scripts/screenshot.sh
+fi
 scripts/install-deps.sh
-cmake --preset native >/dev/null
-cmake --build --preset native -j "${KVL_JOBS:-2}"
-kvl=build/native/src/kvl/kvl
-sample=build/sample.kvl
-password="sample-master"
-
-printf '%s\n%s\n' "$password" '{"items": [
-  {"title": "Mail", "user": "anna@example.org", "password": "w7#Lq!9z", "comment": "webmail", "modified": "2026-11-02"},
-  {"title": "bank", "user": "anna", "password": "Kt-4410-x", "comment": "card PIN is elsewhere", "modified": "2026-10-15"},
-  {"title": "Caf\u00e9 Wi-Fi", "user": "", "password": "espresso2", "comment": "", "modified": "2026-12-01"}
-]}' | "$kvl" import "$sample" --user "Anna" --hint "the usual" --need-check --force
-
-echo "--- kvl info $sample"
-"$kvl" info "$sample"
-echo "--- kvl list $sample"
-printf '%s\n' "$password" | "$kvl" list "$sample"
-echo "--- kvl export $sample --format csv"
-printf '%s\n' "$password" | "$kvl" export "$sample" --format csv
+cmake --preset native >/dev/null && cmake --build --preset native -j "${KVL_JOBS:-2}" --target kvl
+cmake --preset win64 >/dev/null && cmake --build --preset win64 -j "${KVL_JOBS:-2}" --target Korvale
+# A Wine prefix of its own that lives between runs, so settings and documents stay.
+export WINEPREFIX=$PWD/build/run-wineprefix WINEARCH=win64 WINEDEBUG=-all
+[ -d "$WINEPREFIX" ] || scripts/wine-path.sh wineboot -i >/dev/null 2>&1
+KVL_WINEPREFIX=$WINEPREFIX exec scripts/wine-run.sh build/win64/src/app/Korvale.exe "$@"

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Starts Korvale under Wine on a virtual display with a sample document and writes PNG pictures
+# of the open dialog and of the main window with an item selected:
+#   build/screenshots/open-dialog.png, build/screenshots/main-window.png
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=${KVL_JOBS:-2}
+
+if [ -z "${KVL_SCREENSHOT_INNER:-}" ]; then
+  scripts/install-deps.sh
+  cmake --preset native >/dev/null && cmake --build --preset native -j "$jobs" --target kvl
+  cmake --preset win64 >/dev/null && cmake --build --preset win64 -j "$jobs" --target Korvale
+  mkdir -p build/screenshots
+  rm -f build/screenshots/sample.kvl
+  today=$(date +%F)
+  printf '%s\n%s\n' "sample-master" '{"items": [
+    {"title": "Mail", "user": "anna@example.org", "password": "w7#Lq!9z", "comment": "webmail", "modified": "'"$today"'"},
+    {"title": "Bank", "user": "anna.k", "password": "Kt-4410-x", "comment": "card PIN is elsewhere", "modified": "'"$today"'"},
+    {"title": "Caf\u00e9 Wi-Fi", "user": "guest", "password": "espresso2", "comment": "", "modified": "'"$today"'"},
+    {"title": "Forum", "user": "anna_k", "password": "r4!nyDay", "comment": "", "modified": "'"$today"'"}
+  ]}' | build/native/src/kvl/kvl import build/screenshots/sample.kvl --user "Anna" --hint "the usual" --need-check
+  KVL_SCREENSHOT_INNER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0"
+fi
+
+out=$root/build/screenshots
+prefix=$root/build/screenshots/wineprefix
+scripts/wine-prefix.sh start "$prefix"
+trap 'scripts/wine-prefix.sh stop "$prefix"' EXIT
+export KVL_WINEPREFIX=$prefix
+
+scripts/wine-run.sh build/win64/src/app/Korvale.exe "Z:${out//\//\\}\\sample.kvl" &
+dialog=$(xdotool search --sync --name '^Open$' | head -n 1)
+sleep 1
+import -window "$dialog" "$out/open-dialog.png"
+xdotool type --window "$dialog" --delay 20 "sample-master"
+xdotool key --window "$dialog" Return
+main=$(xdotool search --sync --name '^Korvale$' | head -n 1)
+sleep 2
+# The tree has the focus after opening: the first item is one key away.
+xdotool key Down
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$main")"
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/main-window.png"
+xdotool key ctrl+q
+wait
+echo "Screenshots: $out/open-dialog.png $out/main-window.png"
