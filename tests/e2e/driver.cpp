@@ -1,0 +1,244 @@
+#include "e2e/driver.h"
+
+#include <thread>
+
+#include "win/clipboard.h"
+
+namespace kvl::e2e {
+namespace {
+
+// A window that does not answer within this time counts as hung: the test fails, not hangs.
+constexpr UINT kSendTimeoutMs = 5000;
+
+void PumpMessages() {
+  MSG message;
+  while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageA(&message);
+  }
+}
+
+std::string ClassOf(HWND window) {
+  char name[256] = {};
+  ::GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+struct Search {
+  const WindowQuery* query;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchTopWindow(HWND window, LPARAM data) {
+  auto& search = *reinterpret_cast<Search*>(data);
+  const WindowQuery& q = *search.query;
+  if (!::IsWindowVisible(window)) return TRUE;
+  for (HWND known : q.except) {
+    if (known == window) return TRUE;
+  }
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(window, &pid);
+  if (q.processId != 0 && pid != q.processId) return TRUE;
+  if (!q.className.empty() && ClassOf(window) != q.className) return TRUE;
+  if (!q.caption.empty() && Text(window) != q.caption) return TRUE;
+  search.found = window;
+  return FALSE;
+}
+
+struct ChildSearch {
+  std::string className;
+  std::string text;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchChild(HWND child, LPARAM data) {
+  auto& search = *reinterpret_cast<ChildSearch*>(data);
+  if (!search.className.empty() && _stricmp(ClassOf(child).c_str(), search.className.c_str())) {
+    return TRUE;
+  }
+  if (!search.text.empty() && Text(child) != search.text) return TRUE;
+  search.found = child;
+  return FALSE;
+}
+
+// A message box's text is its one static control with text (the icon's has none).
+BOOL CALLBACK FindMessageText(HWND child, LPARAM data) {
+  if (_stricmp(ClassOf(child).c_str(), "Static") != 0) return TRUE;
+  const std::string text = Text(child);
+  if (text.empty()) return TRUE;
+  *reinterpret_cast<std::string*>(data) = text;
+  return FALSE;
+}
+
+class OpenClipboardForReading {
+ public:
+  OpenClipboardForReading() : open_(WaitUntil([] { return ::OpenClipboard(nullptr) != 0; }, 2s)) {}
+  ~OpenClipboardForReading() {
+    if (open_) ::CloseClipboard();
+  }
+  OpenClipboardForReading(const OpenClipboardForReading&) = delete;
+  OpenClipboardForReading& operator=(const OpenClipboardForReading&) = delete;
+  explicit operator bool() const { return open_; }
+
+ private:
+  bool open_;
+};
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    PumpMessages();
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+bool Program::Start(const std::string& exe, const std::string& arguments) {
+  Kill();
+  std::string commandLine = "\"" + exe + "\"";
+  if (!arguments.empty()) commandLine += " " + arguments;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!::CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &info)) {
+    return false;
+  }
+  ::CloseHandle(info.hThread);
+  process_.reset(info.hProcess);
+  id_ = info.dwProcessId;
+  return true;
+}
+
+bool Program::Running() const {
+  return process_ && ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT;
+}
+
+std::optional<DWORD> Program::WaitForExit(std::chrono::milliseconds timeout) {
+  if (!process_ || !WaitUntil([this] { return !Running(); }, timeout)) return std::nullopt;
+  DWORD code = 0;
+  ::GetExitCodeProcess(process_.get(), &code);
+  return code;
+}
+
+void Program::Kill() {
+  if (Running()) {
+    ::TerminateProcess(process_.get(), 255);
+    ::WaitForSingleObject(process_.get(), 5000);
+  }
+  process_.reset();
+  id_ = 0;
+}
+
+HWND FindWindowWhere(const WindowQuery& query) {
+  Search search{&query};
+  ::EnumWindows(MatchTopWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND WaitForWindow(const WindowQuery& query, std::chrono::milliseconds timeout) {
+  HWND found = nullptr;
+  WaitUntil([&] { return (found = FindWindowWhere(query)) != nullptr; }, timeout);
+  return found;
+}
+
+HWND Child(HWND parent, int id) {
+  return ::GetDlgItem(parent, id);
+}
+
+HWND FindChild(HWND parent, const std::string& className, const std::string& text) {
+  ChildSearch search{className, text};
+  ::EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::string Text(HWND window) {
+  char buffer[4096] = {};
+  DWORD_PTR copied = 0;
+  if (!::SendMessageTimeoutA(window, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer),
+                             SMTO_ABORTIFHUNG, kSendTimeoutMs, &copied)) {
+    return {};
+  }
+  return std::string(buffer, copied < sizeof buffer ? copied : 0);
+}
+
+void SetText(HWND window, const std::string& text) {
+  DWORD_PTR result = 0;
+  ::SendMessageTimeoutA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                        SMTO_ABORTIFHUNG, kSendTimeoutMs, &result);
+}
+
+bool IsChecked(HWND button) {
+  DWORD_PTR state = 0;
+  ::SendMessageTimeoutA(button, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &state);
+  return state == BST_CHECKED;
+}
+
+bool IsEnabled(HWND window) {
+  return ::IsWindowEnabled(window) != FALSE;
+}
+
+void Click(HWND button) {
+  ::PostMessageA(::GetParent(button), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button));
+}
+
+void PressKey(HWND window, UINT virtualKey) {
+  const UINT scan = ::MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC);
+  ::PostMessageA(window, WM_KEYDOWN, virtualKey, 1 | (scan << 16));
+  ::PostMessageA(window, WM_KEYUP, virtualKey, 1 | (scan << 16) | (3u << 30));
+}
+
+std::optional<MessageBoxSeen> WaitForMessageBox(WindowQuery query,
+                                                std::chrono::milliseconds timeout) {
+  query.className = "#32770";
+  query.caption.clear();
+  MessageBoxSeen seen;
+  // A box counts once its text is in place: it is created empty and filled in.
+  const bool found = WaitUntil(
+      [&] {
+        seen.window = FindWindowWhere(query);
+        if (seen.window == nullptr) return false;
+        seen.text.clear();
+        ::EnumChildWindows(seen.window, FindMessageText, reinterpret_cast<LPARAM>(&seen.text));
+        return !seen.text.empty();
+      },
+      timeout);
+  if (!found) return std::nullopt;
+  seen.caption = Text(seen.window);
+  return seen;
+}
+
+void Answer(const MessageBoxSeen& box, int button) {
+  ::PostMessageA(box.window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+}
+
+std::optional<std::string> ClipboardText() {
+  return win::PasteFromClipboard(nullptr);
+}
+
+std::optional<std::vector<unsigned char>> ClipboardData(const std::string& formatName) {
+  const UINT format = ::RegisterClipboardFormatA(formatName.c_str());
+  if (format == 0 || !::IsClipboardFormatAvailable(format)) return std::nullopt;
+  OpenClipboardForReading clipboard;
+  if (!clipboard) return std::nullopt;
+  HANDLE data = ::GetClipboardData(format);
+  if (data == nullptr) return std::nullopt;
+  const auto* bytes = static_cast<const unsigned char*>(::GlobalLock(data));
+  if (bytes == nullptr) return std::vector<unsigned char>{};
+  std::vector<unsigned char> copy(bytes, bytes + ::GlobalSize(data));
+  ::GlobalUnlock(data);
+  return copy;
+}
+
+std::string WindowsPath(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+}  // namespace kvl::e2e
