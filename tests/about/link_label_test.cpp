@@ -1,0 +1,56 @@
+// The link label's looks follow the mouse, and Mintor's about box shows the maker's addresses.
+#include "win/link_label.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "about/mintor_about.h"
+#include "about/mintor_about_ids.h"
+#include "e2e/driver.h"
+
+namespace kvl {
+namespace {
+
+TEST(LinkLabel, TurnsRedUnderTheMouseAndBlueAgainWhenItLeaves) {
+  HWND parent = ::CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 100,
+                                  nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+  HWND label = ::CreateWindowExA(0, "STATIC", "https://example.org", WS_CHILD | WS_VISIBLE, 10, 10,
+                                 200, 20, parent, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+  {
+    win::LinkLabel link;
+    link.Attach(label, "https://example.org", "a hint");
+    EXPECT_FALSE(link.Hot());
+    EXPECT_EQ(link.TextColor(), RGB(0, 0, 255));
+    ::SendMessageA(label, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_TRUE(link.Hot());
+    EXPECT_EQ(link.TextColor(), RGB(255, 0, 0));
+    ::SendMessageA(label, WM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(link.Hot());
+    EXPECT_EQ(link.TextColor(), RGB(0, 0, 255));
+    ::UpdateWindow(label);  // painting in either state must not fail
+  }
+  // The label outlives the link object, and the link outlives nothing it handed out.
+  ::SendMessageA(label, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  ::DestroyWindow(parent);
+}
+
+TEST(MintorAbout, ShowsTheAddressesAndClosesWithOK) {
+  std::string web, mail, caption;
+  std::thread closer([&] {
+    const HWND box = e2e::WaitForWindow({::GetCurrentProcessId(), "#32770", "About", {}});
+    if (box == nullptr) return;
+    caption = e2e::Text(box);
+    web = e2e::Text(e2e::Child(box, IDC_LBL_WEB));
+    mail = e2e::Text(e2e::Child(box, IDC_LBL_MAIL));
+    e2e::Click(e2e::Child(box, IDOK));
+  });
+  about::ShowMintorAbout(nullptr, "https://www.example.com", "mailto:help@example.com");
+  closer.join();
+  EXPECT_EQ(caption, "About");
+  EXPECT_EQ(web, "https://www.example.com");
+  EXPECT_EQ(mail, "help@example.com");
+}
+
+}  // namespace
+}  // namespace kvl
