@@ -1,0 +1,280 @@
+// Korvale.exe driven through its windows under Wine: start-up, opening, saving, quitting, the
+// single-instance rule and what reaches the registry.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "app/action_table.h"
+#include "app/resource_ids.h"
+#include "core/dates.h"
+#include "core/pass_list.h"
+#include "e2e/driver.h"
+#include "settings/registry_store.h"
+#include "settings/settings.h"
+
+namespace kvl::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string KorvaleExe() {
+  return WindowsPath(KVL_KORVALE_EXE);
+}
+
+std::vector<char> Bytes(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+class KorvaleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registry_.DeleteKeyTree(kProgramKey);
+    folder_ = fs::temp_directory_path() / "kvl-e2e";
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override {
+    for (Program* p : {&korvale_, &second_}) p->Kill();
+    registry_.DeleteKeyTree(kProgramKey);
+    fs::remove_all(folder_);
+  }
+
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+
+  // A document of Anna's with the given titles, all changed today.
+  std::string MakeDocument(const std::string& name, std::vector<std::string> titles,
+                           const std::string& password = "secret") {
+    TPassList list;
+    list.UserName = "Anna";
+    list.MasterPassword = password;
+    list.PassHint = "the usual";
+    for (const std::string& title : titles) {
+      TPassItem item;
+      item.Title = title;
+      item.User = "user of " + title;
+      item.Password = "pw";
+      item.Modified = Today();
+      list.AddItem(item);
+    }
+    const std::string path = Path(name);
+    fs::create_directories(fs::path(path).parent_path());
+    EXPECT_EQ(list.SaveFile(path), 0);
+    return path;
+  }
+
+  void SetSetting(const char* name, std::int32_t value) {
+    registry_.OpenKey(kSettingsKey, true)->WriteNumber(name, value);
+  }
+  void SetSetting(const char* name, const std::string& value) {
+    registry_.OpenKey(kSettingsKey, true)->WriteText(name, value);
+  }
+  std::optional<std::string> StoredText(const char* name) {
+    auto key = registry_.OpenKey(kSettingsKey, false);
+    return key ? key->ReadText(name) : std::nullopt;
+  }
+  std::optional<std::int32_t> StoredNumber(const char* name) {
+    auto key = registry_.OpenKey(kSettingsKey, false);
+    return key ? key->ReadNumber(name) : std::nullopt;
+  }
+
+  void Start(const std::string& arguments = {}) {
+    ASSERT_TRUE(korvale_.Start(KorvaleExe(), arguments)) << KorvaleExe();
+    main_ = WaitForWindow({korvale_.Id(), "TfrmMain", "Korvale", {}});
+    ASSERT_NE(main_, nullptr) << "the main window did not appear";
+  }
+
+  HWND WaitForDialog(const char* caption) {
+    return WaitForWindow({korvale_.Id(), "#32770", caption, {}});
+  }
+
+  // Types the password into the open dialog and confirms it.
+  void EnterPassword(const std::string& password) {
+    HWND dialog = WaitForDialog("Open");
+    ASSERT_NE(dialog, nullptr) << "no password was asked for";
+    SetText(Child(dialog, IDC_OPEN_PASS), password);
+    Click(Child(dialog, IDOK));
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
+  }
+
+  void Run(Action action) {
+    ::PostMessageA(main_, WM_COMMAND, static_cast<WPARAM>(CommandOf(action)), 0);
+  }
+
+  // The title shown for the first item once the tree's selection moves down to it.
+  std::string FirstItemTitle() {
+    HWND tree = Child(main_, IDC_MAIN_TREE);
+    HWND title = Child(main_, IDC_TXT_TITLE);
+    std::string shown;
+    WaitUntil([&] {
+      PressKey(tree, VK_HOME);
+      PressKey(tree, VK_DOWN);
+      shown = Text(title);
+      return !shown.empty();
+    });
+    return shown;
+  }
+
+  void Quit() {
+    Run(Action::Quit);
+    ASSERT_TRUE(korvale_.WaitForExit().has_value()) << "Korvale did not end";
+  }
+
+  std::optional<MessageBoxSeen> NextBox(std::vector<HWND> known = {}) {
+    return WaitForMessageBox({korvale_.Id(), "#32770", "", std::move(known)});
+  }
+
+  RegistryStore registry_{HKEY_CURRENT_USER};
+  fs::path folder_;
+  Program korvale_;
+  Program second_;
+  HWND main_ = nullptr;
+};
+
+TEST_F(KorvaleTest, FirstStartShowsTheWelcomeAndWritesTheSettings) {
+  Start();
+  HWND welcome = WaitForDialog("Welcome!");
+  ASSERT_NE(welcome, nullptr);
+  ::SendMessageA(Child(welcome, IDC_WEL_NOSHOW), BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return IsChecked(Child(welcome, IDC_WEL_NOSHOW)); }));
+  Click(Child(welcome, IDCANCEL));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(welcome); }));
+  Quit();
+  EXPECT_EQ(StoredNumber("ShowWelcome"), 0);
+  EXPECT_EQ(StoredText("LastFile"), "");
+  EXPECT_EQ(StoredText("BackPath1"), "Backups\\");
+}
+
+TEST_F(KorvaleTest, OpenWithTheRightPasswordThenQuitRecordsLastFile) {
+  const std::string doc = MakeDocument("a.kvl", {"Mail", "bank"});
+  Start("\"" + doc + "\"");
+  EnterPassword("secret");
+  EXPECT_EQ(FirstItemTitle(), "bank");
+  EXPECT_EQ(Text(Child(main_, IDC_TXT_NAME)), "user of bank");
+  Quit();
+  EXPECT_EQ(StoredText("LastFile"), doc);
+}
+
+TEST_F(KorvaleTest, WrongPasswordAndDamagedFilesAreReported) {
+  const std::string doc = MakeDocument("a.kvl", {"Mail"});
+  const std::string damaged = Path("damaged.kvl");
+  std::ofstream(damaged, std::ios::binary) << "KVL!\x04garbage";
+  struct Case {
+    std::string file;
+    const char* password;  // null: none is asked for
+    std::string message;
+  };
+  const Case cases[] = {
+      {doc, "wrong-one", "The password for the file \"" + doc + "\" was error!"},
+      {damaged, nullptr,
+       "The format of the file \"" + damaged +
+           "\" was error!\nPlease ensure that you've opened a Korvale document."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Start("\"" + c.file + "\"");
+    if (c.password) EnterPassword(c.password);
+    auto box = NextBox();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->caption, "Warning");
+    EXPECT_EQ(box->text, c.message);
+    Answer(*box, IDOK);
+    Quit();
+    EXPECT_EQ(StoredText("LastFile"), "");
+  }
+}
+
+TEST_F(KorvaleTest, AnUnquotedPathWithABlankArrivesWhole) {
+  const std::string doc = MakeDocument("My Docs\\a.kvl", {"Mail"});
+  Start(doc);  // two arguments: ...\My and Docs\a.kvl
+  EnterPassword("secret");
+  EXPECT_EQ(FirstItemTitle(), "Mail");
+  Quit();
+  EXPECT_EQ(StoredText("LastFile"), doc);
+}
+
+TEST_F(KorvaleTest, ABadArgumentIsReportedThenTheLastFileOpens) {
+  const std::string doc = MakeDocument("last.kvl", {"Mail"});
+  SetSetting("LastFile", doc);
+  Start("\"" + Path("missing.kvl") + "\"");
+  auto box = NextBox();
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->text, "Command line parameter error!");
+  Answer(*box, IDOK);
+  EnterPassword("secret");
+  EXPECT_EQ(FirstItemTitle(), "Mail");
+  Quit();
+}
+
+TEST_F(KorvaleTest, ASecondCopyOnlyShowsItsMessage) {
+  SetSetting("ShowWelcome", 0);
+  Start();
+  const std::string doc = MakeDocument("a.kvl", {"Mail"});
+  ASSERT_TRUE(second_.Start(KorvaleExe(), "\"" + doc + "\""));
+  auto box = WaitForMessageBox({second_.Id(), "#32770", "", {}});
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->caption, "Hint");
+  EXPECT_EQ(box->text,
+            "Korvale has already run!\nIf you want to open a Korvale document, open it in the "
+            "running Korvale please.");
+  Answer(*box, IDOK);
+  EXPECT_TRUE(second_.WaitForExit().has_value());
+  EXPECT_TRUE(korvale_.Running());
+  EXPECT_EQ(FindWindowWhere({korvale_.Id(), "#32770", "Open", {}}), nullptr);
+  Quit();
+}
+
+TEST_F(KorvaleTest, SaveRewritesTheDocumentAndSaveAsMovesToTheNewName) {
+  const std::string doc = MakeDocument("a.kvl", {"Mail", "bank"});
+  const std::vector<char> before = Bytes(doc);
+  const auto written = fs::last_write_time(doc);
+  SetSetting("AutoBack", 0);
+  Start("\"" + doc + "\"");
+  EnterPassword("secret");
+  Run(Action::Save);
+  // Reading the file while Korvale replaces it would make the save fail (as it should): watch
+  // its time instead.
+  ASSERT_TRUE(WaitUntil([&] { return fs::last_write_time(doc) != written; }));
+  EXPECT_NE(Bytes(doc), before);  // a new item order and new filler
+
+  const std::string copy = Path("copy.kvl");
+  Run(Action::Saveas);
+  HWND dialog = WaitForDialog("Save Korvale document");
+  ASSERT_NE(dialog, nullptr);
+  HWND name = FindChild(dialog, "Edit", "");
+  ASSERT_NE(name, nullptr);
+  SetText(name, copy);
+  Click(Child(dialog, IDOK));
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(copy); }));
+  Quit();
+  EXPECT_EQ(StoredText("LastFile"), copy);
+  for (const std::string& file : {doc, copy}) {
+    TPassList back;
+    back.MasterPassword = "secret";
+    ASSERT_EQ(back.OpenFile(file), kOpenOk) << file;
+    EXPECT_EQ(back.ItemCount(), 2);
+  }
+}
+
+TEST_F(KorvaleTest, QuitEmptiesTheClipboardOnlyWhenAsked) {
+  for (int cleanClip : {1, 0}) {
+    SCOPED_TRACE(cleanClip);
+    SetSetting("ShowWelcome", 0);
+    SetSetting("CleanClip", cleanClip);
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    ::EmptyClipboard();
+    HGLOBAL text = ::GlobalAlloc(GMEM_MOVEABLE, 6);
+    std::memcpy(::GlobalLock(text), "hello", 6);
+    ::GlobalUnlock(text);
+    ::SetClipboardData(CF_TEXT, text);
+    ::CloseClipboard();
+    Start();
+    Quit();
+    EXPECT_EQ(ClipboardText().has_value(), cleanClip == 0);
+  }
+}
+
+}  // namespace
+}  // namespace kvl::e2e
