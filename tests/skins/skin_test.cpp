@@ -172,17 +172,16 @@ TEST_F(SkinFolderTest, MissingFolderClearsTheNameAndGivesTheBaseSkin) {
   EXPECT_EQ(skin.HotspotRect(Hotspot::New), (SkinRect{50, 45, 59, 43}));
 }
 
+BOOL CALLBACK CollectName(HMODULE, LPCSTR, LPSTR name, LONG_PTR list) {
+  reinterpret_cast<std::vector<ULONG_PTR>*>(list)->push_back(reinterpret_cast<ULONG_PTR>(name));
+  return TRUE;
+}
+
 // Document type registration points at icon 1 of the program file: the document icon.
 TEST(SkinArt, ProgramIconComesFirstAndDocumentIconSecond) {
   std::vector<ULONG_PTR> icons;
-  ::EnumResourceNamesA(
-      nullptr, MAKEINTRESOURCEA(14),  // RT_GROUP_ICON
-      [](HMODULE, LPCSTR, LPSTR name, LONG_PTR list) {
-        reinterpret_cast<std::vector<ULONG_PTR>*>(list)->push_back(
-            reinterpret_cast<ULONG_PTR>(name));
-        return TRUE;
-      },
-      reinterpret_cast<LONG_PTR>(&icons));
+  ::EnumResourceNamesA(nullptr, MAKEINTRESOURCEA(14), CollectName,  // 14: RT_GROUP_ICON
+                       reinterpret_cast<LONG_PTR>(&icons));
   ASSERT_GE(icons.size(), 2u);
   EXPECT_EQ(icons[0], ULONG_PTR{MAINICON});
   EXPECT_EQ(icons[1], ULONG_PTR{KVLDOC});
