@@ -22,11 +22,17 @@ TEST(LinkLabel, TurnsRedUnderTheMouseAndBlueAgainWhenItLeaves) {
     link.Attach(label, "https://example.org", "a hint");
     EXPECT_FALSE(link.Hot());
     EXPECT_EQ(link.TextColor(), RGB(0, 0, 255));
-    ::SendMessageA(label, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
-    EXPECT_TRUE(link.Hot());
+    // The real pointer moves over the label and away: the label tracks its leaving itself.
+    RECT area;
+    ::GetWindowRect(label, &area);
+    ::SetCursorPos((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+    ASSERT_TRUE(e2e::WaitUntil([&] {
+      ::SendMessageA(label, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+      return link.Hot();
+    }));
     EXPECT_EQ(link.TextColor(), RGB(255, 0, 0));
-    ::SendMessageA(label, WM_MOUSELEAVE, 0, 0);
-    EXPECT_FALSE(link.Hot());
+    ::SetCursorPos(area.right + 200, area.bottom + 200);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !link.Hot(); }));
     EXPECT_EQ(link.TextColor(), RGB(0, 0, 255));
     ::UpdateWindow(label);  // painting in either state must not fail
   }
