@@ -1,6 +1,5 @@
 #include "app/main_window.h"
 
-#include <commdlg.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -10,9 +9,13 @@
 #include "app/welcome_dialog.h"
 #include "core/burn.h"
 #include "core/dates.h"
+#include "lifecycle/backup.h"
 #include "lifecycle/open_dialog.h"
+#include "lifecycle/user_dialogs.h"
 #include "settings/path_text.h"
 #include "settings/shared_utils.h"
+#include "skins/skin_art.h"
+#include "win/file_dialogs.h"
 #include "win/text_resources.h"
 
 namespace kvl {
@@ -59,13 +62,6 @@ TfrmMain* FromWindow(HWND hwnd) {
   return reinterpret_cast<TfrmMain*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
 }
 
-// The filter of a file dialog: "|" between the parts, as the texts keep it, becomes "\0".
-std::string DialogFilter(UINT id) {
-  std::string filter = win::LoadText(id);
-  std::replace(filter.begin(), filter.end(), '|', '\0');
-  return filter + '\0';
-}
-
 std::string DateText(double date) {
   const CalendarDate d = DecodeDate(date);
   SYSTEMTIME st{};
@@ -99,7 +95,7 @@ bool TfrmMain::Create(HINSTANCE instance) {
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = Procedure;
   wc.hInstance = instance;
-  wc.hIcon = ::LoadIconA(instance, "MAINICON");
+  wc.hIcon = ::LoadIconA(instance, MAKEINTRESOURCEA(MAINICON));
   wc.hIconSm = wc.hIcon;
   wc.hCursor = ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
   wc.lpszClassName = kClassName;
@@ -392,6 +388,8 @@ void TfrmMain::Execute(Action action) {
   if (!Enabled(action)) return;
   switch (action) {
     case Action::Open: actOpenExecute(); break;
+    case Action::New: actNewExecute(); break;
+    case Action::User: actUserExecute(); break;
     case Action::Save: session_.Save(); break;
     case Action::Saveas: session_.SaveAs(); break;
     case Action::Close: session_.CloseDocument(); break;
@@ -416,20 +414,47 @@ void TfrmMain::Execute(Action action) {
 }
 
 void TfrmMain::actOpenExecute() {
-  char file[MAX_PATH * 4] = {};
-  const std::string filter = DialogFilter(IDS_FILTER_OPEN);
-  const std::string title = win::LoadText(IDS_OPEN_DIALOG_TITLE);
-  OPENFILENAMEA ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = hwnd_;
-  ofn.lpstrFilter = filter.c_str();
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = sizeof file;
-  ofn.lpstrTitle = title.c_str();
-  ofn.lpstrDefExt = "kvl";
-  ofn.Flags =
-      OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING;
-  if (::GetOpenFileNameA(&ofn)) session_.OpenDocument(file, Today() + 0.5);
+  if (auto file = win::ChooseOpenFile(hwnd_, win::LoadText(IDS_OPEN_DIALOG_TITLE),
+                                      win::LoadText(IDS_FILTER_OPEN))) {
+    session_.OpenDocument(*file, Today() + 0.5);
+  }
+}
+
+void TfrmMain::actNewExecute() {
+  UserData data;
+  data.Name = WindowsUserName();
+  data.NeedCheck = settings_.AutoCheck;  // the option promises exactly this
+  if (!ShowNewDialog(hwnd_, data)) return;
+  session_.NewDocument(data.Name, data.Password, data.Hint, data.NeedCheck);
+  Burn(data.Password);
+}
+
+void TfrmMain::actUserExecute() {
+  TPassList& doc = session_.Document();
+  UserData data{doc.UserName, doc.MasterPassword, doc.PassHint, doc.NeedCheck};
+  if (ShowUserDialog(hwnd_, data)) {
+    BeginChange();
+    doc.UserName = data.Name;
+    doc.MasterPassword = data.Password;
+    doc.PassHint = data.Hint;
+    doc.NeedCheck = data.NeedCheck;
+    RebuildTree();
+  }
+  Burn(data.Password);
+}
+
+void TfrmMain::BeginChange() {
+  switch (session_.BeginChange()) {
+    case TUndoStack::PushResult::kPushedAfterDroppingOldest:
+      win::ShowMessage(::GetDesktopWindow(), IDS_UNDO_MEMORY_LOW, IDS_CAPTION_WARNING,
+                       MB_OK | MB_ICONWARNING);
+      break;
+    case TUndoStack::PushResult::kDropped:
+      win::ShowMessage(::GetDesktopWindow(), IDS_UNDO_MEMORY_OUT, IDS_CAPTION_WARNING,
+                       MB_OK | MB_ICONWARNING);
+      break;
+    case TUndoStack::PushResult::kPushed: break;
+  }
 }
 
 void TfrmMain::actQuitExecute() {
@@ -635,7 +660,7 @@ void TfrmMain::AddTrayIcon() {
   data.uID = kTrayId;
   data.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
   data.uCallbackMessage = kTrayMessage;
-  data.hIcon = ::LoadIconA(instance_, "MAINICON");
+  data.hIcon = ::LoadIconA(instance_, MAKEINTRESOURCEA(MAINICON));
   const std::string tip = win::LoadText(IDS_APP_TITLE).substr(0, 63);
   std::copy(tip.begin(), tip.end(), data.szTip);
   trayIcon_ = ::Shell_NotifyIconA(NIM_ADD, &data) != FALSE;
@@ -779,22 +804,8 @@ SaveAnswer TfrmMain::AskSaveChanges(const std::string& currentFile) {
 }
 
 std::optional<std::string> TfrmMain::ChooseSaveFile(const std::string& suggestedName) {
-  char file[MAX_PATH * 4] = {};
-  suggestedName.copy(file, sizeof file - 1);
-  const std::string filter = DialogFilter(IDS_FILTER_SAVE);
-  const std::string title = win::LoadText(IDS_SAVE_DIALOG_TITLE);
-  OPENFILENAMEA ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = hwnd_;
-  ofn.lpstrFilter = filter.c_str();
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = sizeof file;
-  ofn.lpstrTitle = title.c_str();
-  ofn.lpstrDefExt = "kvl";
-  ofn.Flags =
-      OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_PATHMUSTEXIST;
-  if (!::GetSaveFileNameA(&ofn)) return std::nullopt;
-  return std::string(file);
+  return win::ChooseSaveFile(hwnd_, win::LoadText(IDS_SAVE_DIALOG_TITLE),
+                             win::LoadText(IDS_FILTER_SAVE), suggestedName);
 }
 
 void TfrmMain::ShowSaveFailed(const std::string& currentFile) {
@@ -816,6 +827,10 @@ void TfrmMain::ShowOpenFailed(const std::string& fileName, int result) {
   if (result < 1 || result > 5) return;
   win::ShowMessage(hwnd_, kMessages[result], IDS_CAPTION_WARNING, MB_OK | MB_ICONINFORMATION,
                    fileName.c_str());
+}
+
+void TfrmMain::BackupDocument(const std::string& fileName) {
+  kvl::BackupDocument(hwnd_, settings_, session_.Document(), fileName);
 }
 
 void TfrmMain::ShowOutOfDate(const std::vector<std::string>& titles) {

@@ -44,6 +44,7 @@ class TfrmMain final : public SessionUi {
   void ShowOpenFailed(const std::string& fileName, int result) override;
   void ShowOutOfDate(const std::vector<std::string>& titles) override;
   void DocumentReplaced() override;
+  void BackupDocument(const std::string& fileName) override;
 
  private:
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -61,6 +62,10 @@ class TfrmMain final : public SessionUi {
   void EnableDocumentActions(bool on);
   void EnableItemActions(bool on);
   void actOpenExecute();
+  void actNewExecute();
+  void actUserExecute();
+  // The start of every change of the document: a snapshot for undo, with its warnings.
+  void BeginChange();
   void actQuitExecute();
 
   // Start-up work after the first showing.

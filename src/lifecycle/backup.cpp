@@ -1,7 +1,5 @@
 #include "lifecycle/backup.h"
 
-#include <commdlg.h>
-
 #include <algorithm>
 #include <optional>
 
@@ -10,6 +8,7 @@
 #include "core/services.h"
 #include "lifecycle/backup_rules.h"
 #include "settings/shared_utils.h"
+#include "win/file_dialogs.h"
 #include "win/text_resources.h"
 
 namespace kvl {
@@ -34,24 +33,8 @@ class WindowsBackupUi final : public BackupUi {
   }
 
   std::optional<std::string> ChooseBackupFile(const std::string& suggested) override {
-    char file[MAX_PATH * 4] = {};
-    suggested.copy(file, sizeof file - 1);
-    std::string filter = win::LoadText(IDS_FILTER_SAVE);
-    std::replace(filter.begin(), filter.end(), '|', '\0');
-    filter += '\0';
-    const std::string title = win::LoadText(IDS_BACKUP_DIALOG_TITLE);
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = mainWindow_;
-    ofn.lpstrFilter = filter.c_str();
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrTitle = title.c_str();
-    ofn.lpstrDefExt = "kvl";
-    ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLESIZING |
-                OFN_PATHMUSTEXIST;
-    if (!::GetSaveFileNameA(&ofn)) return std::nullopt;
-    return std::string(file);
+    return win::ChooseSaveFile(mainWindow_, win::LoadText(IDS_BACKUP_DIALOG_TITLE),
+                               win::LoadText(IDS_FILTER_SAVE), suggested);
   }
 
   int SaveDocument(const std::string& path) override { return document_.SaveFile(path); }

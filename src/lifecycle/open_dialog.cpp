@@ -1,19 +1,16 @@
 #include "lifecycle/open_dialog.h"
 
-#include <commctrl.h>
-
 #include "app/resource_ids.h"
 #include "app/string_ids.h"
 #include "core/burn.h"
 #include "core/pass_list.h"
+#include "lifecycle/user_data_rules.h"
 #include "win/dialog.h"
+#include "win/link_label.h"
 #include "win/text_resources.h"
 
 namespace kvl {
 namespace {
-
-// Passwords the dialogs accept have at least this many characters.
-constexpr std::size_t kMinDialogPassword = 4;
 
 class TfrmOpen final : public win::Dialog {
  public:
@@ -50,17 +47,8 @@ class TfrmOpen final : public win::Dialog {
 
  private:
   void AddHintTip() {
-    const std::string tip =
-        hint_.empty() ? win::LoadText(IDS_NO_HINT) : win::FormatText(IDS_HINT_TIP, hint_.c_str());
-    HWND tips = ::CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
-                                  Handle(), nullptr, ::GetModuleHandleA(nullptr), nullptr);
-    TOOLINFOA tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = Handle();
-    tool.uId = reinterpret_cast<UINT_PTR>(Item(IDC_OPEN_PASS));
-    tool.lpszText = const_cast<char*>(tip.c_str());
-    ::SendMessageA(tips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    win::AddHint(Item(IDC_OPEN_PASS), hint_.empty() ? win::LoadText(IDS_NO_HINT)
+                                                    : win::FormatText(IDS_HINT_TIP, hint_.c_str()));
   }
 
   std::string userName_;

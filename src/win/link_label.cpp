@@ -53,6 +53,11 @@ void LinkLabel::Attach(HWND label, std::string address, const std::string& hint)
   ::InvalidateRect(label, nullptr, TRUE);
 }
 
+void LinkLabel::Attach(HWND label, std::function<void()> onClick, const std::string& hint) {
+  Attach(label, std::string(), hint);
+  onClick_ = std::move(onClick);
+}
+
 COLORREF LinkLabel::TextColor() const {
   return hot_ ? kHotColor : kLinkColor;
 }
@@ -79,7 +84,13 @@ LRESULT LinkLabel::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_MOUSELEAVE: SetHot(false); break;
     case WM_SETCURSOR: ::SetCursor(::LoadCursor(nullptr, IDC_HAND)); return TRUE;
-    case WM_LBUTTONUP: ShellOpen(address_); return 0;
+    case WM_LBUTTONUP:
+      if (onClick_) {
+        onClick_();
+      } else {
+        ShellOpen(address_);
+      }
+      return 0;
     default: break;
   }
   return ::DefSubclassProc(label_, message, wParam, lParam);

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace kvl::win {
@@ -22,6 +23,8 @@ class LinkLabel {
   // Takes over label (a STATIC of a dialog, showing the text to click). address is what the
   // shell opens; hint, when not empty, shows while the mouse rests on the label.
   void Attach(HWND label, std::string address, const std::string& hint = {});
+  // The same with something else to do on a click (a help page, another dialog).
+  void Attach(HWND label, std::function<void()> onClick, const std::string& hint = {});
 
   // True while the mouse is over the label (drawn red, not underlined).
   bool Hot() const { return hot_; }
@@ -38,6 +41,7 @@ class LinkLabel {
   HWND label_ = nullptr;
   HFONT underlined_ = nullptr;
   std::string address_;
+  std::function<void()> onClick_;
   bool hot_ = false;
 };
 

@@ -276,5 +276,89 @@ TEST_F(KorvaleTest, QuitEmptiesTheClipboardOnlyWhenAsked) {
   }
 }
 
+TEST_F(KorvaleTest, CloseAsksToSaveAChangedDocument) {
+  const std::string doc = MakeDocument("a.kvl", {"Mail"});
+  SetSetting("AutoBack", 0);
+  struct Case {
+    int answer;
+    bool closed;
+    bool written;
+  };
+  for (const Case c :
+       {Case{IDCANCEL, false, false}, Case{IDNO, true, false}, Case{IDYES, true, true}}) {
+    SCOPED_TRACE(c.answer);
+    const auto written = fs::last_write_time(doc);
+    Start("\"" + doc + "\"");
+    EnterPassword("secret");
+    // Confirming the user data counts as a change, even without an edit.
+    Run(Action::User);
+    HWND user = WaitForDialog("User information");
+    ASSERT_NE(user, nullptr);
+    Click(Child(user, IDOK));
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(user); }));
+    Run(Action::Close);
+    auto box = NextBox();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->caption, "Question");
+    EXPECT_EQ(box->text, "The file \"" + doc + "\" has been modified, do you want to save it?");
+    Answer(*box, c.answer);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }));
+    // Korvale answers this only once the close, and any save, is over.
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+    EXPECT_EQ(fs::last_write_time(doc) != written, c.written);
+    EXPECT_EQ(FindWindowWhere({korvale_.Id(), "#32770", "", {}}), nullptr);  // no failure box
+    if (!c.closed) {
+      EXPECT_EQ(FirstItemTitle(), "Mail");
+    }
+    if (!c.closed) {
+      // Still changed: quitting asks again.
+      Run(Action::Quit);
+      auto again = NextBox();
+      ASSERT_TRUE(again.has_value());
+      Answer(*again, IDNO);
+    } else {
+      Run(Action::Quit);
+    }
+    ASSERT_TRUE(korvale_.WaitForExit().has_value());
+  }
+}
+
+TEST_F(KorvaleTest, NewDocumentChecksItsFieldsInOrder) {
+  SetSetting("ShowWelcome", 0);
+  Start();
+  Run(Action::New);
+  HWND dialog = WaitForDialog("New User");
+  ASSERT_NE(dialog, nullptr);
+  struct Case {
+    const char *name, *pass1, *pass2, *message;
+  };
+  const Case cases[] = {
+      {"Anna", "abcd", "abce", "Password you inputted doesn't match!"},
+      {"", "abc", "abc", "Please input your name."},
+      {"Anna", "abc", "abc", "Password can't be less than 4 digits"},
+  };
+  for (const Case& c : cases) {
+    SetText(Child(dialog, IDC_NEW_NAME), c.name);
+    SetText(Child(dialog, IDC_NEW_PASS1), c.pass1);
+    SetText(Child(dialog, IDC_NEW_PASS2), c.pass2);
+    Click(Child(dialog, IDOK));
+    auto box = NextBox({dialog});
+    ASSERT_TRUE(box.has_value()) << c.message;
+    EXPECT_EQ(box->text, c.message);
+    Answer(*box, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }));
+  }
+  SetText(Child(dialog, IDC_NEW_PASS1), "abcd");
+  SetText(Child(dialog, IDC_NEW_PASS2), "abcd");
+  SetText(Child(dialog, IDC_NEW_NAME), "Bob");
+  Click(Child(dialog, IDOK));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
+  // A new document is unchanged until its first change: closing it asks nothing.
+  Run(Action::Close);
+  Quit();
+  EXPECT_EQ(StoredText("LastFile"), "");
+}
+
 }  // namespace
 }  // namespace kvl::e2e

@@ -82,12 +82,20 @@ class Win32FileSystem final : public FileSystem {
   }
 
   int Replace(const std::string& from, const std::string& to) override {
-    // One rename: there is never a moment without a file under the target's name.
-    if (!::MoveFileExA(from.c_str(), to.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return static_cast<int>(::GetLastError());
+    // One rename: there is never a moment without a file under the target's name. Another
+    // program reading the target for a moment (a virus scanner, a backup tool) makes the rename
+    // fail with a sharing error; it is tried again a few times before the save gives up.
+    for (int attempt = 0;; ++attempt) {
+      if (::MoveFileExA(from.c_str(), to.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return 0;
+      }
+      const DWORD error = ::GetLastError();
+      if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || attempt == 10) {
+        return static_cast<int>(error);
+      }
+      ::Sleep(50);
     }
-    return 0;
   }
 
   int Remove(const std::string& path) override {

@@ -1,0 +1,46 @@
+#include "win/file_dialogs.h"
+
+#include <commdlg.h>
+
+#include <algorithm>
+
+namespace kvl::win {
+namespace {
+
+std::optional<std::string> Run(HWND owner, const std::string& title, const std::string& filter,
+                               const std::string& suggestedName, bool save) {
+  char file[MAX_PATH * 4] = {};
+  suggestedName.copy(file, sizeof file - 1);
+  // The dialog wants the parts separated by NULs and the whole ended by two.
+  std::string parts = filter;
+  std::replace(parts.begin(), parts.end(), '|', '\0');
+  parts += '\0';
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = parts.c_str();
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrTitle = title.c_str();
+  ofn.lpstrDefExt = "kvl";
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_PATHMUSTEXIST |
+              (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+  const BOOL chosen = save ? ::GetSaveFileNameA(&ofn) : ::GetOpenFileNameA(&ofn);
+  if (!chosen) return std::nullopt;
+  return std::string(file);
+}
+
+}  // namespace
+
+std::optional<std::string> ChooseOpenFile(HWND owner, const std::string& title,
+                                          const std::string& filter) {
+  return Run(owner, title, filter, {}, false);
+}
+
+std::optional<std::string> ChooseSaveFile(HWND owner, const std::string& title,
+                                          const std::string& filter,
+                                          const std::string& suggestedName) {
+  return Run(owner, title, filter, suggestedName, true);
+}
+
+}  // namespace kvl::win

@@ -1,0 +1,19 @@
+// The system's open and save file dialogs for Korvale documents.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+namespace kvl::win {
+
+// filter: the string table's form, parts separated by "|" ("Korvale documents(*.kvl)|*.kvl").
+// The chosen path, or nullopt on Cancel. The save dialog asks before replacing a file.
+std::optional<std::string> ChooseOpenFile(HWND owner, const std::string& title,
+                                          const std::string& filter);
+std::optional<std::string> ChooseSaveFile(HWND owner, const std::string& title,
+                                          const std::string& filter,
+                                          const std::string& suggestedName);
+
+}  // namespace kvl::win
