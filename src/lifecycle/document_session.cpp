@@ -131,25 +131,22 @@ TUndoStack::PushResult DocumentSession::BeginChange() {
 }
 
 bool DocumentSession::Undo() {
-  std::unique_ptr<TPassList> previous = undo_.Pop();
-  if (!previous) return false;
-  auto snapshot = std::make_unique<TPassList>();
-  snapshot->Assign(document_);
-  redo_.Push(std::move(snapshot));
-  --changeCount_;
-  document_.Assign(*previous);
-  outOfDate_.clear();
-  return true;
+  return Step(undo_, redo_, -1);
 }
 
 bool DocumentSession::Redo() {
-  std::unique_ptr<TPassList> next = redo_.Pop();
-  if (!next) return false;
+  return Step(redo_, undo_, +1);
+}
+
+// Undo and redo alike: the document trades places with the newest snapshot of from.
+bool DocumentSession::Step(TUndoStack& from, TUndoStack& to, int change) {
+  std::unique_ptr<TPassList> target = from.Pop();
+  if (!target) return false;
   auto snapshot = std::make_unique<TPassList>();
   snapshot->Assign(document_);
-  undo_.Push(std::move(snapshot));
-  ++changeCount_;
-  document_.Assign(*next);
+  to.Push(std::move(snapshot));
+  changeCount_ += change;
+  document_.Assign(*target);
   outOfDate_.clear();
   return true;
 }

@@ -87,6 +87,7 @@ class DocumentSession {
 
  private:
   bool SaveTo(const std::string& fileName);
+  bool Step(TUndoStack& from, TUndoStack& to, int change);
   void ClearHistory();
 
   Settings& settings_;
