@@ -152,7 +152,8 @@ TEST_F(KorvaleTest, OpenWithTheRightPasswordThenQuitRecordsLastFile) {
   Start("\"" + doc + "\"");
   EnterPassword("secret");
   EXPECT_EQ(FirstItemTitle(), "bank");
-  EXPECT_EQ(Text(Child(main_, IDC_TXT_NAME)), "user of bank");
+  // The fields fill one after the other: wait for the next one too.
+  EXPECT_TRUE(WaitUntil([&] { return Text(Child(main_, IDC_TXT_NAME)) == "user of bank"; }));
   Quit();
   EXPECT_EQ(StoredText("LastFile"), doc);
 }
