@@ -9,8 +9,8 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 scripts/install-deps.sh
 cmake --preset native >/dev/null && cmake --build --preset native -j "${KVL_JOBS:-2}" --target kvl
-cmake --preset win64 >/dev/null && cmake --build --preset win64 -j "${KVL_JOBS:-2}" --target Korvale
+cmake --preset win64 >/dev/null && cmake --build --preset win64 -j "${KVL_JOBS:-2}" --target Korvale Mintor
 # A Wine prefix of its own that lives between runs, so settings and documents stay.
 export WINEPREFIX=$PWD/build/run-wineprefix WINEARCH=win64 WINEDEBUG=-all
 [ -d "$WINEPREFIX" ] || scripts/wine-path.sh wineboot -i >/dev/null 2>&1
-KVL_WINEPREFIX=$WINEPREFIX exec scripts/wine-run.sh build/win64/src/app/Korvale.exe "$@"
+KVL_WINEPREFIX=$WINEPREFIX exec scripts/wine-run.sh build/win64/bin/Korvale.exe "$@"

@@ -10,7 +10,7 @@ jobs=${KVL_JOBS:-2}
 if [ -z "${KVL_SCREENSHOT_INNER:-}" ]; then
   scripts/install-deps.sh
   cmake --preset native >/dev/null && cmake --build --preset native -j "$jobs" --target kvl
-  cmake --preset win64 >/dev/null && cmake --build --preset win64 -j "$jobs" --target Korvale
+  cmake --preset win64 >/dev/null && cmake --build --preset win64 -j "$jobs" --target Korvale Mintor
   mkdir -p build/screenshots
   rm -f build/screenshots/sample.kvl
   today=$(date +%F)
@@ -29,7 +29,7 @@ scripts/wine-prefix.sh start "$prefix"
 trap 'scripts/wine-prefix.sh stop "$prefix"' EXIT
 export KVL_WINEPREFIX=$prefix
 
-scripts/wine-run.sh build/win64/src/app/Korvale.exe "Z:${out//\//\\}\\sample.kvl" &
+scripts/wine-run.sh build/win64/bin/Korvale.exe "Z:${out//\//\\}\\sample.kvl" &
 dialog=$(xdotool search --sync --name '^Open$' | head -n 1)
 sleep 1
 import -window "$dialog" "$out/open-dialog.png"

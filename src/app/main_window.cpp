@@ -12,6 +12,7 @@
 #include "lifecycle/backup.h"
 #include "lifecycle/open_dialog.h"
 #include "lifecycle/user_dialogs.h"
+#include "settings/generator_launch.h"
 #include "settings/path_text.h"
 #include "settings/shared_utils.h"
 #include "skins/skin_art.h"
@@ -310,6 +311,7 @@ void TfrmMain::FormCreate() {
                  (::GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2, size.cx, size.cy,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   SaveSettings(settings_);
+  SetGeneratorPath(settings_.ProgramFolder + "\\Mintor.exe");
 }
 
 void TfrmMain::ApplySkin() {
@@ -390,6 +392,7 @@ void TfrmMain::Execute(Action action) {
     case Action::Open: actOpenExecute(); break;
     case Action::New: actNewExecute(); break;
     case Action::User: actUserExecute(); break;
+    case Action::Mintor: StartGenerator(hwnd_); break;
     case Action::Save: session_.Save(); break;
     case Action::Saveas: session_.SaveAs(); break;
     case Action::Close: session_.CloseDocument(); break;

@@ -361,5 +361,17 @@ TEST_F(KorvaleTest, NewDocumentChecksItsFieldsInOrder) {
   EXPECT_EQ(StoredText("LastFile"), "");
 }
 
+TEST_F(KorvaleTest, MintorActionLendsTheMainWindowToMintor) {
+  SetSetting("ShowWelcome", 0);
+  Start();
+  Run(Action::Mintor);
+  HWND mintor = WaitForWindow({0, "#32770", "Mintor", {}});
+  ASSERT_NE(mintor, nullptr) << "Mintor did not start beside Korvale";
+  EXPECT_TRUE(WaitUntil([&] { return !IsEnabled(main_); }));
+  Click(Child(mintor, IDCANCEL));
+  EXPECT_TRUE(WaitUntil([&] { return IsEnabled(main_); }));
+  Quit();
+}
+
 }  // namespace
 }  // namespace kvl::e2e
