@@ -3,13 +3,16 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cmath>
 
+#include "app/item_dialog.h"
 #include "app/resource_ids.h"
 #include "app/string_ids.h"
 #include "app/welcome_dialog.h"
 #include "core/burn.h"
 #include "core/dates.h"
 #include "lifecycle/backup.h"
+#include "lifecycle/item_rules.h"
 #include "lifecycle/open_dialog.h"
 #include "lifecycle/user_dialogs.h"
 #include "settings/generator_launch.h"
@@ -61,19 +64,6 @@ constexpr Field kItemFields[] = {Field::Title, Field::Name, Field::Pass, Field::
 
 TfrmMain* FromWindow(HWND hwnd) {
   return reinterpret_cast<TfrmMain*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-}
-
-std::string DateText(double date) {
-  const CalendarDate d = DecodeDate(date);
-  SYSTEMTIME st{};
-  st.wYear = static_cast<WORD>(d.Year);
-  st.wMonth = static_cast<WORD>(d.Month);
-  st.wDay = static_cast<WORD>(d.Day);
-  char text[64] = {};
-  if (::GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, text, sizeof text) == 0) {
-    return {};
-  }
-  return text;
 }
 
 }  // namespace
@@ -160,6 +150,15 @@ LRESULT TfrmMain::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         tvPassListChange();
         return 0;
       }
+      if (header->hwndFrom == tree_ && header->code == NM_DBLCLK) {
+        tvPassListDblClick();
+        return 1;
+      }
+      if (header->hwndFrom == tree_ && header->code == TVN_KEYDOWN &&
+          reinterpret_cast<const NMTVKEYDOWN*>(lParam)->wVKey == VK_RETURN) {
+        tvPassListDblClick();
+        return 1;
+      }
       break;
     }
     case WM_CTLCOLORSTATIC:
@@ -210,7 +209,14 @@ LRESULT TfrmMain::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_CONTEXTMENU:
-      if (reinterpret_cast<HWND>(wParam) == tree_ || reinterpret_cast<HWND>(wParam) == hwnd_) {
+      if (reinterpret_cast<HWND>(wParam) == tree_) {
+        POINT p{};
+        ::GetCursorPos(&p);
+        ::TrackPopupMenu(treeMenu_.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON, p.x, p.y, 0, hwnd_,
+                         nullptr);
+        return 0;
+      }
+      if (reinterpret_cast<HWND>(wParam) == hwnd_) {
         PopupMainMenu();
         return 0;
       }
@@ -295,6 +301,15 @@ void TfrmMain::FormCreate() {
   session_.ApplyUndoLimit(settings_.UndoStep);
   ApplySkin();
   mainMenu_.reset(BuildMainMenu());
+  // mnuTV
+  treeMenu_.reset(::CreatePopupMenu());
+  for (Action a : {Action::Copy, Action::Insert, Action::Edit, Action::Delete, Action::Report,
+                   Action::Clear}) {
+    if (a == Action::Edit || a == Action::Clear) {
+      ::AppendMenuA(treeMenu_.get(), MF_SEPARATOR, 0, nullptr);
+    }
+    ::AppendMenuA(treeMenu_.get(), MF_STRING, CommandOf(a), InfoOf(a).caption);
+  }
 
   std::vector<ACCEL> keys;
   for (const ActionInfo& info : kActions) {
@@ -364,9 +379,9 @@ void TfrmMain::Paint() {
 
 void TfrmMain::SetEnabled(Action action, bool on) {
   enabled_[static_cast<std::size_t>(action)] = on;
-  if (mainMenu_) {
-    ::EnableMenuItem(mainMenu_.get(), CommandOf(action),
-                     MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+  for (HMENU menu : {mainMenu_.get(), treeMenu_.get()}) {
+    if (menu)
+      ::EnableMenuItem(menu, CommandOf(action), MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
   }
 }
 
@@ -393,6 +408,10 @@ void TfrmMain::Execute(Action action) {
     case Action::New: actNewExecute(); break;
     case Action::User: actUserExecute(); break;
     case Action::Mintor: StartGenerator(hwnd_); break;
+    case Action::Insert: actInsertExecute(); break;
+    case Action::Edit: actEditExecute(); break;
+    case Action::Delete: actDeleteExecute(); break;
+    case Action::Clear: actClearExecute(); break;
     case Action::Save: session_.Save(); break;
     case Action::Saveas: session_.SaveAs(); break;
     case Action::Close: session_.CloseDocument(); break;
@@ -458,6 +477,117 @@ void TfrmMain::BeginChange() {
       break;
     case TUndoStack::PushResult::kPushed: break;
   }
+}
+
+void TfrmMain::actInsertExecute() {
+  ItemTexts texts;
+  if (!ShowItemDialog(hwnd_, session_.Document(), nullptr, texts)) return;
+  BeginChange();
+  TPassItem item;
+  item.Title = texts.Title;
+  item.User = texts.User;
+  item.Password = texts.Password;
+  item.Comment = texts.Comment;
+  item.Modified = Today();
+  // The selection stays where it was, one place further down when the new item went before it.
+  int selected = SelectedPosition();
+  const int position = session_.Document().AddItem(std::move(item));
+  if (selected >= position) ++selected;
+  RebuildTree();
+  SelectPosition(selected);
+  Burn(texts.Password);
+}
+
+void TfrmMain::actEditExecute() {
+  const int position = SelectedPosition();
+  const TPassItem* old = session_.Document().GetItem(position);
+  if (old == nullptr) return;
+  const ItemTexts original{old->Title, old->User, old->Comment, old->Password};
+  ItemTexts texts;
+  if (!ShowItemDialog(hwnd_, session_.Document(), &original, texts)) return;
+  BeginChange();
+  TPassItem item;
+  item.Title = texts.Title;
+  item.User = texts.User;
+  item.Password = texts.Password;
+  item.Comment = texts.Comment;
+  item.Modified = Today();
+  const int moved = session_.Document().EditItem(position, std::move(item));
+  RebuildTree();
+  SelectPosition(moved);
+  Burn(texts.Password);
+}
+
+void TfrmMain::actDeleteExecute() {
+  const int position = SelectedPosition();
+  const TPassItem* item = session_.Document().GetItem(position);
+  if (item == nullptr) return;
+  if (win::ShowMessage(hwnd_, IDS_CONFIRM_DELETE, IDS_CAPTION_QUESTION,
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, item->Title.c_str()) != IDYES) {
+    return;
+  }
+  BeginChange();
+  session_.Document().DelItem(position);
+  RebuildTree();
+  SelectPosition(std::min(position, session_.Document().ItemCount()));
+}
+
+void TfrmMain::actClearExecute() {
+  if (win::ShowMessage(hwnd_, IDS_CONFIRM_CLEAR, IDS_CAPTION_WARNING,
+                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+    return;
+  }
+  BeginChange();
+  session_.Document().InitItems();
+  RebuildTree();
+}
+
+void TfrmMain::tvPassListDblClick() {
+  HTREEITEM selected = TreeView_GetSelection(tree_);
+  if (selected == nullptr) return;
+  if (selected == root_) {
+    TreeView_Expand(tree_, root_, TVE_EXPAND);
+    Execute(Action::User);
+    return;
+  }
+  if (settings_.DblPassList == 0) {
+    Execute(Action::Edit);
+    return;
+  }
+  const int position = SelectedPosition();
+  const TPassItem* item = session_.Document().GetItem(position);
+  const TSafeStatus* status = session_.Document().GetSafeStatus(position);
+  if (item == nullptr) return;
+  // The password stays masked here: the box can be read by anyone who looks at the screen.
+  const std::string masked(item->Password.size(), '*');
+  const std::string date = DateText(item->Modified);
+  if (status->MarkCount <= 0) {
+    win::ShowMessage(::GetDesktopWindow(), IDS_ITEM_INFO, IDS_ITEM_INFO_CAPTION,
+                     MB_OK | MB_ICONINFORMATION, item->Title.c_str(), item->User.c_str(),
+                     masked.c_str(), item->Comment.c_str(), date.c_str());
+  } else {
+    const int mark = static_cast<int>(std::nearbyint(status->AverageMark));
+    win::ShowMessage(::GetDesktopWindow(), IDS_ITEM_INFO_MARK, IDS_ITEM_INFO_CAPTION,
+                     MB_OK | MB_ICONINFORMATION, item->Title.c_str(), item->User.c_str(),
+                     masked.c_str(), item->Comment.c_str(), date.c_str(), mark);
+  }
+}
+
+int TfrmMain::SelectedPosition() const {
+  HTREEITEM selected = TreeView_GetSelection(tree_);
+  if (selected == nullptr || selected == root_ || session_.NoDocument()) return 0;
+  TVITEMA item{};
+  item.mask = TVIF_PARAM;
+  item.hItem = selected;
+  TreeView_GetItem(tree_, &item);
+  return static_cast<int>(item.lParam);
+}
+
+void TfrmMain::SelectPosition(int position) {
+  HTREEITEM node = TreeView_GetChild(tree_, root_);
+  for (int i = 1; node != nullptr && i < position; ++i) node = TreeView_GetNextSibling(tree_, node);
+  TreeView_SelectItem(tree_, position > 0 && node != nullptr ? node : root_);
+  tvPassListChange();
 }
 
 void TfrmMain::actQuitExecute() {

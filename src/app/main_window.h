@@ -64,6 +64,14 @@ class TfrmMain final : public SessionUi {
   void actOpenExecute();
   void actNewExecute();
   void actUserExecute();
+  void actInsertExecute();
+  void actEditExecute();
+  void actDeleteExecute();
+  void actClearExecute();
+  void tvPassListDblClick();
+  // Position of the selected item; 0 for the document node or no selection.
+  int SelectedPosition() const;
+  void SelectPosition(int position);
   // The start of every change of the document: a snapshot for undo, with its warnings.
   void BeginChange();
   void actQuitExecute();
@@ -107,6 +115,7 @@ class TfrmMain final : public SessionUi {
   std::array<win::UniqueBrush, 6> fieldBrushes_;
   HTREEITEM root_ = nullptr;
   win::UniqueMenu mainMenu_;
+  win::UniqueMenu treeMenu_;
   win::UniqueAccelerators accelerators_;
   std::array<bool, kActionCount> enabled_{};
   bool trayIcon_ = false;

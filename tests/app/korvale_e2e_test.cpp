@@ -373,5 +373,81 @@ TEST_F(KorvaleTest, MintorActionLendsTheMainWindowToMintor) {
   Quit();
 }
 
+TEST_F(KorvaleTest, ItemActionsAndUndo) {
+  const std::string doc = MakeDocument("a.kvl", {"Alpha", "Gamma"});
+  SetSetting("AutoBack", 0);
+  Start("\"" + doc + "\"");
+  EnterPassword("secret");
+
+  // Insert: a title the document holds is refused, another is accepted.
+  auto fill = [&](HWND dialog, const char* title, const char* password) {
+    SetText(Child(dialog, IDC_ITEM_TITLE), title);
+    SetText(Child(dialog, IDC_ITEM_PASS), password);
+    Click(Child(dialog, IDOK));
+  };
+  Run(Action::Insert);
+  HWND insert = WaitForDialog("Insert an item");
+  ASSERT_NE(insert, nullptr);
+  fill(insert, "Alpha", "pw1");
+  auto box = NextBox({insert});
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->text, "The title \"Alpha\" has already existed.\nPlease pick another title.");
+  Answer(*box, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }));
+  fill(insert, "beta", "pw2");
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(insert); }));
+
+  // The new item sits between Alpha and Gamma.
+  HWND tree = Child(main_, IDC_MAIN_TREE);
+  HWND title = Child(main_, IDC_TXT_TITLE);
+  // Moves the selection to a position and waits until the title field shows expected.
+  auto showsAt = [&](int position, const std::string& expected) {
+    return WaitUntil([&] {
+      PressKey(tree, VK_HOME);
+      for (int i = 0; i < position; ++i) PressKey(tree, VK_DOWN);
+      return Text(title) == expected;
+    });
+  };
+  EXPECT_TRUE(showsAt(2, "beta"));
+
+  // Edit Gamma to Aardvark: it moves to the top and stays selected.
+  ASSERT_TRUE(showsAt(3, "Gamma"));
+  Run(Action::Edit);
+  HWND edit = WaitForDialog("Edit the item");
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(Text(Child(edit, IDC_ITEM_TITLE)), "Gamma");
+  SetText(Child(edit, IDC_ITEM_TITLE), "Aardvark");
+  Click(Child(edit, IDOK));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(edit); }));
+  EXPECT_TRUE(WaitUntil([&] { return Text(title) == "Aardvark"; }));
+
+  // Delete asks first.
+  Run(Action::Delete);
+  box = NextBox();
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->text, "Are you sure to delete the item \"Aardvark\" ?");
+  Answer(*box, IDYES);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }));
+
+  // Clear, then undo everything back to the opened document and save it.
+  Run(Action::Clear);
+  box = NextBox();
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->text, "Are you sure to delete ALL items?");
+  Answer(*box, IDYES);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }));
+  for (int i = 0; i < 4; ++i) Run(Action::Undo);
+  Run(Action::Save);
+  DWORD_PTR ignored = 0;
+  ::SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+  Quit();
+  TPassList back;
+  back.MasterPassword = "secret";
+  ASSERT_EQ(back.OpenFile(doc), kOpenOk);
+  ASSERT_EQ(back.ItemCount(), 2);
+  EXPECT_EQ(back.GetItem(1)->Title, "Alpha");
+  EXPECT_EQ(back.GetItem(2)->Title, "Gamma");
+}
+
 }  // namespace
 }  // namespace kvl::e2e

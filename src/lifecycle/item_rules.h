@@ -1,0 +1,20 @@
+// The checks of the insert and edit dialogs, and the date text of an item.
+#pragma once
+
+#include <string>
+
+#include "core/pass_list.h"
+
+namespace kvl {
+
+enum class ItemTitleProblem { kNone, kEmpty, kExists };
+
+// typed: the title as typed; original: the edited item's title (empty when inserting). The
+// duplicate test runs on the title cut to 255 bytes, and not for an unchanged title.
+ItemTitleProblem CheckItemTitle(const TPassList& document, const std::string& typed,
+                                const std::string* original);
+
+// Year, month and day without leading zeros, joined by "-": 2004-3-7.
+std::string DateText(double date);
+
+}  // namespace kvl
