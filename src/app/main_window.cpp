@@ -14,6 +14,7 @@
 #include "lifecycle/backup.h"
 #include "lifecycle/item_rules.h"
 #include "lifecycle/open_dialog.h"
+#include "lifecycle/search_rules.h"
 #include "lifecycle/user_dialogs.h"
 #include "settings/generator_launch.h"
 #include "settings/path_text.h"
@@ -412,6 +413,7 @@ void TfrmMain::Execute(Action action) {
     case Action::Edit: actEditExecute(); break;
     case Action::Delete: actDeleteExecute(); break;
     case Action::Clear: actClearExecute(); break;
+    case Action::Find: actFindExecute(); break;
     case Action::Save: session_.Save(); break;
     case Action::Saveas: session_.SaveAs(); break;
     case Action::Close: session_.CloseDocument(); break;
@@ -571,6 +573,39 @@ void TfrmMain::tvPassListDblClick() {
                      MB_OK | MB_ICONINFORMATION, item->Title.c_str(), item->User.c_str(),
                      masked.c_str(), item->Comment.c_str(), date.c_str(), mark);
   }
+}
+
+bool TfrmMain::PreTranslateMessage(const MSG& msg) {
+  // txtFindKeyPress: Enter in the search field searches instead of reaching the field.
+  if (msg.hwnd != fields_[5] || msg.wParam != VK_RETURN) return false;
+  if (msg.message == WM_KEYDOWN) Execute(Action::Find);
+  return msg.message == WM_KEYDOWN || msg.message == WM_CHAR;
+}
+
+void TfrmMain::actFindExecute() {
+  char buffer[kShortTextMax + 1] = {};
+  ::GetWindowTextA(fields_[5], buffer, sizeof buffer);
+  const std::string text = buffer;
+  if (text.empty()) return;
+  const TPassList& doc = session_.Document();
+  const int start = SelectedPosition() + 1;
+  int found = FindItem(doc, text, start, doc.ItemCount());
+  if (found == 0 && start > 1) {
+    if (win::ShowMessage(::GetDesktopWindow(), IDS_SEARCH_WRAP, IDS_CAPTION_QUESTION,
+                         MB_YESNO | MB_ICONQUESTION) != IDYES) {
+      return;
+    }
+    // The selected item itself is examined by neither pass.
+    found = FindItem(doc, text, 1, start - 2);
+  }
+  if (found == 0) {
+    win::ShowMessage(::GetDesktopWindow(), IDS_SEARCH_NONE, IDS_CAPTION_HINT,
+                     MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  TreeView_Expand(tree_, root_, TVE_EXPAND);
+  SelectPosition(found);
+  ::SetFocus(tree_);
 }
 
 int TfrmMain::SelectedPosition() const {

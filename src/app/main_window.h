@@ -34,6 +34,9 @@ class TfrmMain final : public SessionUi {
   void Show();
   HWND Handle() const { return hwnd_; }
   HACCEL Accelerators() const { return accelerators_.get(); }
+  // Keys the window takes before they reach a control (Enter in the search field); true when
+  // the message was used up.
+  bool PreTranslateMessage(const MSG& msg);
 
   // SessionUi
   SaveAnswer AskSaveChanges(const std::string& currentFile) override;
@@ -69,6 +72,7 @@ class TfrmMain final : public SessionUi {
   void actDeleteExecute();
   void actClearExecute();
   void tvPassListDblClick();
+  void actFindExecute();
   // Position of the selected item; 0 for the document node or no selection.
   int SelectedPosition() const;
   void SelectPosition(int position);

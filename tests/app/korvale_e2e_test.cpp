@@ -449,5 +449,32 @@ TEST_F(KorvaleTest, ItemActionsAndUndo) {
   EXPECT_EQ(back.GetItem(2)->Title, "Gamma");
 }
 
+TEST_F(KorvaleTest, SearchWrapsAroundWhenAsked) {
+  const std::string doc = MakeDocument("a.kvl", {"Alpha", "Beta", "Gamma", "Delta", "Epsilon"});
+  Start("\"" + doc + "\"");
+  EnterPassword("secret");
+  HWND find = Child(main_, IDC_TXT_FIND);
+  HWND title = Child(main_, IDC_TXT_TITLE);
+  // Items: Alpha, Beta, Delta, Epsilon, Gamma. "user of Alpha" matches Alpha only.
+  SetText(find, "of Alpha");
+  PressKey(find, VK_RETURN);
+  EXPECT_TRUE(WaitUntil([&] { return Text(title) == "Alpha"; }));
+  // Alpha is selected and is the only match: the second pass skips it too.
+  PressKey(find, VK_RETURN);
+  auto box = NextBox();
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->text, "No item matches!\nSearch from the first item?");
+  Answer(*box, IDYES);
+  box = NextBox({box->window});
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->text, "No item matches!");
+  Answer(*box, IDOK);
+  // Run through the action as F3 does: Beta comes after the selected Alpha.
+  SetText(find, "of Beta");
+  Run(Action::Find);
+  EXPECT_TRUE(WaitUntil([&] { return Text(title) == "Beta"; }));
+  Quit();
+}
+
 }  // namespace
 }  // namespace kvl::e2e
