@@ -12,6 +12,7 @@
 #include "core/burn.h"
 #include "core/dates.h"
 #include "lifecycle/backup.h"
+#include "lifecycle/copy_rules.h"
 #include "lifecycle/item_rules.h"
 #include "lifecycle/open_dialog.h"
 #include "lifecycle/search_rules.h"
@@ -414,6 +415,7 @@ void TfrmMain::Execute(Action action) {
     case Action::Delete: actDeleteExecute(); break;
     case Action::Clear: actClearExecute(); break;
     case Action::Find: actFindExecute(); break;
+    case Action::Copy: actCopyExecute(); break;
     case Action::Save: session_.Save(); break;
     case Action::Saveas: session_.SaveAs(); break;
     case Action::Close: session_.CloseDocument(); break;
@@ -572,6 +574,34 @@ void TfrmMain::tvPassListDblClick() {
     win::ShowMessage(::GetDesktopWindow(), IDS_ITEM_INFO_MARK, IDS_ITEM_INFO_CAPTION,
                      MB_OK | MB_ICONINFORMATION, item->Title.c_str(), item->User.c_str(),
                      masked.c_str(), item->Comment.c_str(), date.c_str(), mark);
+  }
+}
+
+void TfrmMain::actCopyExecute() {
+  auto file = win::ChooseOpenFile(hwnd_, win::LoadText(IDS_OPEN_DIALOG_TITLE),
+                                  win::LoadText(IDS_FILTER_OPEN));
+  if (!file) return;
+  TPassList source;
+  std::string password;
+  // The password is asked for even when the header cannot be read: the open then reports it.
+  if (!ShowOpenDialog(hwnd_, TPassList::GetUserName(*file), TPassList::GetPassHint(*file),
+                      password)) {
+    return;
+  }
+  source.MasterPassword = password;
+  Burn(password);
+  const int result = source.OpenFile(*file);
+  if (result != kOpenOk) {
+    ShowOpenFailed(*file, result);
+    return;
+  }
+  // The selected item keeps its place in the tree (its record does not move in memory).
+  const TPassItem* selected = session_.Document().GetItem(SelectedPosition());
+  BeginChange();
+  CopyItems(session_.Document(), source, *file);
+  RebuildTree();
+  for (int i = 1; selected != nullptr && i <= session_.Document().ItemCount(); ++i) {
+    if (session_.Document().GetItem(i) == selected) SelectPosition(i);
   }
 }
 

@@ -73,6 +73,7 @@ class TfrmMain final : public SessionUi {
   void actClearExecute();
   void tvPassListDblClick();
   void actFindExecute();
+  void actCopyExecute();
   // Position of the selected item; 0 for the document node or no selection.
   int SelectedPosition() const;
   void SelectPosition(int position);

@@ -8,6 +8,12 @@
 #include <string_view>
 #include <vector>
 
+// Windows headers turn GetUserName into GetUserNameA; the header reader below keeps its own name
+// in every file that includes both.
+#ifdef GetUserName
+#undef GetUserName
+#endif
+
 namespace kvl {
 
 class FileSystem;

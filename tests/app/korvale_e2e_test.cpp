@@ -476,5 +476,38 @@ TEST_F(KorvaleTest, SearchWrapsAroundWhenAsked) {
   Quit();
 }
 
+TEST_F(KorvaleTest, CopyFromAnotherDocumentIsOneUndoStep) {
+  const std::string doc = MakeDocument("a.kvl", {"Mail"});
+  const std::string work = MakeDocument("work.kvl", {"Bank", "Mail"}, "work-pw");
+  SetSetting("AutoBack", 0);
+  Start("\"" + doc + "\"");
+  EnterPassword("secret");
+  Run(Action::Copy);
+  HWND chooser = WaitForDialog("Open...");
+  ASSERT_NE(chooser, nullptr);
+  SetText(FindChild(chooser, "Edit", ""), work);
+  Click(Child(chooser, IDOK));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(chooser); }));
+  EnterPassword("work-pw");
+  EXPECT_FALSE(WaitForMessageBox({korvale_.Id(), "#32770", "", {main_}}, 1s).has_value());
+  Run(Action::Save);
+  DWORD_PTR ignored = 0;
+  ::SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+  TPassList back;
+  back.MasterPassword = "secret";
+  ASSERT_EQ(back.OpenFile(doc), kOpenOk);
+  ASSERT_EQ(back.ItemCount(), 3);
+  EXPECT_EQ(back.GetItem(1)->Title, "Bank");
+  EXPECT_EQ(back.GetItem(2)->Title, "Mail");
+  EXPECT_EQ(back.GetItem(3)->Title, "Mail(work)");
+  // One undo takes the whole copy back.
+  Run(Action::Undo);
+  Run(Action::Save);
+  ::SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+  Quit();
+  ASSERT_EQ(back.OpenFile(doc), kOpenOk);
+  EXPECT_EQ(back.ItemCount(), 1);
+}
+
 }  // namespace
 }  // namespace kvl::e2e

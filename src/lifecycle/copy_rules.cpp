@@ -1,0 +1,44 @@
+#include "lifecycle/copy_rules.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "settings/path_text.h"
+
+namespace kvl {
+namespace {
+
+std::string WithTag(const std::string& title, const std::string& tag) {
+  if (tag.size() >= kShortTextMax) return ShortText(tag);
+  return title.substr(0, std::min(title.size(), kShortTextMax - tag.size())) + tag;
+}
+
+}  // namespace
+
+std::string UniqueCopyTitle(const TPassList& target, std::string title,
+                            const std::string& sourcePath) {
+  const std::string suffix = "(" + BaseNameOfFile(sourcePath) + ")";
+  while (target.TitleExists(title)) {
+    const std::string longer = ShortText(title + suffix);
+    if (longer == title) break;  // full length: appending changes nothing any more
+    title = longer;
+  }
+  if (!target.TitleExists(title)) return title;
+  std::string candidate = WithTag(title, suffix);
+  for (int n = 2; target.TitleExists(candidate); ++n) {
+    candidate = WithTag(title, "(" + std::to_string(n) + ")");
+  }
+  return candidate;
+}
+
+void CopyItems(TPassList& target, const TPassList& source, const std::string& sourcePath) {
+  // Read everything first: the source may be the target itself.
+  std::vector<TPassItem> items;
+  for (int i = 1; i <= source.ItemCount(); ++i) items.push_back(*source.GetItem(i));
+  for (TPassItem& item : items) {
+    item.Title = UniqueCopyTitle(target, std::move(item.Title), sourcePath);
+    target.AddItem(std::move(item));
+  }
+}
+
+}  // namespace kvl
