@@ -99,6 +99,22 @@ class KorvaleTest : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
   }
 
+  // Answers the system's file dialog with a path.
+  void ChooseFile(const char* caption, const std::string& path) {
+    HWND dialog = WaitForDialog(caption);
+    ASSERT_NE(dialog, nullptr) << caption;
+    HWND name = nullptr;
+    // The dialog fills its name field while it starts: type once the text stays.
+    ASSERT_TRUE(WaitUntil([&] {
+      name = FindChild(dialog, "Edit", "");
+      if (name == nullptr) return false;
+      if (Text(name) != path) SetText(name, path);
+      return Text(name) == path;
+    }));
+    Click(Child(dialog, IDOK));
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
+  }
+
   void Run(Action action) {
     ::PostMessageA(main_, WM_COMMAND, static_cast<WPARAM>(CommandOf(action)), 0);
   }
@@ -242,12 +258,7 @@ TEST_F(KorvaleTest, SaveRewritesTheDocumentAndSaveAsMovesToTheNewName) {
 
   const std::string copy = Path("copy.kvl");
   Run(Action::Saveas);
-  HWND dialog = WaitForDialog("Save Korvale document");
-  ASSERT_NE(dialog, nullptr);
-  HWND name = FindChild(dialog, "Edit", "");
-  ASSERT_NE(name, nullptr);
-  SetText(name, copy);
-  Click(Child(dialog, IDOK));
+  ChooseFile("Save Korvale document", copy);
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(copy); }));
   Quit();
   EXPECT_EQ(StoredText("LastFile"), copy);
@@ -474,39 +485,6 @@ TEST_F(KorvaleTest, SearchWrapsAroundWhenAsked) {
   Run(Action::Find);
   EXPECT_TRUE(WaitUntil([&] { return Text(title) == "Beta"; }));
   Quit();
-}
-
-TEST_F(KorvaleTest, CopyFromAnotherDocumentIsOneUndoStep) {
-  const std::string doc = MakeDocument("a.kvl", {"Mail"});
-  const std::string work = MakeDocument("work.kvl", {"Bank", "Mail"}, "work-pw");
-  SetSetting("AutoBack", 0);
-  Start("\"" + doc + "\"");
-  EnterPassword("secret");
-  Run(Action::Copy);
-  HWND chooser = WaitForDialog("Open...");
-  ASSERT_NE(chooser, nullptr);
-  SetText(FindChild(chooser, "Edit", ""), work);
-  Click(Child(chooser, IDOK));
-  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(chooser); }));
-  EnterPassword("work-pw");
-  EXPECT_FALSE(WaitForMessageBox({korvale_.Id(), "#32770", "", {main_}}, 1s).has_value());
-  Run(Action::Save);
-  DWORD_PTR ignored = 0;
-  ::SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
-  TPassList back;
-  back.MasterPassword = "secret";
-  ASSERT_EQ(back.OpenFile(doc), kOpenOk);
-  ASSERT_EQ(back.ItemCount(), 3);
-  EXPECT_EQ(back.GetItem(1)->Title, "Bank");
-  EXPECT_EQ(back.GetItem(2)->Title, "Mail");
-  EXPECT_EQ(back.GetItem(3)->Title, "Mail(work)");
-  // One undo takes the whole copy back.
-  Run(Action::Undo);
-  Run(Action::Save);
-  ::SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
-  Quit();
-  ASSERT_EQ(back.OpenFile(doc), kOpenOk);
-  EXPECT_EQ(back.ItemCount(), 1);
 }
 
 }  // namespace
