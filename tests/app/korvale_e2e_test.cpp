@@ -11,6 +11,8 @@
 #include "core/dates.h"
 #include "core/pass_list.h"
 #include "e2e/driver.h"
+#include "generator/mintor_ids.h"
+#include "generator/mintor_settings.h"
 #include "settings/registry_store.h"
 #include "settings/settings.h"
 
@@ -32,6 +34,7 @@ class KorvaleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     registry_.DeleteKeyTree(kProgramKey);
+    registry_.DeleteKeyTree(generator::kMintorKey);
     folder_ = fs::temp_directory_path() / "kvl-e2e";
     fs::remove_all(folder_);
     fs::create_directories(folder_);
@@ -39,6 +42,7 @@ class KorvaleTest : public ::testing::Test {
   void TearDown() override {
     for (Program* p : {&korvale_, &second_}) p->Kill();
     registry_.DeleteKeyTree(kProgramKey);
+    registry_.DeleteKeyTree(generator::kMintorKey);
     fs::remove_all(folder_);
   }
 
@@ -382,6 +386,44 @@ TEST_F(KorvaleTest, MintorActionLendsTheMainWindowToMintor) {
   Click(Child(mintor, IDCANCEL));
   EXPECT_TRUE(WaitUntil([&] { return IsEnabled(main_); }));
   Quit();
+}
+
+TEST_F(KorvaleTest, MintorPasswordReachesTheInsertDialogThroughTheClipboard) {
+  const std::string doc = MakeDocument("a.kvl", {"Alpha"});
+  SetSetting("AutoBack", 0);
+  Start("\"" + doc + "\"");
+  EnterPassword("secret");
+  Run(Action::Insert);
+  HWND insert = WaitForDialog("Insert an item");
+  ASSERT_NE(insert, nullptr);
+
+  // The dialog lends itself to Mintor while Mintor runs.
+  Click(Child(insert, IDC_ITEM_MINTOR));
+  HWND mintor = WaitForWindow({0, "#32770", "Mintor", {}});
+  ASSERT_NE(mintor, nullptr) << "Mintor did not start";
+  EXPECT_TRUE(WaitUntil([&] { return !IsEnabled(insert); }));
+  Click(Child(mintor, IDOK));
+  HWND result = Child(mintor, IDC_EDT_RESULT);
+  ASSERT_TRUE(WaitUntil([&] { return !Text(result).empty(); }));
+  const std::string password = Text(result);
+  Click(Child(mintor, IDC_BTN_COPY));
+  ASSERT_TRUE(WaitUntil([&] { return ClipboardText() == password; }));
+  Click(Child(mintor, IDCANCEL));
+  ASSERT_TRUE(WaitUntil([&] { return IsEnabled(insert); }));
+
+  Click(Child(insert, IDC_ITEM_PASTE));
+  ASSERT_TRUE(WaitUntil([&] { return Text(Child(insert, IDC_ITEM_PASS)) == password; }));
+  SetText(Child(insert, IDC_ITEM_TITLE), "Beta");
+  Click(Child(insert, IDOK));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(insert); }));
+  Run(Action::Save);
+  Quit();
+  TPassList back;
+  back.MasterPassword = "secret";
+  ASSERT_EQ(back.OpenFile(doc), kOpenOk);
+  ASSERT_EQ(back.ItemCount(), 2);
+  EXPECT_EQ(back.GetItem(2)->Title, "Beta");
+  EXPECT_EQ(back.GetItem(2)->Password, password);
 }
 
 TEST_F(KorvaleTest, ItemActionsAndUndo) {
