@@ -30,6 +30,14 @@ std::vector<char> Bytes(const std::string& file) {
   return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
+// The document as saved, opened with its password (no items when it does not open).
+TPassList Saved(const std::string& file, const std::string& password = "secret") {
+  TPassList list;
+  list.MasterPassword = password;
+  EXPECT_EQ(list.OpenFile(file), kOpenOk) << file;
+  return list;
+}
+
 class KorvaleTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,6 +96,12 @@ class KorvaleTest : public ::testing::Test {
     ASSERT_TRUE(korvale_.Start(KorvaleExe(), arguments)) << KorvaleExe();
     main_ = WaitForWindow({korvale_.Id(), "TfrmMain", "Korvale", {}});
     ASSERT_NE(main_, nullptr) << "the main window did not appear";
+  }
+
+  // Starts Korvale with a document and gives its password.
+  void StartWith(const std::string& doc, const std::string& password = "secret") {
+    Start("\"" + doc + "\"");
+    EnterPassword(password);
   }
 
   HWND WaitForDialog(const char* caption) {
@@ -169,8 +183,7 @@ TEST_F(KorvaleTest, FirstStartShowsTheWelcomeAndWritesTheSettings) {
 
 TEST_F(KorvaleTest, OpenWithTheRightPasswordThenQuitRecordsLastFile) {
   const std::string doc = MakeDocument("a.kvl", {"Mail", "bank"});
-  Start("\"" + doc + "\"");
-  EnterPassword("secret");
+  StartWith(doc);
   EXPECT_EQ(FirstItemTitle(), "bank");
   // The fields fill one after the other: wait for the next one too.
   EXPECT_TRUE(WaitUntil([&] { return Text(Child(main_, IDC_TXT_NAME)) == "user of bank"; }));
@@ -252,8 +265,7 @@ TEST_F(KorvaleTest, SaveRewritesTheDocumentAndSaveAsMovesToTheNewName) {
   const std::vector<char> before = Bytes(doc);
   const auto written = fs::last_write_time(doc);
   SetSetting("AutoBack", 0);
-  Start("\"" + doc + "\"");
-  EnterPassword("secret");
+  StartWith(doc);
   Run(Action::Save);
   // Reading the file while Korvale replaces it would make the save fail (as it should): watch
   // its time instead.
@@ -267,9 +279,7 @@ TEST_F(KorvaleTest, SaveRewritesTheDocumentAndSaveAsMovesToTheNewName) {
   Quit();
   EXPECT_EQ(StoredText("LastFile"), copy);
   for (const std::string& file : {doc, copy}) {
-    TPassList back;
-    back.MasterPassword = "secret";
-    ASSERT_EQ(back.OpenFile(file), kOpenOk) << file;
+    const TPassList back = Saved(file);
     EXPECT_EQ(back.ItemCount(), 2);
   }
 }
@@ -304,8 +314,7 @@ TEST_F(KorvaleTest, CloseAsksToSaveAChangedDocument) {
        {Case{IDCANCEL, false, false}, Case{IDNO, true, false}, Case{IDYES, true, true}}) {
     SCOPED_TRACE(c.answer);
     const auto written = fs::last_write_time(doc);
-    Start("\"" + doc + "\"");
-    EnterPassword("secret");
+    StartWith(doc);
     // Confirming the user data counts as a change, even without an edit.
     Run(Action::User);
     HWND user = WaitForDialog("User information");
@@ -391,8 +400,7 @@ TEST_F(KorvaleTest, MintorActionLendsTheMainWindowToMintor) {
 TEST_F(KorvaleTest, MintorPasswordReachesTheInsertDialogThroughTheClipboard) {
   const std::string doc = MakeDocument("a.kvl", {"Alpha"});
   SetSetting("AutoBack", 0);
-  Start("\"" + doc + "\"");
-  EnterPassword("secret");
+  StartWith(doc);
   Run(Action::Insert);
   HWND insert = WaitForDialog("Insert an item");
   ASSERT_NE(insert, nullptr);
@@ -418,9 +426,7 @@ TEST_F(KorvaleTest, MintorPasswordReachesTheInsertDialogThroughTheClipboard) {
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(insert); }));
   Run(Action::Save);
   Quit();
-  TPassList back;
-  back.MasterPassword = "secret";
-  ASSERT_EQ(back.OpenFile(doc), kOpenOk);
+  const TPassList back = Saved(doc);
   ASSERT_EQ(back.ItemCount(), 2);
   EXPECT_EQ(back.GetItem(2)->Title, "Beta");
   EXPECT_EQ(back.GetItem(2)->Password, password);
@@ -429,8 +435,7 @@ TEST_F(KorvaleTest, MintorPasswordReachesTheInsertDialogThroughTheClipboard) {
 TEST_F(KorvaleTest, ItemActionsAndUndo) {
   const std::string doc = MakeDocument("a.kvl", {"Alpha", "Gamma"});
   SetSetting("AutoBack", 0);
-  Start("\"" + doc + "\"");
-  EnterPassword("secret");
+  StartWith(doc);
 
   // Insert: a title the document holds is refused, another is accepted.
   auto fill = [&](HWND dialog, const char* title, const char* password) {
@@ -494,9 +499,7 @@ TEST_F(KorvaleTest, ItemActionsAndUndo) {
   DWORD_PTR ignored = 0;
   ::SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
   Quit();
-  TPassList back;
-  back.MasterPassword = "secret";
-  ASSERT_EQ(back.OpenFile(doc), kOpenOk);
+  const TPassList back = Saved(doc);
   ASSERT_EQ(back.ItemCount(), 2);
   EXPECT_EQ(back.GetItem(1)->Title, "Alpha");
   EXPECT_EQ(back.GetItem(2)->Title, "Gamma");
@@ -504,8 +507,7 @@ TEST_F(KorvaleTest, ItemActionsAndUndo) {
 
 TEST_F(KorvaleTest, SearchWrapsAroundWhenAsked) {
   const std::string doc = MakeDocument("a.kvl", {"Alpha", "Beta", "Gamma", "Delta", "Epsilon"});
-  Start("\"" + doc + "\"");
-  EnterPassword("secret");
+  StartWith(doc);
   HWND find = Child(main_, IDC_TXT_FIND);
   HWND title = Child(main_, IDC_TXT_TITLE);
   // Items: Alpha, Beta, Delta, Epsilon, Gamma. "user of Alpha" matches Alpha only.
