@@ -2,6 +2,8 @@
 // single-instance rule and what reaches the registry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +151,24 @@ class KorvaleTest : public ::testing::Test {
       return !shown.empty();
     });
     return shown;
+  }
+
+  // Saves through the action and waits until the file has been replaced. (A message sent to
+  // Korvale would be answered before the posted action runs, so only the file tells; its time is
+  // first set back, since two saves can fall within one tick of the file system's clock.)
+  void SaveAndWait(const std::string& doc) {
+    const auto written = fs::last_write_time(doc) - std::chrono::hours(1);
+    fs::last_write_time(doc, written);
+    Run(Action::Save);
+    ASSERT_TRUE(WaitUntil([&] { return fs::last_write_time(doc) != written; }));
+  }
+
+  // The titles of a saved document, in its order.
+  static std::vector<std::string> SavedTitles(const std::string& doc) {
+    const TPassList list = Saved(doc);
+    std::vector<std::string> titles;
+    for (int i = 1; i <= list.ItemCount(); ++i) titles.push_back(list.GetItem(i)->Title);
+    return titles;
   }
 
   void Quit() {
@@ -335,8 +355,6 @@ TEST_F(KorvaleTest, CloseAsksToSaveAChangedDocument) {
     EXPECT_EQ(FindWindowWhere({korvale_.Id(), "#32770", "", {}}), nullptr);  // no failure box
     if (!c.closed) {
       EXPECT_EQ(FirstItemTitle(), "Mail");
-    }
-    if (!c.closed) {
       // Still changed: quitting asks again.
       Run(Action::Quit);
       auto again = NextBox();
@@ -347,6 +365,40 @@ TEST_F(KorvaleTest, CloseAsksToSaveAChangedDocument) {
     }
     ASSERT_TRUE(korvale_.WaitForExit().has_value());
   }
+}
+
+TEST_F(KorvaleTest, UndoAcrossASaveMakesTheDocumentChangedAgain) {
+  const std::string doc = MakeDocument("a.kvl", {"Mail"});
+  SetSetting("AutoBack", 0);
+  auto renameOwner = [&](const char* name) {
+    Run(Action::User);
+    HWND user = WaitForDialog("User information");
+    ASSERT_NE(user, nullptr);
+    SetText(Child(user, IDC_USER_NAME), name);
+    Click(Child(user, IDOK));
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(user); }));
+  };
+  // Undo then redo comes back to the saved state: quitting asks nothing.
+  StartWith(doc);
+  renameOwner("Bob");
+  SaveAndWait(doc);
+  EXPECT_EQ(Saved(doc).UserName, "Bob");
+  Run(Action::Undo);
+  Run(Action::Redo);
+  Quit();
+
+  // Undo past the save: quitting asks, and Yes saves the state before the save.
+  StartWith(doc);
+  renameOwner("Carl");
+  SaveAndWait(doc);
+  Run(Action::Undo);
+  Run(Action::Quit);
+  auto box = NextBox();
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->text, "The file \"" + doc + "\" has been modified, do you want to save it?");
+  Answer(*box, IDYES);
+  ASSERT_TRUE(korvale_.WaitForExit().has_value());
+  EXPECT_EQ(Saved(doc).UserName, "Bob");
 }
 
 TEST_F(KorvaleTest, NewDocumentChecksItsFieldsInOrder) {
@@ -496,8 +548,6 @@ TEST_F(KorvaleTest, ItemActionsAndUndo) {
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }));
   for (int i = 0; i < 4; ++i) Run(Action::Undo);
   Run(Action::Save);
-  DWORD_PTR ignored = 0;
-  ::SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
   Quit();
   const TPassList back = Saved(doc);
   ASSERT_EQ(back.ItemCount(), 2);
@@ -529,6 +579,129 @@ TEST_F(KorvaleTest, SearchWrapsAroundWhenAsked) {
   Run(Action::Find);
   EXPECT_TRUE(WaitUntil([&] { return Text(title) == "Beta"; }));
   Quit();
+}
+
+TEST_F(KorvaleTest, CopyBringsInAnotherDocumentAsOneUndoStep) {
+  const std::string doc = MakeDocument("a.kvl", {"Mail", "Mail(work)"});
+  const std::string work = MakeDocument("work.kvl", {"Bank", "Mail", "mail"}, "other");
+  SetSetting("AutoBack", 0);
+  StartWith(doc);
+
+  // A wrong password for the other document names it and changes nothing.
+  Run(Action::Copy);
+  ChooseFile("Open...", work);
+  EnterPassword("secret");
+  auto box = NextBox();
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->text, "The password for the file \"" + work + "\" was error!");
+  Answer(*box, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }));
+
+  Run(Action::Copy);
+  ChooseFile("Open...", work);
+  EnterPassword("other");
+  SaveAndWait(doc);
+  const std::vector<std::string> copied = {"Bank", "Mail", "Mail(work)", "Mail(work)(work)",
+                                           "mail"};
+  std::vector<std::string> titles = SavedTitles(doc);
+  std::sort(titles.begin(), titles.end());
+  EXPECT_EQ(titles, copied);
+
+  // One undo takes the whole copy back; the failed copy left no step of its own.
+  Run(Action::Undo);
+  SaveAndWait(doc);
+  EXPECT_EQ(SavedTitles(doc), (std::vector<std::string>{"Mail", "Mail(work)"}));
+  Run(Action::Undo);
+  SaveAndWait(doc);
+  EXPECT_EQ(SavedTitles(doc), (std::vector<std::string>{"Mail", "Mail(work)"}));
+  Quit();
+}
+
+TEST_F(KorvaleTest, DroppedFilesOpenOnlyOneDocument) {
+  const std::string doc = MakeDocument("a.kvl", {"Alpha"});
+  const std::string other = MakeDocument("b.kvl", {"Beta"});
+  SetSetting("ShowWelcome", 0);
+  Start();
+  struct Case {
+    std::vector<std::string> paths;
+    std::string message;
+  };
+  const Case refused[] = {
+      {{doc, other}, "Please don't drag multiple files."},
+      {{folder_.string()},
+       "\"" + folder_.string() +
+           "\" was a directory!\nPlease don't drag a directory to Korvale "
+           "window."},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.message);
+    ASSERT_TRUE(DropFiles(main_, c.paths));
+    auto box = NextBox();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->caption, "Hint");
+    EXPECT_EQ(box->text, c.message);
+    Answer(*box, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }));
+    EXPECT_EQ(FindWindowWhere({korvale_.Id(), "#32770", "Open", {}}), nullptr);
+  }
+
+  ASSERT_TRUE(DropFiles(main_, {doc}));
+  EnterPassword("secret");
+  EXPECT_EQ(FirstItemTitle(), "Alpha");
+  Quit();
+  EXPECT_EQ(StoredText("LastFile"), doc);
+}
+
+TEST_F(KorvaleTest, SaveWritesBackupsByTheExistingFilePolicy) {
+  const std::string doc = MakeDocument("a.kvl", {"Alpha"});
+  const CalendarDate today = DecodeDate(Today());
+  char date[16];
+  std::snprintf(date, sizeof date, "%.4d-%.2d-%.2d", today.Year, today.Month, today.Day);
+  // The second folder lacks its closing separator: it gets one.
+  SetSetting("BackPath1", Path("bk1") + "\\");
+  SetSetting("BackPath2", Path("bk2"));
+  const std::string first = Path("bk1") + "\\" + date + "\\a.kvl";
+  const std::string second = Path("bk2") + "\\" + date + "\\a.kvl";
+
+  // Asked: Yes renames in the first folder, Cancel skips the second.
+  SetSetting("FileExists", 2);
+  StartWith(doc);
+  Run(Action::Save);
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(first) && fs::exists(second); }));
+  EXPECT_EQ(SavedTitles(first), std::vector<std::string>{"Alpha"});
+  const auto secondWritten = fs::last_write_time(second);
+  Run(Action::Save);
+  auto box = NextBox();
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->caption, "Question");
+  EXPECT_EQ(box->text, "The backup file \"" + first +
+                           "\" has already existed, what should I do?\nClick \"Yes\" to rename "
+                           "it, \"No\" to overwrite it, \"Cancel\" to cancel the backup action.");
+  Answer(*box, IDYES);
+  const std::string renamed = Path("bk1") + "\\renamed.kvl";
+  ChooseFile("Save backup document", renamed);
+  box = NextBox({box->window});
+  ASSERT_TRUE(box.has_value());
+  EXPECT_NE(box->text.find(second), std::string::npos);
+  Answer(*box, IDCANCEL);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }));
+  Quit();
+  EXPECT_EQ(SavedTitles(renamed), std::vector<std::string>{"Alpha"});
+  EXPECT_EQ(fs::last_write_time(second), secondWritten);
+
+  // Prompt to rename: the save dialog at once; cancelling it skips that folder only.
+  SetSetting("FileExists", 0);
+  StartWith(doc);
+  Run(Action::Save);
+  const std::string other = Path("bk1") + "\\other.kvl";
+  ChooseFile("Save backup document", other);
+  HWND dialog = WaitForDialog("Save backup document");
+  ASSERT_NE(dialog, nullptr);
+  Click(Child(dialog, IDCANCEL));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
+  Quit();
+  EXPECT_EQ(SavedTitles(other), std::vector<std::string>{"Alpha"});
+  EXPECT_EQ(fs::last_write_time(second), secondWritten);
 }
 
 }  // namespace

@@ -75,6 +75,11 @@ void Click(HWND button);
 // Posts a key press and release to a window (it goes where the program's message loop sends it).
 void PressKey(HWND window, UINT virtualKey);
 
+// Drops files on a window as the shell does: a WM_DROPFILES whose drop block is written into the
+// window's own process, since a drop handle only means something there. False when the block
+// could not be written.
+bool DropFiles(HWND window, const std::vector<std::string>& paths);
+
 struct MessageBoxSeen {
   HWND window = nullptr;
   std::string caption;
