@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <random>
 
 #include "core/dates.h"
+#include "lifecycle/copy_rules.h"
 #include "support/fake_services.h"
 
 namespace kvl {
@@ -255,6 +257,79 @@ TEST_F(Session, UndoAllTheWayGivesTheOpenedDocument) {
   }
   EXPECT_EQ(session_.Document().ItemCount(), 7);
   EXPECT_EQ(session_.Document().UserName, "Changed");
+}
+
+// Everything undo and redo must bring back: the user data and every item with its status.
+std::string Dump(const TPassList& list) {
+  std::string out = list.UserName + "|" + list.MasterPassword + "|" + list.PassHint + "\n";
+  for (int i = 1; i <= list.ItemCount(); ++i) {
+    const TPassItem& item = *list.GetItem(i);
+    const TSafeStatus& status = *list.GetSafeStatus(i);
+    out += item.Title + "|" + item.User + "|" + item.Password + "|" + item.Comment + "|" +
+           std::to_string(item.Modified) + "|" + std::to_string(status.MarkCount) + "\n";
+  }
+  return out;
+}
+
+// Random work on a document, as the window's actions do it, against a model of the history:
+// at every step the document is the model's current state, and at the end undo all the way
+// gives the opened document and redo all the way the latest state.
+TEST_F(Session, NoEditIsEverLostToUndoAndRedo) {
+  WriteDocument("a.kvl", {{"Mail", 1}, {"Bank", 2}, {"Shop", 3}});
+  Open("a.kvl");
+  TPassList source;
+  for (const char* title : {"Mail", "Bank", "Game"}) {
+    TPassItem item;
+    item.Title = title;
+    source.AddItem(item);
+  }
+  std::mt19937 rng(7);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  const char* titles[] = {"Mail", "mail", "Bank", "Zoo", "Mail(other)"};
+  std::vector<std::string> history = {Dump(session_.Document())};
+  std::size_t position = 0;
+  for (int step = 0; step < 400; ++step) {
+    TPassList& doc = session_.Document();
+    const int action = pick(9);
+    if (action == 0) {
+      ASSERT_EQ(session_.Undo(), position > 0);
+      if (position > 0) --position;
+    } else if (action == 1) {
+      ASSERT_EQ(session_.Redo(), position + 1 < history.size());
+      if (position + 1 < history.size()) ++position;
+    } else if (action == 2) {
+      ASSERT_TRUE(session_.Save());
+    } else {
+      session_.BeginChange();
+      TPassItem item;
+      item.Title = titles[pick(5)];
+      item.Password = std::to_string(step);
+      if (action == 3 || doc.ItemCount() == 0) {
+        doc.AddItem(item);
+      } else if (action == 4) {
+        doc.EditItem(1 + pick(doc.ItemCount()), item);
+      } else if (action == 5) {
+        doc.DelItem(1 + pick(doc.ItemCount()));
+      } else if (action == 6) {
+        doc.GetSafeStatus(1 + pick(doc.ItemCount()))->MarkCount = step;
+      } else if (action == 7) {
+        CopyItems(doc, source, "other.kvl");
+      } else {
+        doc.UserName = "Owner " + std::to_string(step);
+        if (step % 2 == 0) doc.InitItems();
+      }
+      history.resize(position + 1);
+      history.push_back(Dump(doc));
+      ++position;
+    }
+    ASSERT_EQ(Dump(session_.Document()), history[position]) << "step " << step;
+  }
+  while (session_.Undo()) {
+  }
+  EXPECT_EQ(Dump(session_.Document()), history.front());
+  while (session_.Redo()) {
+  }
+  EXPECT_EQ(Dump(session_.Document()), history.back());
 }
 
 TEST_F(Session, EndOfTheWindowsSession) {
