@@ -68,6 +68,17 @@ TfrmMain* FromWindow(HWND hwnd) {
   return reinterpret_cast<TfrmMain*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
 }
 
+// The item the dialog's texts describe, changed today.
+TPassItem ItemOf(const ItemTexts& texts) {
+  TPassItem item;
+  item.Title = texts.Title;
+  item.User = texts.User;
+  item.Password = texts.Password;
+  item.Comment = texts.Comment;
+  item.Modified = Today();
+  return item;
+}
+
 }  // namespace
 
 TfrmMain::TfrmMain(Settings& settings, std::vector<std::string> arguments)
@@ -487,15 +498,9 @@ void TfrmMain::actInsertExecute() {
   ItemTexts texts;
   if (!ShowItemDialog(hwnd_, session_.Document(), nullptr, texts)) return;
   BeginChange();
-  TPassItem item;
-  item.Title = texts.Title;
-  item.User = texts.User;
-  item.Password = texts.Password;
-  item.Comment = texts.Comment;
-  item.Modified = Today();
   // The selection stays where it was, one place further down when the new item went before it.
   int selected = SelectedPosition();
-  const int position = session_.Document().AddItem(std::move(item));
+  const int position = session_.Document().AddItem(ItemOf(texts));
   if (selected >= position) ++selected;
   RebuildTree();
   SelectPosition(selected);
@@ -510,13 +515,7 @@ void TfrmMain::actEditExecute() {
   ItemTexts texts;
   if (!ShowItemDialog(hwnd_, session_.Document(), &original, texts)) return;
   BeginChange();
-  TPassItem item;
-  item.Title = texts.Title;
-  item.User = texts.User;
-  item.Password = texts.Password;
-  item.Comment = texts.Comment;
-  item.Modified = Today();
-  const int moved = session_.Document().EditItem(position, std::move(item));
+  const int moved = session_.Document().EditItem(position, ItemOf(texts));
   RebuildTree();
   SelectPosition(moved);
   Burn(texts.Password);

@@ -97,24 +97,24 @@ bool DocumentSession::SaveTo(const std::string& fileName) {
 
 bool DocumentSession::Save() {
   if (noDocument_) return false;
-  if (currentFile_.empty()) {
-    std::optional<std::string> chosen = ui_.ChooseSaveFile(document_.UserName + ".kvl");
-    if (!chosen) return false;
-    currentFile_ = *chosen;
-    settings_.LastFile = currentFile_;
-  }
-  if (!SaveTo(currentFile_)) return false;
-  if (settings_.AutoBack) ui_.BackupDocument(currentFile_);
-  changeCount_ = 0;
-  return true;
+  if (currentFile_.empty() && !ChooseFileName()) return false;
+  return SaveCurrentFile();
 }
 
 bool DocumentSession::SaveAs() {
   if (noDocument_) return false;
+  return ChooseFileName() && SaveCurrentFile();
+}
+
+bool DocumentSession::ChooseFileName() {
   std::optional<std::string> chosen = ui_.ChooseSaveFile(document_.UserName + ".kvl");
   if (!chosen) return false;
   currentFile_ = *chosen;
   settings_.LastFile = currentFile_;
+  return true;
+}
+
+bool DocumentSession::SaveCurrentFile() {
   if (!SaveTo(currentFile_)) return false;
   if (settings_.AutoBack) ui_.BackupDocument(currentFile_);
   changeCount_ = 0;

@@ -87,6 +87,10 @@ class DocumentSession {
 
  private:
   bool SaveTo(const std::string& fileName);
+  // The save dialog's choice becomes the document's name (and LastFile); false on Cancel.
+  bool ChooseFileName();
+  // Writes the document under its name, then its backups; the document counts as unchanged.
+  bool SaveCurrentFile();
   bool Step(TUndoStack& from, TUndoStack& to, int change);
   void ClearHistory();
 
