@@ -44,6 +44,16 @@ bool IsHelp(std::string_view arg) {
 
 }  // namespace
 
+std::optional<std::string> OptionValue(const std::vector<std::string>& args, std::size_t& next,
+                                       const std::string& name, std::string& error) {
+  const std::string& arg = args[next];
+  const std::size_t equals = arg.find('=');
+  if (equals != std::string::npos) return arg.substr(equals + 1);
+  if (next + 1 < args.size()) return args[++next];
+  error = "option '" + name + "' needs a value";
+  return std::nullopt;
+}
+
 bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::string& error) {
   inv = Invocation();
   if (args.empty()) {
@@ -111,15 +121,9 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
       flag = true;
       continue;
     }
-    std::string value;
-    if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else if (next + 1 < args.size()) {
-      value = args[++next];
-    } else {
-      error = "option '" + name + "' needs a value";
-      return false;
-    }
+    std::optional<std::string> taken = OptionValue(args, next, name, error);
+    if (!taken) return false;
+    const std::string value = std::move(*taken);
     if (name == "--format") {
       if (formatGiven) {
         error = "option '--format' given twice";

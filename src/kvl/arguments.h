@@ -27,6 +27,11 @@ struct Invocation {
 bool ParseArguments(const std::vector<std::string>& args, Invocation& invocation,
                     std::string& error);
 
+// The value of the long option args[next] named name: what follows its "=", else the next
+// argument (which next then steps over). nullopt, with error set, when there is none.
+std::optional<std::string> OptionValue(const std::vector<std::string>& args, std::size_t& next,
+                                       const std::string& name, std::string& error);
+
 // The help of a command (kNone: the overview), ending with a newline.
 std::string HelpText(Command command);
 

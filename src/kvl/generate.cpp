@@ -8,6 +8,7 @@
 #include "core/burn.h"
 #include "generator/generator_texts.h"
 #include "generator/password_generator.h"
+#include "kvl/arguments.h"
 #include "kvl/commands.h"
 
 namespace kvl::cli {
@@ -92,15 +93,9 @@ bool Parse(const std::vector<std::string>& args, GeneratorSettings& s, std::int3
       error = "option '" + name + "' given twice";
       return false;
     }
-    std::string value;
-    if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else if (next + 1 < args.size()) {
-      value = args[++next];
-    } else {
-      error = "option '" + name + "' needs a value";
-      return false;
-    }
+    std::optional<std::string> taken = OptionValue(args, next, name, error);
+    if (!taken) return false;
+    const std::string value = std::move(*taken);
     if (!SetValue(*option, value, error)) return false;
   }
   return true;
