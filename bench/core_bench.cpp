@@ -1,6 +1,7 @@
 // Speed and memory of the document core at 1,000, 10,000 and 100,000 items: open, save, inserting
 // an item, and the undo snapshot (a copy of the whole list). Files live in memory, so that the
-// figures are the core's and not the disk's.
+// figures are the core's and not the disk's. Then what the main window asks of its document
+// session at 10,000 items: open, insert, edit, delete, undo, redo, and a search that finds nothing.
 //
 // After the runs two goal lines are printed: how much longer a ten times larger document takes
 // to open, and the heap memory one undo snapshot of a 10,000-item document takes.
@@ -13,13 +14,18 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bench_items.h"
 #include "core/dates.h"
 #include "core/pass_list.h"
+#include "lifecycle/document_session.h"
+#include "lifecycle/search_rules.h"
 #include "support/fake_services.h"
 
 namespace {
@@ -29,35 +35,13 @@ std::atomic<std::size_t> gAllocatedBytes{0};
 
 using kvl::TPassItem;
 using kvl::TPassList;
+using kvl::bench::RandomItem;
 using kvl::test::MemoryFileSystem;
 using kvl::test::SeededRandom;
 
 const std::string kFile = "bench.kvl";
 constexpr double kOpenRatioGoal = 15.0;
 constexpr std::size_t kSnapshotGoalBytes = 200 * 1000;
-
-std::string RandomText(std::mt19937& rng, int minLen, int maxLen) {
-  static constexpr char kChars[] =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .-_@!#";
-  std::uniform_int_distribution<int> len(minLen, maxLen);
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
-  std::string s(static_cast<std::size_t>(len(rng)), ' ');
-  for (char& c : s) c = kChars[pick(rng)];
-  return s;
-}
-
-// An item as people keep them: a site or account name, a user name, a password, sometimes a note.
-TPassItem RandomItem(std::mt19937& rng) {
-  TPassItem item;
-  item.Title = RandomText(rng, 8, 30);
-  item.User = RandomText(rng, 5, 24);
-  item.Password = RandomText(rng, 8, 24);
-  item.Comment = rng() % 3 == 0 ? RandomText(rng, 10, 80) : std::string();
-  item.Modified =
-      kvl::EncodeDate(2000 + static_cast<int>(rng() % 25), 1 + static_cast<int>(rng() % 12),
-                      1 + static_cast<int>(rng() % 28));
-  return item;
-}
 
 // The documents are built once per size and shared by every benchmark.
 struct Document {
@@ -151,6 +135,156 @@ BENCHMARK(BM_Open)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillise
 BENCHMARK(BM_Save)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddItem)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UndoSnapshot)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The session of the main window on the document of the given size, opened as the window opens
+// it. The window's side only gives the password; the rest of its work (the tree) is not the
+// session's.
+class BenchUi final : public kvl::SessionUi {
+ public:
+  explicit BenchUi(std::string password) : password_(std::move(password)) {}
+  kvl::SaveAnswer AskSaveChanges(const std::string&) override { return kvl::SaveAnswer::kNo; }
+  std::optional<std::string> ChooseSaveFile(const std::string&) override { return std::nullopt; }
+  void ShowSaveFailed(const std::string&) override {}
+  std::optional<std::string> AskPassword(const std::string&, const std::string&) override {
+    return password_;
+  }
+  void ShowOpenFailed(const std::string&, int) override { failed = true; }
+  void ShowOutOfDate(const std::vector<std::string>&) override {}
+  void DocumentReplaced() override {}
+
+  bool failed = false;
+
+ private:
+  std::string password_;
+};
+
+class Session {
+ public:
+  explicit Session(int items)
+      : doc_(DocumentOf(items)),
+        ui_(doc_.list.MasterPassword),
+        session_(settings_, ui_, fs_, random_) {
+    fs_.files[kFile] = doc_.file;
+  }
+
+  // False when the document did not open.
+  bool Open() {
+    session_.OpenDocument(kFile, kvl::EncodeDate(2025, 6, 1));
+    return !ui_.failed && !session_.NoDocument();
+  }
+
+  kvl::DocumentSession& operator*() { return session_; }
+  kvl::DocumentSession* operator->() { return &session_; }
+
+  // Takes the last change back and forgets it, so that every round starts from the opened
+  // document with empty undo and redo stacks.
+  void Forget() {
+    session_.Undo();
+    session_.RedoStack().Clear();
+  }
+
+ private:
+  const Document& doc_;
+  kvl::Settings settings_;
+  BenchUi ui_;
+  MemoryFileSystem fs_;
+  SeededRandom random_{4};
+  kvl::DocumentSession session_;
+};
+
+TPassItem NewItem(std::mt19937& rng) {
+  TPassItem item = RandomItem(rng);
+  item.Modified = kvl::EncodeDate(2025, 6, 1);
+  return item;
+}
+
+void BM_SessionOpen(benchmark::State& state) {
+  Session session(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    if (!session.Open()) state.SkipWithError("open failed");
+  }
+}
+
+// A change as the window makes one: the undo snapshot first, then the document's own step, here
+// at the middle of the list. Every round takes it back untimed.
+template <typename Change>
+void TimeChange(benchmark::State& state, Change change) {
+  Session session(static_cast<int>(state.range(0)));
+  if (!session.Open()) state.SkipWithError("open failed");
+  std::mt19937 rng(5);
+  const int middle = session->Document().ItemCount() / 2;
+  for (auto _ : state) {
+    state.PauseTiming();
+    TPassItem item = NewItem(rng);
+    state.ResumeTiming();
+    session->BeginChange();
+    benchmark::DoNotOptimize(change(session->Document(), middle, std::move(item)));
+    state.PauseTiming();
+    session.Forget();
+    state.ResumeTiming();
+  }
+}
+
+void BM_SessionInsert(benchmark::State& state) {
+  TimeChange(state,
+             [](TPassList& doc, int, TPassItem item) { return doc.AddItem(std::move(item)); });
+}
+
+void BM_SessionEdit(benchmark::State& state) {
+  TimeChange(state, [](TPassList& doc, int middle, TPassItem item) {
+    return doc.EditItem(middle, std::move(item));
+  });
+}
+
+void BM_SessionDelete(benchmark::State& state) {
+  TimeChange(state, [](TPassList& doc, int middle, TPassItem) { return doc.DelItem(middle); });
+}
+
+// Undo, or redo after an undo, of one inserted item. Every round ends with both stacks empty.
+void TimeStep(benchmark::State& state, bool redo) {
+  Session session(static_cast<int>(state.range(0)));
+  if (!session.Open()) state.SkipWithError("open failed");
+  std::mt19937 rng(7);
+  for (auto _ : state) {
+    state.PauseTiming();
+    session->BeginChange();
+    session->Document().AddItem(NewItem(rng));
+    if (redo) session->Undo();
+    state.ResumeTiming();
+    if (!(redo ? session->Redo() : session->Undo())) state.SkipWithError("no step to take");
+    state.PauseTiming();
+    if (redo) session->Undo();
+    session->RedoStack().Clear();
+    state.ResumeTiming();
+  }
+}
+
+void BM_SessionUndo(benchmark::State& state) {
+  TimeStep(state, false);
+}
+
+void BM_SessionRedo(benchmark::State& state) {
+  TimeStep(state, true);
+}
+
+// The slowest search: no item holds the text, so every field of every item is read.
+void BM_SessionSearchNothing(benchmark::State& state) {
+  Session session(static_cast<int>(state.range(0)));
+  if (!session.Open()) state.SkipWithError("open failed");
+  const TPassList& doc = session->Document();
+  const std::string absent = "~no item holds this~";  // no item holds a tilde
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(kvl::FindItem(doc, absent, 1, doc.ItemCount()));
+  }
+}
+
+BENCHMARK(BM_SessionOpen)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SessionInsert)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SessionEdit)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SessionDelete)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SessionUndo)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SessionRedo)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SessionSearchNothing)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Passes everything on to the console and keeps the figures the goal lines need: the median when
 // the runs are repeated, else the single run.

@@ -1,0 +1,281 @@
+// How fast the real Korvale.exe answers in its main window on a large document: opening it,
+// inserting, undoing, redoing, editing, deleting, and a search that finds nothing. Each response
+// is timed from the moment the action is posted (or OK is pressed in its dialog) until Korvale
+// answers a message again and shows the result, repeated a few times; the table gives the median
+// and the slowest time of each.
+//
+//   kvl_window_bench.exe [ITEMS [ROUNDS]]      (defaults: 10000 items, 5 rounds)
+//
+// Runs on a display under Wine (scripts/bench.sh --window) and uses Korvale's registry key, which
+// it deletes at the end.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/action_table.h"
+#include "app/resource_ids.h"
+#include "bench_items.h"
+#include "core/dates.h"
+#include "core/pass_list.h"
+#include "e2e/driver.h"
+#include "settings/registry_store.h"
+#include "settings/settings.h"
+
+namespace kvl::e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Beyond this a response counts as a pause the user notices.
+constexpr double kNoticeableMs = 100;
+constexpr auto kGiveUp = 60s;
+const std::string kPassword = "a reasonably long master password";
+// The items hold no tilde: a search for this reads every one of them.
+const std::string kAbsent = "~no item holds this~";
+
+[[noreturn]] void Fail(const std::string& what) {
+  throw std::runtime_error(what);
+}
+
+// Items changed today, so that opening shows no reminder of old passwords.
+void WriteDocument(const std::string& path, int items) {
+  TPassList list;
+  list.UserName = "Ada Writer";
+  list.MasterPassword = kPassword;
+  std::mt19937 rng(static_cast<std::uint32_t>(items));
+  std::vector<TPassItem> batch;
+  for (int i = 0; i < items; ++i) {
+    batch.push_back(bench::RandomItem(rng));
+    batch.back().Modified = Today();
+  }
+  list.AddItems(std::move(batch));
+  if (list.SaveFile(path) != 0) Fail("cannot write " + path);
+}
+
+class Bench {
+ public:
+  Bench(std::string document, int items) : document_(std::move(document)), items_(items) {}
+
+  // Starts Korvale with the document and times the open from OK in the password dialog until
+  // the tree holds every item.
+  void Open() {
+    if (!korvale_.Start(WindowsPath(KVL_KORVALE_EXE), "\"" + document_ + "\"")) {
+      Fail("Korvale.exe did not start");
+    }
+    main_ = WaitForWindow({korvale_.Id(), "TfrmMain", "Korvale", {}});
+    if (main_ == nullptr) Fail("the main window did not appear");
+    tree_ = Child(main_, IDC_MAIN_TREE);
+    title_ = Child(main_, IDC_TXT_TITLE);
+    HWND dialog = WaitForDialog("Open");
+    SetText(Child(dialog, IDC_OPEN_PASS), kPassword);
+    Time(
+        "open", [&] { Click(Child(dialog, IDOK)); }, [&] { return Items() == items_; });
+  }
+
+  void Quit() {
+    Run(Action::Quit);
+    if (!korvale_.WaitForExit()) Fail("Korvale did not end");
+  }
+
+  // One round of item actions; the document holds as many items afterwards as before.
+  void ChangeItems(int round) {
+    Time(
+        "insert: dialog", [&] { Run(Action::Insert); },
+        [&] { return FindDialog("Insert an item") != nullptr; });
+    HWND insert = FindDialog("Insert an item");
+    SetText(Child(insert, IDC_ITEM_TITLE), "Bench insert " + std::to_string(round));
+    SetText(Child(insert, IDC_ITEM_PASS), "pw");
+    Time(
+        "insert", [&] { Click(Child(insert, IDOK)); },
+        [&] { return !::IsWindow(insert) && Items() == items_ + 1; });
+    Time(
+        "undo", [&] { Run(Action::Undo); }, [&] { return Items() == items_; });
+    Time(
+        "redo", [&] { Run(Action::Redo); }, [&] { return Items() == items_ + 1; });
+
+    // Edit the first item; it stays selected, so the title field shows its new title.
+    Settle([&] {
+      PressKey(tree_, VK_HOME);
+      PressKey(tree_, VK_DOWN);
+      return !Text(title_).empty();
+    });
+    Time(
+        "edit: dialog", [&] { Run(Action::Edit); },
+        [&] { return FindDialog("Edit the item") != nullptr; });
+    HWND edit = FindDialog("Edit the item");
+    const std::string edited = "Bench edit " + std::to_string(round);
+    SetText(Child(edit, IDC_ITEM_TITLE), edited);
+    Time(
+        "edit", [&] { Click(Child(edit, IDOK)); },
+        [&] { return !::IsWindow(edit) && Text(title_) == edited; });
+
+    Time(
+        "delete: question", [&] { Run(Action::Delete); },
+        [&] { return FindDialog("Question") != nullptr; });
+    HWND question = FindDialog("Question");
+    Time(
+        "delete",
+        [&] {
+          Answer({question, {}, {}}, IDYES);
+        },
+        [&] { return !::IsWindow(question) && Items() == items_; });
+  }
+
+  // Searches from the root, so that one pass reads every item and finds none.
+  void SearchNothing() {
+    Settle([&] {
+      PressKey(tree_, VK_HOME);
+      return Text(title_).empty();
+    });
+    SetText(Child(main_, IDC_TXT_FIND), kAbsent);
+    Time(
+        "search, nothing found", [&] { Run(Action::Find); },
+        [&] { return FindDialog("Hint") != nullptr; });
+    auto box = WaitForMessageBox({korvale_.Id(), "#32770", "", {}});
+    if (!box || box->text != "No item matches!") Fail("the search did not report no match");
+    Answer(*box, IDOK);
+    Settle([&] { return !::IsWindow(box->window); });
+  }
+
+  // The median and the slowest time of each response, the slowest response marked.
+  void Print() const {
+    if (times_.empty()) return;
+    std::string slowest;
+    for (const auto& [name, times] : times_) {
+      if (slowest.empty() || Median(times) > Median(times_.at(slowest))) slowest = name;
+    }
+    std::printf("Korvale's main window, %d items (times in ms)\n", items_);
+    std::printf("%-24s %5s %9s %9s\n", "response", "runs", "median", "max");
+    bool paused = false;
+    for (const std::string& name : order_) {
+      const std::vector<double>& times = times_.at(name);
+      const double max = *std::max_element(times.begin(), times.end());
+      paused = paused || max > kNoticeableMs;
+      std::printf("%-24s %5zu %9.1f %9.1f%s%s\n", name.c_str(), times.size(), Median(times), max,
+                  max > kNoticeableMs ? "  pause" : "", name == slowest ? "  <- slowest" : "");
+    }
+    std::printf("%s (a response over %.0f ms is a noticeable pause)\n",
+                paused ? "Some responses pause" : "No response pauses", kNoticeableMs);
+  }
+
+ private:
+  static double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    const std::size_t n = times.size();
+    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+  }
+
+  void Run(Action action) {
+    ::PostMessageA(main_, WM_COMMAND, static_cast<WPARAM>(CommandOf(action)), 0);
+  }
+
+  // The tree's items, the document's root not counted.
+  int Items() const { return static_cast<int>(TreeView_GetCount(tree_)) - 1; }
+
+  HWND FindDialog(const char* caption) const {
+    return FindWindowWhere({korvale_.Id(), "#32770", caption, {}});
+  }
+
+  HWND WaitForDialog(const char* caption) const {
+    HWND dialog = WaitForWindow({korvale_.Id(), "#32770", caption, {}});
+    if (dialog == nullptr) Fail(std::string("no dialog \"") + caption + "\"");
+    return dialog;
+  }
+
+  // Untimed preparation.
+  static void Settle(const std::function<bool()>& condition) {
+    if (!WaitUntil(condition)) Fail("Korvale did not get ready for the next step");
+  }
+
+  // Korvale's thread does not answer while it works on a message: the response ends at the
+  // first answer after which the result shows.
+  void Time(const std::string& name, const std::function<void()>& act,
+            const std::function<bool()>& done) {
+    const auto start = Clock::now();
+    act();
+    for (;;) {
+      DWORD_PTR ignored = 0;
+      if (::SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_NORMAL,
+                                static_cast<UINT>(std::chrono::milliseconds(kGiveUp).count()),
+                                &ignored) == 0) {
+        Fail("Korvale stopped answering during " + name);
+      }
+      if (done()) break;
+      if (Clock::now() - start > kGiveUp) Fail("no result of " + name);
+      std::this_thread::sleep_for(1ms);
+    }
+    const std::chrono::duration<double, std::milli> took = Clock::now() - start;
+    if (!times_.count(name)) order_.push_back(name);
+    times_[name].push_back(took.count());
+  }
+
+  std::string document_;
+  int items_;
+  Program korvale_;
+  HWND main_ = nullptr;
+  HWND tree_ = nullptr;
+  HWND title_ = nullptr;
+  std::vector<std::string> order_;
+  std::map<std::string, std::vector<double>> times_;
+};
+
+}  // namespace
+}  // namespace kvl::e2e
+
+int main(int argc, char** argv) {
+  using namespace kvl;
+  const int items = argc > 1 ? std::atoi(argv[1]) : 10000;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+  if (items < 1 || rounds < 1) {
+    std::fprintf(stderr, "usage: kvl_window_bench [ITEMS [ROUNDS]]\n");
+    return 2;
+  }
+  RegistryStore registry(HKEY_CURRENT_USER);
+  registry.DeleteKeyTree(kProgramKey);
+  {
+    auto settings = registry.OpenKey(kSettingsKey, true);
+    settings->WriteNumber("ShowWelcome", 0);
+    settings->WriteNumber("AutoBack", 0);
+  }
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kvl-window-bench";
+  std::filesystem::create_directories(folder);
+  const std::string document = (folder / "bench.kvl").string();
+  e2e::WriteDocument(document, items);
+
+  int result = 0;
+  {
+    e2e::Bench bench(document, items);
+    try {
+      for (int i = 0; i < rounds; ++i) {
+        bench.Open();
+        if (i + 1 < rounds) bench.Quit();
+      }
+      for (int i = 0; i < rounds; ++i) bench.ChangeItems(i);
+      for (int i = 0; i < rounds; ++i) bench.SearchNothing();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "window bench: %s\n", e.what());
+      result = 1;
+    }
+    // What was measured before a failure still counts.
+    bench.Print();
+  }
+  // Korvale has ended by now: the bench's destructor killed it.
+  registry.DeleteKeyTree(kProgramKey);
+  std::filesystem::remove_all(folder);
+  return result;
+}
