@@ -555,6 +555,31 @@ TEST_F(KorvaleTest, ItemActionsAndUndo) {
   EXPECT_EQ(back.GetItem(2)->Title, "Gamma");
 }
 
+TEST_F(KorvaleTest, ChangesWhileTheListIsScrolledDown) {
+  std::vector<std::string> titles;
+  for (int i = 100; i < 180; ++i) titles.push_back("Item " + std::to_string(i));
+  const std::string doc = MakeDocument("a.kvl", titles);
+  SetSetting("AutoBack", 0);
+  StartWith(doc);
+  HWND tree = Child(main_, IDC_MAIN_TREE);
+  HWND title = Child(main_, IDC_TXT_TITLE);
+  ASSERT_TRUE(WaitUntil([&] {
+    PressKey(tree, VK_END);
+    return Text(title) == "Item 179";
+  }));
+  Run(Action::Delete);
+  auto box = NextBox();
+  ASSERT_TRUE(box.has_value());
+  Answer(*box, IDYES);
+  EXPECT_TRUE(WaitUntil([&] { return Text(title) == "Item 178"; }));
+  Run(Action::Undo);
+  EXPECT_TRUE(WaitUntil([&] {
+    PressKey(tree, VK_END);
+    return Text(title) == "Item 179";
+  }));
+  Quit();
+}
+
 TEST_F(KorvaleTest, SearchWrapsAroundWhenAsked) {
   const std::string doc = MakeDocument("a.kvl", {"Alpha", "Beta", "Gamma", "Delta", "Epsilon"});
   StartWith(doc);
