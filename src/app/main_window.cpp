@@ -16,6 +16,7 @@
 #include "lifecycle/item_rules.h"
 #include "lifecycle/open_dialog.h"
 #include "lifecycle/search_rules.h"
+#include "lifecycle/tree_rules.h"
 #include "lifecycle/user_dialogs.h"
 #include "settings/generator_launch.h"
 #include "settings/path_text.h"
@@ -362,6 +363,7 @@ void TfrmMain::ApplySkin() {
     fieldBrushes_[i].reset(::CreateSolidBrush(skin_.FieldColor(static_cast<Field>(i))));
   }
   PlaceControl(fields_[5], skin_.FieldRect(Field::Find));
+  itemFieldsShown_.reset();  // placed anew from this skin
   EnableItemActions(Enabled(Action::Edit) && TreeView_GetSelection(tree_) != root_);
   AddHotspotTips();
   ::InvalidateRect(hwnd_, nullptr, TRUE);
@@ -405,6 +407,9 @@ void TfrmMain::EnableDocumentActions(bool on) {
 
 void TfrmMain::EnableItemActions(bool on) {
   for (Action a : kItemActions) SetEnabled(a, on);
+  // Showing and placing windows is slow under Wine: only when the fields' state changes.
+  if (itemFieldsShown_ == on) return;
+  itemFieldsShown_ = on;
   for (std::size_t i = 0; i < std::size(kItemFields); ++i) {
     if (on) {
       PlaceControl(fields_[i], skin_.FieldRect(kItemFields[i]));
@@ -780,12 +785,10 @@ void TfrmMain::DocumentReplaced() {
   if (!session_.NoDocument() && ::IsWindowVisible(hwnd_)) ::SetFocus(tree_);
 }
 
-// The tree keeps its nodes and brings them in line with the document: a node whose title stays
-// keeps its text, one whose item went is removed, a new item gets a node in its place, and only
-// the rest are renamed. Under Wine removing a node costs about a hundred times more than renaming
-// one (removing all 10,000 took 1.4 s), every new text is measured again (0.15 s for 10,000), and
-// collapsing with TVE_COLLAPSERESET while the list was scrolled down crashed its tree view.
-// Collapsed while they change, the nodes are measured once, at the expand.
+// The tree keeps its nodes and brings them in line with the document (see PlanTreeUpdate). Under
+// Wine every new text is measured again (0.15 s for 10,000): collapsed while they change, the
+// nodes are measured once, at the expand. TVE_COLLAPSERESET, which removes them all, is never
+// used: Wine's tree view crashed on it when the list was scrolled down.
 void TfrmMain::RebuildTree() {
   ::SendMessageA(tree_, WM_SETREDRAW, FALSE, 0);
   TreeView_SelectItem(tree_, nullptr);
@@ -797,7 +800,11 @@ void TfrmMain::RebuildTree() {
   rootItem.hItem = root_;
   rootItem.pszText = const_cast<char*>(rootText.c_str());
   TreeView_SetItem(tree_, &rootItem);
-  auto textOf = [this](HTREEITEM node) {
+
+  std::vector<HTREEITEM> nodes;
+  std::vector<std::string> shown;
+  for (HTREEITEM node = TreeView_GetChild(tree_, root_); node != nullptr;
+       node = TreeView_GetNextSibling(tree_, node)) {
     char text[kShortTextMax + 1] = {};
     TVITEMA item{};
     item.mask = TVIF_TEXT;
@@ -805,55 +812,46 @@ void TfrmMain::RebuildTree() {
     item.pszText = text;
     item.cchTextMax = sizeof text;
     TreeView_GetItem(tree_, &item);
-    return std::string(text);
-  };
-  HTREEITEM node = TreeView_GetChild(tree_, root_);
-  HTREEITEM previous = nullptr;
+    nodes.push_back(node);
+    shown.emplace_back(text);
+  }
+  std::vector<std::string> wanted;
   if (!session_.NoDocument()) {
     const TPassList& doc = session_.Document();
-    const std::vector<int>& old = session_.OutOfDateItems();
-    auto oldAt = old.begin();
-    for (int i = 1; i <= doc.ItemCount(); ++i) {
-      const bool isOld = oldAt != old.end() && *oldAt == i;
-      if (isOld) ++oldAt;
-      const std::string& title = doc.GetItem(i)->Title;
-      TVITEMA item{};
-      item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
-      item.iImage = item.iSelectedImage = isOld ? kOldItemImage : kItemImage;
-      item.lParam = i;
-      std::string shown = node != nullptr ? textOf(node) : std::string();
-      if (node != nullptr && shown != title) {
-        HTREEITEM next = TreeView_GetNextSibling(tree_, node);
-        if (next != nullptr && textOf(next) == title) {
-          TreeView_DeleteItem(tree_, node);
-          node = next;
-          shown = title;
-        }
-      }
-      const bool isNew = node == nullptr || (shown != title && i < doc.ItemCount() &&
-                                             doc.GetItem(i + 1)->Title == shown);
-      if (isNew || shown != title) {
-        item.mask |= TVIF_TEXT;
-        item.pszText = const_cast<char*>(title.c_str());
-      }
-      if (isNew) {
-        TVINSERTSTRUCTA insert{};
-        insert.hParent = root_;
-        insert.hInsertAfter = node == nullptr ? TVI_LAST : previous ? previous : TVI_FIRST;
-        insert.item = item;
-        previous = TreeView_InsertItem(tree_, &insert);
-      } else {
-        item.hItem = node;
-        TreeView_SetItem(tree_, &item);
-        previous = node;
-        node = TreeView_GetNextSibling(tree_, node);
-      }
-    }
+    for (int i = 1; i <= doc.ItemCount(); ++i) wanted.push_back(doc.GetItem(i)->Title);
   }
-  while (node != nullptr) {
-    HTREEITEM next = TreeView_GetNextSibling(tree_, node);
-    TreeView_DeleteItem(tree_, node);
-    node = next;
+  const std::vector<int>& old = session_.OutOfDateItems();
+  auto oldAt = old.begin();
+  std::size_t cursor = 0;
+  int position = 0;
+  HTREEITEM previous = TVI_FIRST;
+  for (NodeStep step : PlanTreeUpdate(shown, wanted)) {
+    if (step == NodeStep::kRemove) {
+      TreeView_DeleteItem(tree_, nodes[cursor++]);
+      continue;
+    }
+    ++position;
+    const bool isOld = oldAt != old.end() && *oldAt == position;
+    if (isOld) ++oldAt;
+    TVITEMA item{};
+    item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+    item.iImage = item.iSelectedImage = isOld ? kOldItemImage : kItemImage;
+    item.lParam = position;
+    if (step != NodeStep::kKeep) {
+      item.mask |= TVIF_TEXT;
+      item.pszText = const_cast<char*>(wanted[static_cast<std::size_t>(position - 1)].c_str());
+    }
+    if (step == NodeStep::kInsert) {
+      TVINSERTSTRUCTA insert{};
+      insert.hParent = root_;
+      // Wine looks a given handle up among all nodes: TVI_LAST costs nothing at the end.
+      insert.hInsertAfter = cursor == nodes.size() ? TVI_LAST : previous;
+      insert.item = item;
+      previous = TreeView_InsertItem(tree_, &insert);
+    } else {
+      item.hItem = previous = nodes[cursor++];
+      TreeView_SetItem(tree_, &item);
+    }
   }
   if (!session_.NoDocument()) TreeView_Expand(tree_, root_, TVE_EXPAND);
   ::SendMessageA(tree_, WM_SETREDRAW, TRUE, 0);

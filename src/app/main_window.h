@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,7 @@ class TfrmMain final : public SessionUi {
   POINT dragStart_{};
   int pressedHotspot_ = -1;
   bool passwordShown_ = false;
+  std::optional<bool> itemFieldsShown_;  // unknown until placed from the skin
 };
 
 }  // namespace kvl

@@ -1,0 +1,23 @@
+// How the item tree follows the document after a change: the nodes it has are reused in place
+// wherever they can be, since removing a node is by far the slowest step of a tree view (under
+// Wine it costs about a hundred times a rename).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kvl {
+
+// One step over the tree's nodes in order. A cursor starts at the first node; kKeep and kRename
+// give the node under it the next wanted title (kRename when its text differs) and move on;
+// kInsert puts a new node with the next wanted title before the cursor; kRemove removes the node
+// under the cursor.
+enum class NodeStep { kKeep, kRename, kInsert, kRemove };
+
+// The steps that turn nodes showing `shown` into one node per title of `wanted`, in order. An
+// item inserted, deleted or moved by an edit costs one insert and one removal at most, never a
+// rename of every node in between.
+std::vector<NodeStep> PlanTreeUpdate(const std::vector<std::string>& shown,
+                                     const std::vector<std::string>& wanted);
+
+}  // namespace kvl
