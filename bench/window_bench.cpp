@@ -136,6 +136,21 @@ class Bench {
         [&] { return !::IsWindow(question) && Items() == items_; });
   }
 
+  // Clear removes every node; its undo brings them all back.
+  void ClearAndUndo() {
+    Run(Action::Clear);
+    Settle([&] { return FindDialog("Warning") != nullptr; });
+    HWND question = FindDialog("Warning");
+    Time(
+        "clear",
+        [&] {
+          Answer({question, {}, {}}, IDYES);
+        },
+        [&] { return !::IsWindow(question) && Items() == 0; });
+    Time(
+        "undo clear", [&] { Run(Action::Undo); }, [&] { return Items() == items_; });
+  }
+
   // Searches from the root, so that one pass reads every item and finds none.
   void SearchNothing() {
     Settle([&] {
@@ -267,6 +282,7 @@ int main(int argc, char** argv) {
       }
       for (int i = 0; i < rounds; ++i) bench.ChangeItems(i);
       for (int i = 0; i < rounds; ++i) bench.SearchNothing();
+      for (int i = 0; i < rounds; ++i) bench.ClearAndUndo();
     } catch (const std::exception& e) {
       std::fprintf(stderr, "window bench: %s\n", e.what());
       result = 1;
