@@ -786,13 +786,17 @@ void TfrmMain::DocumentReplaced() {
 }
 
 // The tree keeps its nodes and brings them in line with the document (see PlanTreeUpdate). Under
-// Wine every new text is measured again (0.15 s for 10,000): collapsed while they change, the
-// nodes are measured once, at the expand. TVE_COLLAPSERESET, which removes them all, is never
-// used: Wine's tree view crashed on it when the list was scrolled down.
+// Wine a node changed in view costs about 10 ms and grows with the tree (over 200 ms at 10,000
+// nodes), and every new text is measured; collapsed and not redrawn, the nodes change cheaply and
+// are measured once at the expand, which costs about 50 ms plus a little per node. So a few
+// changes to a tree of up to a couple of thousand nodes are made in view, anything more in bulk.
+// TVE_COLLAPSERESET, which removes every node, is never used: Wine's tree view crashed on it when
+// the list was scrolled down.
+constexpr std::ptrdiff_t kChangesInView = 4;
+constexpr std::size_t kNodesInView = 2000;
+
 void TfrmMain::RebuildTree() {
-  ::SendMessageA(tree_, WM_SETREDRAW, FALSE, 0);
   TreeView_SelectItem(tree_, nullptr);
-  TreeView_Expand(tree_, root_, TVE_COLLAPSE);
   const std::string rootText =
       session_.NoDocument() ? win::LoadText(IDS_NO_FILES_OPENED) : session_.Document().UserName;
   TVITEMA rootItem{};
@@ -825,7 +829,16 @@ void TfrmMain::RebuildTree() {
   std::size_t cursor = 0;
   int position = 0;
   HTREEITEM previous = TVI_FIRST;
-  for (NodeStep step : PlanTreeUpdate(shown, wanted)) {
+  const std::vector<NodeStep> steps = PlanTreeUpdate(shown, wanted);
+  const bool bulk =
+      nodes.size() > kNodesInView || std::count_if(steps.begin(), steps.end(), [](NodeStep step) {
+                                       return step != NodeStep::kKeep;
+                                     }) > kChangesInView;
+  if (bulk) {
+    ::SendMessageA(tree_, WM_SETREDRAW, FALSE, 0);
+    TreeView_Expand(tree_, root_, TVE_COLLAPSE);
+  }
+  for (NodeStep step : steps) {
     if (step == NodeStep::kRemove) {
       TreeView_DeleteItem(tree_, nodes[cursor++]);
       continue;
@@ -853,8 +866,9 @@ void TfrmMain::RebuildTree() {
       TreeView_SetItem(tree_, &item);
     }
   }
-  if (!session_.NoDocument()) TreeView_Expand(tree_, root_, TVE_EXPAND);
-  ::SendMessageA(tree_, WM_SETREDRAW, TRUE, 0);
+  const bool expanded = (TreeView_GetItemState(tree_, root_, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+  if (!session_.NoDocument() && !expanded) TreeView_Expand(tree_, root_, TVE_EXPAND);
+  if (bulk) ::SendMessageA(tree_, WM_SETREDRAW, TRUE, 0);
   TreeView_SelectItem(tree_, root_);
   tvPassListChange();
 }

@@ -577,6 +577,17 @@ TEST_F(KorvaleTest, ChangesWhileTheListIsScrolledDown) {
     PressKey(tree, VK_END);
     return Text(title) == "Item 179";
   }));
+  // Many nodes at once change with the tree collapsed, here while it is scrolled down.
+  Run(Action::Clear);
+  box = NextBox({box->window});
+  ASSERT_TRUE(box.has_value());
+  Answer(*box, IDYES);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }));
+  Run(Action::Undo);
+  EXPECT_TRUE(WaitUntil([&] {
+    PressKey(tree, VK_END);
+    return Text(title) == "Item 179";
+  }));
   Quit();
 }
 
