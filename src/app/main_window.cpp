@@ -3,20 +3,14 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <cmath>
 
-#include "app/item_dialog.h"
 #include "app/resource_ids.h"
 #include "app/string_ids.h"
 #include "app/welcome_dialog.h"
 #include "core/burn.h"
 #include "core/dates.h"
 #include "lifecycle/backup.h"
-#include "lifecycle/copy_rules.h"
-#include "lifecycle/item_rules.h"
 #include "lifecycle/open_dialog.h"
-#include "lifecycle/search_rules.h"
-#include "lifecycle/tree_rules.h"
 #include "lifecycle/user_dialogs.h"
 #include "settings/generator_launch.h"
 #include "settings/path_text.h"
@@ -36,8 +30,6 @@ constexpr UINT kTimerInterval = 100;
 constexpr int kFillHotkeyId = 1;
 constexpr UINT kTrayId = 1;
 constexpr int kRootImage = 8;
-constexpr int kItemImage = 0;
-constexpr int kOldItemImage = 1;
 
 // The hotspot a click lands on, in the order of the skin's Buttons keys, with what it runs.
 // btnUser has no key: it keeps a place of its own.
@@ -62,22 +54,8 @@ constexpr HotspotAction kHotspotActions[] = {
 constexpr int kUserHotspot = static_cast<int>(skins::kHotspotCount);
 constexpr RECT kUserHotspotRect = {288, 56, 288 + 42, 56 + 12};
 
-constexpr Field kItemFields[] = {Field::Title, Field::Name, Field::Pass, Field::Date,
-                                 Field::Comment};
-
 TfrmMain* FromWindow(HWND hwnd) {
   return reinterpret_cast<TfrmMain*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-}
-
-// The item the dialog's texts describe, changed today.
-TPassItem ItemOf(const ItemTexts& texts) {
-  TPassItem item;
-  item.Title = texts.Title;
-  item.User = texts.User;
-  item.Password = texts.Password;
-  item.Comment = texts.Comment;
-  item.Modified = Today();
-  return item;
 }
 
 }  // namespace
@@ -405,20 +383,6 @@ void TfrmMain::EnableDocumentActions(bool on) {
   if (!session_.CurrentFile().empty()) settings_.LastFile = session_.CurrentFile();
 }
 
-void TfrmMain::EnableItemActions(bool on) {
-  for (Action a : kItemActions) SetEnabled(a, on);
-  // Showing and placing windows is slow under Wine: only when the fields' state changes.
-  if (itemFieldsShown_ == on) return;
-  itemFieldsShown_ = on;
-  for (std::size_t i = 0; i < std::size(kItemFields); ++i) {
-    if (on) {
-      PlaceControl(fields_[i], skin_.FieldRect(kItemFields[i]));
-    } else {
-      ::ShowWindow(fields_[i], SW_HIDE);
-    }
-  }
-}
-
 void TfrmMain::Execute(Action action) {
   if (!Enabled(action)) return;
   switch (action) {
@@ -483,180 +447,6 @@ void TfrmMain::actUserExecute() {
     RebuildTree();
   }
   Burn(data.Password);
-}
-
-void TfrmMain::BeginChange() {
-  switch (session_.BeginChange()) {
-    case TUndoStack::PushResult::kPushedAfterDroppingOldest:
-      win::ShowMessage(::GetDesktopWindow(), IDS_UNDO_MEMORY_LOW, IDS_CAPTION_WARNING,
-                       MB_OK | MB_ICONWARNING);
-      break;
-    case TUndoStack::PushResult::kDropped:
-      win::ShowMessage(::GetDesktopWindow(), IDS_UNDO_MEMORY_OUT, IDS_CAPTION_WARNING,
-                       MB_OK | MB_ICONWARNING);
-      break;
-    case TUndoStack::PushResult::kPushed: break;
-  }
-}
-
-void TfrmMain::actInsertExecute() {
-  ItemTexts texts;
-  if (!ShowItemDialog(hwnd_, session_.Document(), nullptr, texts)) return;
-  BeginChange();
-  // The selection stays where it was, one place further down when the new item went before it.
-  int selected = SelectedPosition();
-  const int position = session_.Document().AddItem(ItemOf(texts));
-  if (selected >= position) ++selected;
-  RebuildTree();
-  SelectPosition(selected);
-  Burn(texts.Password);
-}
-
-void TfrmMain::actEditExecute() {
-  const int position = SelectedPosition();
-  const TPassItem* old = session_.Document().GetItem(position);
-  if (old == nullptr) return;
-  const ItemTexts original{old->Title, old->User, old->Comment, old->Password};
-  ItemTexts texts;
-  if (!ShowItemDialog(hwnd_, session_.Document(), &original, texts)) return;
-  BeginChange();
-  const int moved = session_.Document().EditItem(position, ItemOf(texts));
-  RebuildTree();
-  SelectPosition(moved);
-  Burn(texts.Password);
-}
-
-void TfrmMain::actDeleteExecute() {
-  const int position = SelectedPosition();
-  const TPassItem* item = session_.Document().GetItem(position);
-  if (item == nullptr) return;
-  if (win::ShowMessage(hwnd_, IDS_CONFIRM_DELETE, IDS_CAPTION_QUESTION,
-                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, item->Title.c_str()) != IDYES) {
-    return;
-  }
-  BeginChange();
-  session_.Document().DelItem(position);
-  RebuildTree();
-  SelectPosition(std::min(position, session_.Document().ItemCount()));
-}
-
-void TfrmMain::actClearExecute() {
-  if (win::ShowMessage(hwnd_, IDS_CONFIRM_CLEAR, IDS_CAPTION_WARNING,
-                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
-    return;
-  }
-  BeginChange();
-  session_.Document().InitItems();
-  RebuildTree();
-}
-
-void TfrmMain::tvPassListDblClick() {
-  HTREEITEM selected = TreeView_GetSelection(tree_);
-  if (selected == nullptr) return;
-  if (selected == root_) {
-    TreeView_Expand(tree_, root_, TVE_EXPAND);
-    Execute(Action::User);
-    return;
-  }
-  if (settings_.DblPassList == 0) {
-    Execute(Action::Edit);
-    return;
-  }
-  const int position = SelectedPosition();
-  const TPassItem* item = session_.Document().GetItem(position);
-  const TSafeStatus* status = session_.Document().GetSafeStatus(position);
-  if (item == nullptr) return;
-  // The password stays masked here: the box can be read by anyone who looks at the screen.
-  const std::string masked(item->Password.size(), '*');
-  const std::string date = DateText(item->Modified);
-  if (status->MarkCount <= 0) {
-    win::ShowMessage(::GetDesktopWindow(), IDS_ITEM_INFO, IDS_ITEM_INFO_CAPTION,
-                     MB_OK | MB_ICONINFORMATION, item->Title.c_str(), item->User.c_str(),
-                     masked.c_str(), item->Comment.c_str(), date.c_str());
-  } else {
-    const int mark = static_cast<int>(std::nearbyint(status->AverageMark));
-    win::ShowMessage(::GetDesktopWindow(), IDS_ITEM_INFO_MARK, IDS_ITEM_INFO_CAPTION,
-                     MB_OK | MB_ICONINFORMATION, item->Title.c_str(), item->User.c_str(),
-                     masked.c_str(), item->Comment.c_str(), date.c_str(), mark);
-  }
-}
-
-void TfrmMain::actCopyExecute() {
-  auto file = win::ChooseOpenFile(hwnd_, win::LoadText(IDS_OPEN_DIALOG_TITLE),
-                                  win::LoadText(IDS_FILTER_OPEN));
-  if (!file) return;
-  TPassList source;
-  std::string password;
-  // The password is asked for even when the header cannot be read: the open then reports it.
-  if (!ShowOpenDialog(hwnd_, TPassList::GetUserName(*file), TPassList::GetPassHint(*file),
-                      password)) {
-    return;
-  }
-  source.MasterPassword = password;
-  Burn(password);
-  const int result = source.OpenFile(*file);
-  if (result != kOpenOk) {
-    ShowOpenFailed(*file, result);
-    return;
-  }
-  // The selected item keeps its place in the tree (its record does not move in memory).
-  const TPassItem* selected = session_.Document().GetItem(SelectedPosition());
-  BeginChange();
-  CopyItems(session_.Document(), source, *file);
-  RebuildTree();
-  for (int i = 1; selected != nullptr && i <= session_.Document().ItemCount(); ++i) {
-    if (session_.Document().GetItem(i) == selected) SelectPosition(i);
-  }
-}
-
-bool TfrmMain::PreTranslateMessage(const MSG& msg) {
-  // txtFindKeyPress: Enter in the search field searches instead of reaching the field.
-  if (msg.hwnd != fields_[5] || msg.wParam != VK_RETURN) return false;
-  if (msg.message == WM_KEYDOWN) Execute(Action::Find);
-  return msg.message == WM_KEYDOWN || msg.message == WM_CHAR;
-}
-
-void TfrmMain::actFindExecute() {
-  char buffer[kShortTextMax + 1] = {};
-  ::GetWindowTextA(fields_[5], buffer, sizeof buffer);
-  const std::string text = buffer;
-  if (text.empty()) return;
-  const TPassList& doc = session_.Document();
-  const int start = SelectedPosition() + 1;
-  int found = FindItem(doc, text, start, doc.ItemCount());
-  if (found == 0 && start > 1) {
-    if (win::ShowMessage(::GetDesktopWindow(), IDS_SEARCH_WRAP, IDS_CAPTION_QUESTION,
-                         MB_YESNO | MB_ICONQUESTION) != IDYES) {
-      return;
-    }
-    // The selected item itself is examined by neither pass.
-    found = FindItem(doc, text, 1, start - 2);
-  }
-  if (found == 0) {
-    win::ShowMessage(::GetDesktopWindow(), IDS_SEARCH_NONE, IDS_CAPTION_HINT,
-                     MB_OK | MB_ICONINFORMATION);
-    return;
-  }
-  TreeView_Expand(tree_, root_, TVE_EXPAND);
-  SelectPosition(found);
-  ::SetFocus(tree_);
-}
-
-int TfrmMain::SelectedPosition() const {
-  HTREEITEM selected = TreeView_GetSelection(tree_);
-  if (selected == nullptr || selected == root_ || session_.NoDocument()) return 0;
-  TVITEMA item{};
-  item.mask = TVIF_PARAM;
-  item.hItem = selected;
-  TreeView_GetItem(tree_, &item);
-  return static_cast<int>(item.lParam);
-}
-
-void TfrmMain::SelectPosition(int position) {
-  HTREEITEM node = TreeView_GetChild(tree_, root_);
-  for (int i = 1; node != nullptr && i < position; ++i) node = TreeView_GetNextSibling(tree_, node);
-  TreeView_SelectItem(tree_, position > 0 && node != nullptr ? node : root_);
-  tvPassListChange();
 }
 
 void TfrmMain::actQuitExecute() {
@@ -775,135 +565,6 @@ void TfrmMain::AddHotspotTips() {
     tool.lpszText = const_cast<char*>(hint.c_str());
     ::SendMessageA(tips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
   }
-}
-
-// --- Tree and fields -----------------------------------------------------------------------
-
-void TfrmMain::DocumentReplaced() {
-  EnableDocumentActions(!session_.NoDocument());
-  RebuildTree();
-  if (!session_.NoDocument() && ::IsWindowVisible(hwnd_)) ::SetFocus(tree_);
-}
-
-// The tree keeps its nodes and brings them in line with the document (see PlanTreeUpdate). Under
-// Wine a node changed in view costs about 10 ms and grows with the tree (over 200 ms at 10,000
-// nodes), and every new text is measured; collapsed and not redrawn, the nodes change cheaply and
-// are measured once at the expand, which costs about 50 ms plus a little per node. So a few
-// changes to a tree of up to a couple of thousand nodes are made in view, anything more in bulk.
-// TVE_COLLAPSERESET, which removes every node, is never used: Wine's tree view crashed on it when
-// the list was scrolled down.
-constexpr std::ptrdiff_t kChangesInView = 4;
-constexpr std::size_t kNodesInView = 2000;
-
-void TfrmMain::RebuildTree() {
-  TreeView_SelectItem(tree_, nullptr);
-  const std::string rootText =
-      session_.NoDocument() ? win::LoadText(IDS_NO_FILES_OPENED) : session_.Document().UserName;
-  TVITEMA rootItem{};
-  rootItem.mask = TVIF_TEXT;
-  rootItem.hItem = root_;
-  rootItem.pszText = const_cast<char*>(rootText.c_str());
-  TreeView_SetItem(tree_, &rootItem);
-
-  std::vector<HTREEITEM> nodes;
-  std::vector<std::string> shown;
-  for (HTREEITEM node = TreeView_GetChild(tree_, root_); node != nullptr;
-       node = TreeView_GetNextSibling(tree_, node)) {
-    char text[kShortTextMax + 1] = {};
-    TVITEMA item{};
-    item.mask = TVIF_TEXT;
-    item.hItem = node;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    TreeView_GetItem(tree_, &item);
-    nodes.push_back(node);
-    shown.emplace_back(text);
-  }
-  std::vector<std::string> wanted;
-  if (!session_.NoDocument()) {
-    const TPassList& doc = session_.Document();
-    for (int i = 1; i <= doc.ItemCount(); ++i) wanted.push_back(doc.GetItem(i)->Title);
-  }
-  const std::vector<int>& old = session_.OutOfDateItems();
-  auto oldAt = old.begin();
-  std::size_t cursor = 0;
-  int position = 0;
-  HTREEITEM previous = TVI_FIRST;
-  const std::vector<NodeStep> steps = PlanTreeUpdate(shown, wanted);
-  const bool bulk =
-      nodes.size() > kNodesInView || std::count_if(steps.begin(), steps.end(), [](NodeStep step) {
-                                       return step != NodeStep::kKeep;
-                                     }) > kChangesInView;
-  if (bulk) {
-    ::SendMessageA(tree_, WM_SETREDRAW, FALSE, 0);
-    TreeView_Expand(tree_, root_, TVE_COLLAPSE);
-  }
-  for (NodeStep step : steps) {
-    if (step == NodeStep::kRemove) {
-      TreeView_DeleteItem(tree_, nodes[cursor++]);
-      continue;
-    }
-    ++position;
-    const bool isOld = oldAt != old.end() && *oldAt == position;
-    if (isOld) ++oldAt;
-    TVITEMA item{};
-    item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
-    item.iImage = item.iSelectedImage = isOld ? kOldItemImage : kItemImage;
-    item.lParam = position;
-    if (step != NodeStep::kKeep) {
-      item.mask |= TVIF_TEXT;
-      item.pszText = const_cast<char*>(wanted[static_cast<std::size_t>(position - 1)].c_str());
-    }
-    if (step == NodeStep::kInsert) {
-      TVINSERTSTRUCTA insert{};
-      insert.hParent = root_;
-      // Wine looks a given handle up among all nodes: TVI_LAST costs nothing at the end.
-      insert.hInsertAfter = cursor == nodes.size() ? TVI_LAST : previous;
-      insert.item = item;
-      previous = TreeView_InsertItem(tree_, &insert);
-    } else {
-      item.hItem = previous = nodes[cursor++];
-      TreeView_SetItem(tree_, &item);
-    }
-  }
-  const bool expanded = (TreeView_GetItemState(tree_, root_, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
-  if (!session_.NoDocument() && !expanded) TreeView_Expand(tree_, root_, TVE_EXPAND);
-  if (bulk) ::SendMessageA(tree_, WM_SETREDRAW, TRUE, 0);
-  TreeView_SelectItem(tree_, root_);
-  tvPassListChange();
-}
-
-void TfrmMain::tvPassListChange() {
-  HTREEITEM selected = TreeView_GetSelection(tree_);
-  if (selected == nullptr || selected == root_ || session_.NoDocument()) {
-    ShowItem(0);
-    return;
-  }
-  TVITEMA item{};
-  item.mask = TVIF_PARAM;
-  item.hItem = selected;
-  TreeView_GetItem(tree_, &item);
-  ShowItem(static_cast<int>(item.lParam));
-}
-
-void TfrmMain::ShowItem(int position) {
-  const TPassItem* item = position > 0 ? session_.Document().GetItem(position) : nullptr;
-  MaskPassword(true);
-  ::SetWindowTextA(fields_[0], item ? item->Title.c_str() : "");
-  ::SetWindowTextA(fields_[1], item ? item->User.c_str() : "");
-  ::SetWindowTextA(fields_[2], item ? item->Password.c_str() : "");
-  ::SetWindowTextA(fields_[3], item ? DateText(item->Modified).c_str() : "");
-  ::SetWindowTextA(fields_[4], item ? item->Comment.c_str() : "");
-  EnableItemActions(item != nullptr);
-}
-
-// The password field shows stars until the user asks to see the password; every new selection
-// hides it again.
-void TfrmMain::MaskPassword(bool masked) {
-  if (passwordShown_ == !masked) return;
-  passwordShown_ = !masked;
-  ::SendMessageA(fields_[2], EM_SETPASSWORDCHAR, masked ? '*' : 0, 0);
-  ::InvalidateRect(fields_[2], nullptr, TRUE);
 }
 
 // --- Tray ----------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // TfrmMain: Korvale's one window. A borderless window whose face, shape, hotspots and fields
-// come from the skin; it owns the document session, the item tree and every action.
+// come from the skin; it owns the document session, the item tree and every action. The item
+// list and its actions live in main_items.cpp, the rest in main_window.cpp.
 #pragma once
 
 #include <windows.h>
