@@ -26,6 +26,7 @@
 #include "core/pass_list.h"
 #include "lifecycle/document_session.h"
 #include "lifecycle/search_rules.h"
+#include "support/allocation_hook.h"
 #include "support/fake_services.h"
 
 namespace {
@@ -341,46 +342,7 @@ int main(int argc, char** argv) {
 }
 
 // Counts the bytes of every allocation, so that a benchmark can report the heap memory an
-// operation took. Every replaceable form but the aligned ones is replaced, so that new and delete
-// always pair and nothing goes uncounted.
-void* operator new(std::size_t size) {
+// operation took.
+void kvl::test::OnAllocation(std::size_t size) {
   gAllocatedBytes.fetch_add(size, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return ::operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return ::operator new(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return ::operator new(size, std::nothrow);
-}
-// GCC takes any pointer from operator new handed to free as a mismatch, even in the replacement
-// that pairs them on purpose.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
 }

@@ -15,12 +15,13 @@
 #include "core/dates.h"
 #include "core/document_format.h"
 #include "core/pass_list.h"
+#include "support/allocation_hook.h"
 #include "support/fake_services.h"
 
 namespace kvl {
 namespace {
 
-// The largest single allocation so far; see the replaced operator new at the end of this file.
+// The largest single allocation so far; see OnAllocation at the end of this file.
 std::atomic<std::size_t> gLargestAllocation{0};
 
 using test::MemoryFileSystem;
@@ -344,49 +345,10 @@ TEST(DamagedDocuments, NamedDamages) {
 }  // namespace kvl
 
 // Records nothing but the largest request, so that a test can see an allocation sized by a count
-// a damaged file claims. Every replaceable form but the aligned ones is replaced, so that new and
-// delete always pair (as sanitizers check) and nothing bypasses the record.
-void* operator new(std::size_t size) {
+// a damaged file claims.
+void kvl::test::OnAllocation(std::size_t size) {
   std::size_t largest = kvl::gLargestAllocation.load(std::memory_order_relaxed);
   while (size > largest &&
          !kvl::gLargestAllocation.compare_exchange_weak(largest, size, std::memory_order_relaxed)) {
   }
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return ::operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return ::operator new(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return ::operator new(size, std::nothrow);
-}
-// GCC takes any pointer from operator new handed to free as a mismatch, even in the replacement
-// that pairs them on purpose.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
 }
