@@ -17,9 +17,13 @@
 #include "core/pass_list.h"
 #include "support/allocation_hook.h"
 #include "support/fake_services.h"
+#include "support/items.h"
 
 namespace kvl {
 namespace {
+
+using test::ItemsOf;
+using test::MakeItem;
 
 // The largest single allocation so far; see OnAllocation at the end of this file.
 std::atomic<std::size_t> gLargestAllocation{0};
@@ -29,23 +33,6 @@ using test::SeededRandom;
 
 const std::string kFile = "damaged.kvl";
 const std::string kPassword = "correct horse";
-
-TPassItem Item(std::string title, std::string user, std::string password, std::string comment,
-               double modified) {
-  TPassItem item;
-  item.Title = std::move(title);
-  item.User = std::move(user);
-  item.Password = std::move(password);
-  item.Comment = std::move(comment);
-  item.Modified = modified;
-  return item;
-}
-
-std::vector<TPassItem> ItemsOf(const TPassList& list) {
-  std::vector<TPassItem> items;
-  for (int i = 1; i <= list.ItemCount(); ++i) items.push_back(*list.GetItem(i));
-  return items;
-}
 
 // Everything an open may replace.
 struct ListState {
@@ -85,10 +72,11 @@ const Sample& TheSample() {
     list.UserName = s.user;
     list.PassHint = s.hint;
     list.NeedCheck = true;
-    list.AddItem(Item("Bank", "ada", "x7!Qp2", "", EncodeDate(2023, 11, 2)));
-    list.AddItem(Item("Mail", "ada@example.org", "hunter2", "work", EncodeDate(2024, 3, 1)));
-    list.AddItem(Item("Router", "admin", std::string(40, 'r'), "closet", EncodeDate(1999, 12, 31)));
-    list.AddItem(Item("Shop", "", "", std::string(100, 'c'), EncodeDate(2010, 6, 15)));
+    list.AddItem(MakeItem("Bank", "ada", "x7!Qp2", "", EncodeDate(2023, 11, 2)));
+    list.AddItem(MakeItem("Mail", "ada@example.org", "hunter2", "work", EncodeDate(2024, 3, 1)));
+    list.AddItem(
+        MakeItem("Router", "admin", std::string(40, 'r'), "closet", EncodeDate(1999, 12, 31)));
+    list.AddItem(MakeItem("Shop", "", "", std::string(100, 'c'), EncodeDate(2010, 6, 15)));
     MemoryFileSystem fs;
     SeededRandom random(7);
     if (list.SaveFile(kFile, fs, random) != 0) std::abort();
@@ -123,7 +111,7 @@ Opened Open(const std::vector<std::uint8_t>& bytes, const std::string& password 
   list.UserName = "someone else";
   list.PassHint = "an older hint";
   list.NeedCheck = false;
-  list.AddItem(Item("Existing", "me", "secret", "kept", EncodeDate(2001, 1, 1)));
+  list.AddItem(MakeItem("Existing", "me", "secret", "kept", EncodeDate(2001, 1, 1)));
   Opened o;
   o.before = StateOf(list);
   o.rc = list.OpenFile(kFile, fs);

@@ -16,9 +16,12 @@
 
 #include "core/dates.h"
 #include "core/pass_list.h"
+#include "support/items.h"
 
 namespace kvl {
 namespace {
+
+using test::ItemsOf;
 
 namespace fs = std::filesystem;
 
@@ -39,12 +42,6 @@ void Fill(TPassList& list, int items) {
     batch.push_back(std::move(item));
   }
   list.AddItems(std::move(batch));
-}
-
-std::vector<TPassItem> ItemsOf(const TPassList& list) {
-  std::vector<TPassItem> items;
-  for (int i = 1; i <= list.ItemCount(); ++i) items.push_back(*list.GetItem(i));
-  return items;
 }
 
 // Saves the two documents in turn, starting with `first`, until killed; exits with 1 when a save

@@ -10,9 +10,12 @@
 #include "core/pass_list.h"
 #include "core/services.h"
 #include "support/fake_services.h"
+#include "support/items.h"
 
 namespace kvl {
 namespace {
+
+using test::ItemsOf;
 
 using test::Faults;
 using test::MemoryFileSystem;
@@ -28,12 +31,6 @@ TPassItem Item(const std::string& title, const std::string& password, int day) {
   item.Comment = std::string(static_cast<std::size_t>(day * 3), '#');
   item.Modified = EncodeDate(2024, 1, day);
   return item;
-}
-
-std::vector<TPassItem> ItemsOf(const TPassList& list) {
-  std::vector<TPassItem> items;
-  for (int i = 1; i <= list.ItemCount(); ++i) items.push_back(*list.GetItem(i));
-  return items;
 }
 
 struct ListState {

@@ -6,22 +6,14 @@
 #include <vector>
 
 #include "core/dates.h"
+#include "support/items.h"
 
 namespace kvl::cli {
 namespace {
 
-const double kToday = EncodeDate(2024, 6, 1);
+using kvl::test::MakeItem;
 
-TPassItem Item(std::string title, std::string user, std::string password, std::string comment,
-               double modified) {
-  TPassItem item;
-  item.Title = std::move(title);
-  item.User = std::move(user);
-  item.Password = std::move(password);
-  item.Comment = std::move(comment);
-  item.Modified = modified;
-  return item;
-}
+const double kToday = EncodeDate(2024, 6, 1);
 
 TEST(Dates, ParsesOnlyRealDatesInTheOneForm) {
   struct Case {
@@ -54,8 +46,8 @@ TEST(Export, WritesJsonInPythonsLayout) {
             " \"items\": []\n}\n");
 
   list.NeedCheck = false;
-  list.AddItem(Item("b\x80", "u\n", "p\x81", "c\x01", EncodeDate(2001, 2, 3)));
-  list.AddItem(Item("a", "", "", "", EncodeDate(1999, 12, 31)));
+  list.AddItem(MakeItem("b\x80", "u\n", "p\x81", "c\x01", EncodeDate(2001, 2, 3)));
+  list.AddItem(MakeItem("a", "", "", "", EncodeDate(1999, 12, 31)));
   WriteJsonExport(list, out);
   EXPECT_EQ(out,
             "{\n \"user\": \"Ann \xC3\xA4\",\n \"hint\": \"h\\\"1\",\n \"need_check\": false,\n"
@@ -69,7 +61,7 @@ TEST(Export, WritesJsonInPythonsLayout) {
 
 TEST(Export, WritesCsvWithHeaderAndCrlf) {
   TPassList list;
-  list.AddItem(Item("t,1", "u\"", "p\r\n", "\xE9", EncodeDate(2020, 1, 2)));
+  list.AddItem(MakeItem("t,1", "u\"", "p\r\n", "\xE9", EncodeDate(2020, 1, 2)));
   std::string out;
   WriteCsvExport(list, out);
   EXPECT_EQ(out,
@@ -83,7 +75,7 @@ TEST(Export, SizesItsOutputOnceSoNoCopyOfASecretIsLeftBehind) {
   TPassList list;
   list.UserName = worst;
   list.PassHint = worst;
-  for (int i = 0; i < 3; ++i) list.AddItem(Item(worst, worst, worst, worst, kToday));
+  for (int i = 0; i < 3; ++i) list.AddItem(MakeItem(worst, worst, worst, worst, kToday));
   for (auto write : {&WriteJsonExport, &WriteCsvExport}) {
     std::string out;
     write(list, out);
@@ -107,9 +99,9 @@ TEST(Import, ReadsJsonItemsWithMissingMembersDefaulted) {
   std::string error;
   ASSERT_TRUE(ReadJsonItems(text, kToday, items, error)) << error;
   ASSERT_EQ(items.size(), 3u);
-  EXPECT_EQ(items[0], Item("t", "u", "p", "c\x80", EncodeDate(2020, 2, 29)));
-  EXPECT_EQ(items[1], Item("only", "", "", "", kToday));
-  EXPECT_EQ(items[2], Item("", "", "", "", kToday));
+  EXPECT_EQ(items[0], MakeItem("t", "u", "p", "c\x80", EncodeDate(2020, 2, 29)));
+  EXPECT_EQ(items[1], MakeItem("only", "", "", "", kToday));
+  EXPECT_EQ(items[2], MakeItem("", "", "", "", kToday));
 }
 
 TEST(Import, ReadsCsvColumnsInAnyOrder) {
@@ -121,8 +113,8 @@ TEST(Import, ReadsCsvColumnsInAnyOrder) {
   std::string error;
   ASSERT_TRUE(ReadCsvItems(text, kToday, items, error)) << error;
   ASSERT_EQ(items.size(), 2u);
-  EXPECT_EQ(items[0], Item("t1", "", "p1", "", kToday));
-  EXPECT_EQ(items[1], Item("\x80", "", "p,2", "", kToday));
+  EXPECT_EQ(items[0], MakeItem("t1", "", "p1", "", kToday));
+  EXPECT_EQ(items[1], MakeItem("\x80", "", "p,2", "", kToday));
 
   ASSERT_TRUE(ReadCsvItems("title,modified\nx,\ny,2001-01-01\n", kToday, items, error)) << error;
   EXPECT_EQ(items[0].Modified, kToday);  // an empty date is today
