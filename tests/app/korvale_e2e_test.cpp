@@ -591,6 +591,24 @@ TEST_F(KorvaleTest, ChangesWhileTheListIsScrolledDown) {
   Quit();
 }
 
+TEST_F(KorvaleTest, EnterOnAnItemShowsItsInformationWithThePasswordMasked) {
+  const std::string doc = MakeDocument("a.kvl", {"Alpha"});
+  StartWith(doc);
+  ASSERT_EQ(FirstItemTitle(), "Alpha");
+  PressKey(Child(main_, IDC_MAIN_TREE), VK_RETURN);
+  auto box = NextBox();
+  ASSERT_TRUE(box.has_value());
+  const CalendarDate today = DecodeDate(Today());
+  EXPECT_EQ(box->text,
+            "   Item title: Alpha\n    User name: user of Alpha\n     Password: **\n"
+            "      Comment: \nLast modified: " +
+                std::to_string(today.Year) + "-" + std::to_string(today.Month) + "-" +
+                std::to_string(today.Day));
+  Answer(*box, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }));
+  Quit();
+}
+
 TEST_F(KorvaleTest, SearchWrapsAroundWhenAsked) {
   const std::string doc = MakeDocument("a.kvl", {"Alpha", "Beta", "Gamma", "Delta", "Epsilon"});
   StartWith(doc);
