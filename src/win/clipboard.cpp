@@ -12,26 +12,6 @@ constexpr const char* kPrivacyFormats[] = {
     "CanUploadToCloudClipboard",
 };
 
-// Another program (a clipboard viewer, a remote desktop) may hold the clipboard for a moment.
-class OpenedClipboard {
- public:
-  explicit OpenedClipboard(HWND owner) {
-    for (int attempt = 0; attempt < 10 && !open_; ++attempt) {
-      if (attempt > 0) ::Sleep(20);
-      open_ = ::OpenClipboard(owner) != 0;
-    }
-  }
-  ~OpenedClipboard() {
-    if (open_) ::CloseClipboard();
-  }
-  OpenedClipboard(const OpenedClipboard&) = delete;
-  OpenedClipboard& operator=(const OpenedClipboard&) = delete;
-  explicit operator bool() const { return open_; }
-
- private:
-  bool open_ = false;
-};
-
 // Hands a copy of size bytes to the clipboard under format; the clipboard owns it on success.
 bool Place(UINT format, const void* data, std::size_t size) {
   HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, size);
@@ -51,6 +31,18 @@ bool Place(UINT format, const void* data, std::size_t size) {
 }
 
 }  // namespace
+
+OpenedClipboard::OpenedClipboard(HWND owner) {
+  // Another program (a clipboard viewer, a remote desktop) may hold the clipboard for a moment.
+  for (int attempt = 0; attempt < 10 && !open_; ++attempt) {
+    if (attempt > 0) ::Sleep(20);
+    open_ = ::OpenClipboard(owner) != 0;
+  }
+}
+
+OpenedClipboard::~OpenedClipboard() {
+  if (open_) ::CloseClipboard();
+}
 
 bool CopyToClipboard(HWND owner, std::string_view text, ClipboardContent content) {
   OpenedClipboard clipboard(owner);

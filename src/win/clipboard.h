@@ -9,6 +9,20 @@
 
 namespace kvl::win {
 
+// The clipboard, open for this thread while the object lives; a few tries when another program
+// holds it. False when it could not be had.
+class OpenedClipboard {
+ public:
+  explicit OpenedClipboard(HWND owner);
+  ~OpenedClipboard();
+  OpenedClipboard(const OpenedClipboard&) = delete;
+  OpenedClipboard& operator=(const OpenedClipboard&) = delete;
+  explicit operator bool() const { return open_; }
+
+ private:
+  bool open_ = false;
+};
+
 enum class ClipboardContent {
   kOrdinary,
   // A secret: marked so that Windows keeps it out of clipboard history, out of the cloud

@@ -73,20 +73,6 @@ BOOL CALLBACK FindMessageText(HWND child, LPARAM data) {
   return FALSE;
 }
 
-class OpenClipboardForReading {
- public:
-  OpenClipboardForReading() : open_(WaitUntil([] { return ::OpenClipboard(nullptr) != 0; }, 2s)) {}
-  ~OpenClipboardForReading() {
-    if (open_) ::CloseClipboard();
-  }
-  OpenClipboardForReading(const OpenClipboardForReading&) = delete;
-  OpenClipboardForReading& operator=(const OpenClipboardForReading&) = delete;
-  explicit operator bool() const { return open_; }
-
- private:
-  bool open_;
-};
-
 }  // namespace
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
@@ -226,8 +212,10 @@ std::optional<std::string> ClipboardText() {
 std::optional<std::vector<unsigned char>> ClipboardData(const std::string& formatName) {
   const UINT format = ::RegisterClipboardFormatA(formatName.c_str());
   if (format == 0 || !::IsClipboardFormatAvailable(format)) return std::nullopt;
-  OpenClipboardForReading clipboard;
-  if (!clipboard) return std::nullopt;
+  std::optional<win::OpenedClipboard> clipboard;
+  if (!WaitUntil([&] { return static_cast<bool>(clipboard.emplace(nullptr)); }, 2s)) {
+    return std::nullopt;
+  }
   HANDLE data = ::GetClipboardData(format);
   if (data == nullptr) return std::nullopt;
   const auto* bytes = static_cast<const unsigned char*>(::GlobalLock(data));
