@@ -176,6 +176,12 @@ class KorvaleTest : public ::testing::Test {
     ASSERT_TRUE(korvale_.WaitForExit().has_value()) << "Korvale did not end";
   }
 
+  // Answers a message box and waits until it has gone.
+  void Dismiss(const MessageBoxSeen& box, int button) {
+    Answer(box, button);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box.window); }));
+  }
+
   std::optional<MessageBoxSeen> NextBox(std::vector<HWND> known = {}) {
     return WaitForMessageBox({korvale_.Id(), "#32770", "", std::move(known)});
   }
@@ -346,8 +352,7 @@ TEST_F(KorvaleTest, CloseAsksToSaveAChangedDocument) {
     ASSERT_TRUE(box.has_value());
     EXPECT_EQ(box->caption, "Question");
     EXPECT_EQ(box->text, "The file \"" + doc + "\" has been modified, do you want to save it?");
-    Answer(*box, c.answer);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }));
+    Dismiss(*box, c.answer);
     // Korvale answers this only once the close, and any save, is over.
     DWORD_PTR ignored = 0;
     ::SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
@@ -423,8 +428,7 @@ TEST_F(KorvaleTest, NewDocumentChecksItsFieldsInOrder) {
     auto box = NextBox({dialog});
     ASSERT_TRUE(box.has_value()) << c.message;
     EXPECT_EQ(box->text, c.message);
-    Answer(*box, IDOK);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }));
+    Dismiss(*box, IDOK);
   }
   SetText(Child(dialog, IDC_NEW_PASS1), "abcd");
   SetText(Child(dialog, IDC_NEW_PASS2), "abcd");
@@ -502,8 +506,7 @@ TEST_F(KorvaleTest, ItemActionsAndUndo) {
   auto box = NextBox({insert});
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->text, "The title \"Alpha\" has already existed.\nPlease pick another title.");
-  Answer(*box, IDOK);
-  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }));
+  Dismiss(*box, IDOK);
   fill(insert, "beta", "pw2");
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(insert); }));
 
@@ -536,16 +539,14 @@ TEST_F(KorvaleTest, ItemActionsAndUndo) {
   box = NextBox();
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->text, "Are you sure to delete the item \"Aardvark\" ?");
-  Answer(*box, IDYES);
-  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }));
+  Dismiss(*box, IDYES);
 
   // Clear, then undo everything back to the opened document and save it.
   Run(Action::Clear);
   box = NextBox();
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->text, "Are you sure to delete ALL items?");
-  Answer(*box, IDYES);
-  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }));
+  Dismiss(*box, IDYES);
   for (int i = 0; i < 4; ++i) Run(Action::Undo);
   Run(Action::Save);
   Quit();
@@ -581,8 +582,7 @@ TEST_F(KorvaleTest, ChangesWhileTheListIsScrolledDown) {
   Run(Action::Clear);
   box = NextBox({box->window});
   ASSERT_TRUE(box.has_value());
-  Answer(*box, IDYES);
-  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }));
+  Dismiss(*box, IDYES);
   Run(Action::Undo);
   EXPECT_TRUE(WaitUntil([&] {
     PressKey(tree, VK_END);
@@ -604,8 +604,7 @@ TEST_F(KorvaleTest, EnterOnAnItemShowsItsInformationWithThePasswordMasked) {
             "      Comment: \nLast modified: " +
                 std::to_string(today.Year) + "-" + std::to_string(today.Month) + "-" +
                 std::to_string(today.Day));
-  Answer(*box, IDOK);
-  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }));
+  Dismiss(*box, IDOK);
   Quit();
 }
 
@@ -648,8 +647,7 @@ TEST_F(KorvaleTest, CopyBringsInAnotherDocumentAsOneUndoStep) {
   auto box = NextBox();
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->text, "The password for the file \"" + work + "\" was error!");
-  Answer(*box, IDOK);
-  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }));
+  Dismiss(*box, IDOK);
 
   Run(Action::Copy);
   ChooseFile("Open...", work);
@@ -694,8 +692,7 @@ TEST_F(KorvaleTest, DroppedFilesOpenOnlyOneDocument) {
     ASSERT_TRUE(box.has_value());
     EXPECT_EQ(box->caption, "Hint");
     EXPECT_EQ(box->text, c.message);
-    Answer(*box, IDOK);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }));
+    Dismiss(*box, IDOK);
     EXPECT_EQ(FindWindowWhere({korvale_.Id(), "#32770", "Open", {}}), nullptr);
   }
 
@@ -737,8 +734,7 @@ TEST_F(KorvaleTest, SaveWritesBackupsByTheExistingFilePolicy) {
   box = NextBox({box->window});
   ASSERT_TRUE(box.has_value());
   EXPECT_NE(box->text.find(second), std::string::npos);
-  Answer(*box, IDCANCEL);
-  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }));
+  Dismiss(*box, IDCANCEL);
   Quit();
   EXPECT_EQ(SavedTitles(renamed), std::vector<std::string>{"Alpha"});
   EXPECT_EQ(fs::last_write_time(second), secondWritten);
