@@ -17,6 +17,7 @@
 #include "generator/mintor_settings.h"
 #include "settings/registry_store.h"
 #include "settings/settings.h"
+#include "support/items.h"
 
 namespace kvl::e2e {
 namespace {
@@ -165,10 +166,7 @@ class KorvaleTest : public ::testing::Test {
 
   // The titles of a saved document, in its order.
   static std::vector<std::string> SavedTitles(const std::string& doc) {
-    const TPassList list = Saved(doc);
-    std::vector<std::string> titles;
-    for (int i = 1; i <= list.ItemCount(); ++i) titles.push_back(list.GetItem(i)->Title);
-    return titles;
+    return test::TitlesOf(Saved(doc));
   }
 
   void Quit() {

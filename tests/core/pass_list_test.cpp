@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "support/items.h"
+
 namespace kvl {
 namespace {
+
+using test::TitlesOf;
 
 TPassItem Item(std::string title, std::string user = "") {
   TPassItem item;
@@ -17,12 +21,6 @@ TPassItem Item(std::string title, std::string user = "") {
   item.Comment = "c";
   item.Modified = 45000;
   return item;
-}
-
-std::vector<std::string> Titles(const TPassList& list) {
-  std::vector<std::string> titles;
-  for (int i = 1; i <= list.ItemCount(); ++i) titles.push_back(list.GetItem(i)->Title);
-  return titles;
 }
 
 std::vector<std::string> Users(const TPassList& list) {
@@ -67,7 +65,7 @@ TEST(PassList, AddKeepsTitleOrderInEveryInsertionOrder) {
   do {
     TPassList list;
     for (const auto& t : titles) list.AddItem(Item(t));
-    EXPECT_EQ(Titles(list), (std::vector<std::string>{"alpha", "Beta", "Zeta"}));
+    EXPECT_EQ(TitlesOf(list), (std::vector<std::string>{"alpha", "Beta", "Zeta"}));
   } while (std::next_permutation(titles.begin(), titles.end()));
 }
 
@@ -108,7 +106,7 @@ TEST(PassList, AddItemsMatchesAddingOneByOne) {
   }
   bulk.AddItems(items);
   EXPECT_EQ(Users(bulk), Users(oneByOne));
-  EXPECT_EQ(Titles(bulk), Titles(oneByOne));
+  EXPECT_EQ(TitlesOf(bulk), TitlesOf(oneByOne));
 
   // Into an empty list, as opening a document does.
   TPassList emptyOneByOne;
@@ -128,13 +126,13 @@ TEST(PassList, DeleteAndEdit) {
 
   // Editing moves the item to its new place and gives it a fresh status.
   EXPECT_EQ(list.EditItem(1, Item("z")), 3);
-  EXPECT_EQ(Titles(list), (std::vector<std::string>{"b", "c", "z"}));
+  EXPECT_EQ(TitlesOf(list), (std::vector<std::string>{"b", "c", "z"}));
   EXPECT_EQ(*list.GetSafeStatus(3), TSafeStatus{});
   EXPECT_EQ(list.EditItem(9, Item("q")), 0);
   EXPECT_EQ(list.ItemCount(), 3);
 
   EXPECT_EQ(list.DelItem(2), 0);
-  EXPECT_EQ(Titles(list), (std::vector<std::string>{"b", "z"}));
+  EXPECT_EQ(TitlesOf(list), (std::vector<std::string>{"b", "z"}));
 }
 
 TEST(PassList, AddItemKeepsAGivenStatus) {
@@ -192,7 +190,7 @@ TEST(PassList, AssignGivesAnIndependentCopy) {
   EXPECT_EQ(source.ItemCount(), 3);
   EXPECT_EQ(source.UserName, "Owner");
   EXPECT_EQ(copy.GetSafeStatus(2)->MarkCount, 0);
-  EXPECT_EQ(Titles(source), (std::vector<std::string>{"other", "SAME", "same"}));
+  EXPECT_EQ(TitlesOf(source), (std::vector<std::string>{"other", "SAME", "same"}));
 
   copy.Assign(copy);  // assigning a list to itself changes nothing
   EXPECT_EQ(copy.ItemCount(), 3);

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/items.h"
+
 namespace kvl {
 namespace {
+
+using test::TitlesOf;
 
 TPassList Holding(std::vector<std::string> titles) {
   TPassList list;
@@ -14,12 +18,6 @@ TPassList Holding(std::vector<std::string> titles) {
     list.AddItem(item);
   }
   return list;
-}
-
-std::vector<std::string> Titles(const TPassList& list) {
-  std::vector<std::string> titles;
-  for (int i = 1; i <= list.ItemCount(); ++i) titles.push_back(list.GetItem(i)->Title);
-  return titles;
 }
 
 TEST(CopyItems, ClashingTitlesGetTheSourceName) {
@@ -47,7 +45,7 @@ TEST(CopyItems, ClashingTitlesGetTheSourceName) {
 TEST(CopyItems, CopyingADocumentIntoItselfDoublesIt) {
   TPassList doc = Holding({"Bank", "Mail"});
   CopyItems(doc, doc, "C:\\mine.kvl");
-  EXPECT_EQ(Titles(doc), (std::vector<std::string>{"Bank", "Bank(mine)", "Mail", "Mail(mine)"}));
+  EXPECT_EQ(TitlesOf(doc), (std::vector<std::string>{"Bank", "Bank(mine)", "Mail", "Mail(mine)"}));
   EXPECT_EQ(doc.GetItem(2)->Modified, 45000);
 }
 

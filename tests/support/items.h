@@ -1,4 +1,4 @@
-// Items for tests: one made from its five values, and the items a list holds, in order.
+// Items for tests: one made from its five values, and the items or titles a list holds, in order.
 #pragma once
 
 #include <string>
@@ -24,6 +24,12 @@ inline std::vector<TPassItem> ItemsOf(const TPassList& list) {
   std::vector<TPassItem> items;
   for (int i = 1; i <= list.ItemCount(); ++i) items.push_back(*list.GetItem(i));
   return items;
+}
+
+inline std::vector<std::string> TitlesOf(const TPassList& list) {
+  std::vector<std::string> titles;
+  for (int i = 1; i <= list.ItemCount(); ++i) titles.push_back(list.GetItem(i)->Title);
+  return titles;
 }
 
 }  // namespace kvl::test
