@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "app/action_table.h"
-#include "app/resource_ids.h"
+#include "win/resource_ids.h"
 #include "bench_items.h"
 #include "core/dates.h"
 #include "core/pass_list.h"

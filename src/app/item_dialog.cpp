@@ -1,7 +1,7 @@
 #include "app/item_dialog.h"
 
-#include "app/resource_ids.h"
-#include "app/string_ids.h"
+#include "win/resource_ids.h"
+#include "win/string_ids.h"
 #include "core/burn.h"
 #include "lifecycle/item_rules.h"
 #include "settings/generator_launch.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/string_ids.h"
+#include "win/string_ids.h"
 #include "settings/settings.h"
 #include "win/handles.h"
 #include "win/text_resources.h"

@@ -4,8 +4,8 @@
 
 #include "app/item_dialog.h"
 #include "app/main_window.h"
-#include "app/resource_ids.h"
-#include "app/string_ids.h"
+#include "win/resource_ids.h"
+#include "win/string_ids.h"
 #include "core/burn.h"
 #include "core/dates.h"
 #include "lifecycle/copy_rules.h"

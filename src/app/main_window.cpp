@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app/resource_ids.h"
-#include "app/string_ids.h"
+#include "win/resource_ids.h"
+#include "win/string_ids.h"
 #include "app/welcome_dialog.h"
 #include "core/burn.h"
 #include "core/dates.h"

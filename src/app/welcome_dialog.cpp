@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/resource_ids.h"
+#include "win/resource_ids.h"
 #include "win/dialog.h"
 
 namespace kvl {

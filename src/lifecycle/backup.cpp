@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/string_ids.h"
+#include "win/string_ids.h"
 #include "core/dates.h"
 #include "core/services.h"
 #include "lifecycle/backup_rules.h"

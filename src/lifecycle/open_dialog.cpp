@@ -1,7 +1,7 @@
 #include "lifecycle/open_dialog.h"
 
-#include "app/resource_ids.h"
-#include "app/string_ids.h"
+#include "win/resource_ids.h"
+#include "win/string_ids.h"
 #include "core/burn.h"
 #include "core/pass_list.h"
 #include "lifecycle/user_data_rules.h"

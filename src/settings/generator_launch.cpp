@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/string_ids.h"
+#include "win/string_ids.h"
 #include "settings/shared_utils.h"
 #include "win/text_resources.h"
 

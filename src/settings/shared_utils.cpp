@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "app/string_ids.h"
+#include "win/string_ids.h"
 #include "settings/dir_chain.h"
 #include "settings/doc_type.h"
 #include "settings/path_text.h"

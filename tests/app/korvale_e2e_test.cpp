@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "app/action_table.h"
-#include "app/resource_ids.h"
+#include "win/resource_ids.h"
 #include "core/dates.h"
 #include "core/pass_list.h"
 #include "e2e/driver.h"

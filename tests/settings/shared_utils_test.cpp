@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/string_ids.h"
+#include "win/string_ids.h"
 #include "support/message_box_watcher.h"
 #include "win/text_resources.h"
 

@@ -17,16 +17,16 @@ inline std::string ReadSource(const std::string& path) {
   return text.str();
 }
 
-// Entry number to text, from src/app/string_ids.h and src/app/strings.rc.
+// Entry number to text, from src/win/string_ids.h and src/win/strings.rc.
 inline std::map<int, std::string> StringTable(const std::string& sourceDir) {
   std::map<std::string, int> ids;
-  const std::string header = ReadSource(sourceDir + "/src/app/string_ids.h");
+  const std::string header = ReadSource(sourceDir + "/src/win/string_ids.h");
   const std::regex define(R"(#define\s+(\w+)\s+(\d+))");
   for (std::sregex_iterator it(header.begin(), header.end(), define), end; it != end; ++it) {
     ids[(*it)[1]] = std::stoi((*it)[2]);
   }
   std::map<int, std::string> table;
-  const std::string script = ReadSource(sourceDir + "/src/app/strings.rc");
+  const std::string script = ReadSource(sourceDir + "/src/win/strings.rc");
   const std::regex entry(R"re(^\s*(\w+)\s+"((?:[^"]|"")*)"\s*$)re", std::regex::multiline);
   for (std::sregex_iterator it(script.begin(), script.end(), entry), end; it != end; ++it) {
     const auto id = ids.find((*it)[1]);

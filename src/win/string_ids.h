@@ -1,4 +1,4 @@
-// Numbers of Korvale's string table entries (src/app/strings.rc).
+// Numbers of Korvale's string table entries (src/win/strings.rc).
 #pragma once
 
 #define IDS_APP_TITLE 1
