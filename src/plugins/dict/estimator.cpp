@@ -189,7 +189,6 @@ class Matcher {
     const std::array<bool, 3> enabled{options_.usePasswords, options_.useWords, options_.useNames};
     for (std::size_t k = 0; k < kinds.size(); ++k) {
       if (!enabled[k]) continue;
-      const std::string forwards = reversed ? std::string(word.rbegin(), word.rend()) : word;
       const auto rank = lists_.Rank(kinds[k], word);
       if (!rank) continue;
       double log10Guesses = std::log10(static_cast<double>(*rank)) + caseInfo.log10Variations;
@@ -209,7 +208,7 @@ class Matcher {
                                    : Log10ChangePlaces(subbed + plain, std::min(subbed, plain));
       }
       Match& m = Add(PatternKind::Dictionary, begin, end, log10Guesses);
-      m.word = forwards;
+      m.word = word;
       m.list = kinds[k];
       m.reversed = reversed;
       m.caseChange = caseInfo.change;
@@ -344,8 +343,9 @@ class Matcher {
       std::size_t bestPeriod = 0, bestCount = 0;
       for (std::size_t p = 1; i + 2 * p <= pw_.size(); ++p) {
         const std::string_view base = pw_.substr(i, p);
-        // Inside a repeat that started earlier: that one covers this.
-        if (i >= p && pw_.substr(i - p, p) == base) continue;
+        // A repeat that would reach one character further left started earlier: that one
+        // covers this (and a run of one character is not read again from every position).
+        if (i > 0 && pw_[i - 1] == pw_[i - 1 + p]) continue;
         std::size_t count = 1;
         while (i + (count + 1) * p <= pw_.size() && pw_.substr(i + count * p, p) == base) ++count;
         if (count >= 2 && count * p > bestCount * bestPeriod) {
@@ -529,8 +529,9 @@ Estimate Cheapest(std::string_view pw, std::vector<Match> matches) {
     for (int run = 0; run < 2; ++run) {
       const double product = steps[at(n, l, run)].log10Product;
       if (product == kNone) continue;
-      const double total =
-          Log10Add(Log10Factorial(l) + product, kLog10PerExtraPart * static_cast<double>(l - 1));
+      const double total = l == 1 ? product
+                                  : Log10Add(Log10Factorial(l) + product,
+                                             kLog10PerExtraPart * static_cast<double>(l - 1));
       if (total < best) {
         best = total;
         bestParts = l;

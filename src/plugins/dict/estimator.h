@@ -33,7 +33,7 @@ struct Match {
   double log10Guesses = 0;  // guesses for this part alone, as a power of ten
   std::string text;         // the password's own bytes of this part
   // Dictionary parts.
-  std::string word;  // the listed word (lower case, substitutions undone, read forwards)
+  std::string word;  // the listed word (lower case, substitutions undone, as listed)
   ListKind list = ListKind::Passwords;
   bool reversed = false;
   CaseChange caseChange = CaseChange::None;
