@@ -33,5 +33,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" scripts/wine-tests.sh build/win64
 step "Windows i686 build"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
+# 32-bit programs cannot run here: the plug-in's export table is checked in the file.
+tests/plugins/dict/check_exports.sh i686-w64-mingw32-objdump build/win32/bin/Plugins/Dict.dll
 
 step "All tests passed"

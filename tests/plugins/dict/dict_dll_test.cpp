@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -41,10 +42,16 @@ class DictDll : public ::testing::Test {
   static void SetUpTestSuite() {
     module_ = ::LoadLibraryA(KVL_DICT_DLL);
     ASSERT_NE(module_, nullptr) << KVL_DICT_DLL << " error " << ::GetLastError();
-    name_ = reinterpret_cast<ChkName>(::GetProcAddress(module_, "chkName"));
-    init_ = reinterpret_cast<ChkInit>(::GetProcAddress(module_, "chkInit"));
-    setting_ = reinterpret_cast<ChkSetting>(::GetProcAddress(module_, "chkSetting"));
-    check_ = reinterpret_cast<ChkCheck>(::GetProcAddress(module_, "chkCheck"));
+    name_ = Export<ChkName>("chkName");
+    init_ = Export<ChkInit>("chkInit");
+    setting_ = Export<ChkSetting>("chkSetting");
+    check_ = Export<ChkCheck>("chkCheck");
+  }
+  // Looked up by its plain name, as Korvale does; through void(*)() since FARPROC's type differs.
+  template <typename Function>
+  static Function Export(const char* name) {
+    return reinterpret_cast<Function>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(module_, name)));
   }
   static void TearDownTestSuite() {
     if (module_ != nullptr) ::FreeLibrary(module_);
