@@ -483,6 +483,11 @@ Estimate Cheapest(std::string_view pw, std::vector<Match> matches) {
   }
   std::vector<std::vector<std::size_t>> endingAt(n + 1);
   for (std::size_t k = 0; k < matches.size(); ++k) endingAt[matches[k].end].push_back(k);
+  // An unexplained run starts at the beginning or right after a match, never after another run.
+  std::vector<std::size_t> runStarts{0};
+  for (std::size_t k = 1; k <= n; ++k) {
+    if (!endingAt[k].empty()) runStarts.push_back(k);
+  }
 
   // State: position k, part count l, whether the last part is an unexplained run.
   constexpr double kNone = std::numeric_limits<double>::infinity();
@@ -513,7 +518,8 @@ Estimate Cheapest(std::string_view pw, std::vector<Match> matches) {
           if (product < here.log10Product) here = {product, m.begin, run, static_cast<long>(index)};
         }
       }
-      for (std::size_t i = 0; i < k; ++i) {
+      for (std::size_t i : runStarts) {
+        if (i >= k) break;
         const Step& prev = steps[at(i, l - 1, 0)];
         if (prev.log10Product == kNone) continue;
         Step& here = steps[at(k, l, 1)];

@@ -67,6 +67,20 @@ std::string Describe(const Match& m) {
   return Plural(length, "other character", "other characters");
 }
 
+// Small counts in plain digits ("about 1,200"), large ones as a power of ten ("about 10^12").
+std::string GuessCount(double log10Guesses) {
+  if (log10Guesses >= 6)
+    return "about 10^" + std::to_string(static_cast<int>(std::floor(log10Guesses)));
+  const double guesses = std::pow(10.0, log10Guesses);
+  // Two significant digits are all the estimate is worth.
+  const double unit = std::pow(10.0, std::max(0.0, std::floor(log10Guesses) - 1));
+  const auto rounded = static_cast<long>(std::max(1.0, std::round(guesses / unit) * unit));
+  std::string digits = std::to_string(rounded);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<std::size_t>(at), ",");
+  return "about " + digits;
+}
+
 std::string Advice(int mark) {
   if (mark < kLowestFairMark)
     return "Use a longer password of several uncommon words or random characters.";
@@ -95,9 +109,8 @@ Rating RatePassword(std::string_view password, const WordLists& lists, const Dic
     rating.mark = std::min(rating.mark, kLowestFairMark - 1);
     head = "Shorter than " + std::to_string(settings.MinLength) + " characters. ";
   }
-  const std::string tail = "About 10^" +
-                           std::to_string(static_cast<int>(std::floor(estimate.log10Guesses))) +
-                           " guesses. " + Advice(rating.mark);
+  const std::string tail =
+      "Found within " + GuessCount(estimate.log10Guesses) + " guesses. " + Advice(rating.mark);
 
   std::vector<std::string> pieces;
   const bool anyPattern =
