@@ -10,7 +10,9 @@ RATER reads passwords a line each and prints "mark<TAB>password"; SAMPLE holds
           Normal, score 3 or 4 Safe; the same guess counts as the mark's bounds (10^6 and 10^8).
 Passes when the ranks agree on at least 85 % of the sample and no password of the "common"
 category is rated Safe by us. Exits 77 (skipped) when python3-zxcvbn is not installed.
+KVL_SHOW_DISAGREEMENTS sets how many disagreements are listed (25).
 """
+import os
 import subprocess
 import sys
 
@@ -63,7 +65,7 @@ def main():
     for category, (total, same) in sorted(by_category.items()):
         print(f"  {category:8} {same}/{total} ({same / total:.1%})")
     print("first disagreements:")
-    print("\n".join(disagreements[:int(__import__("os").environ.get("KVL_SHOW", "25"))]))
+    print("\n".join(disagreements[:int(os.environ.get("KVL_SHOW_DISAGREEMENTS", "25"))]))
     failed = False
     if share < REQUIRED_AGREEMENT:
         print(f"FAILED: agreement below {REQUIRED_AGREEMENT:.0%}")
