@@ -8,6 +8,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine64 xvfb xauth imagemagick xdotool python3
+  john-data wamerican libtext-names-perl python3-zxcvbn
 )
 
 missing=()

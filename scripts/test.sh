@@ -50,6 +50,8 @@ status=0
 scripts/fuzz.sh "${KVL_FUZZ_SECONDS:-60}" || status=1
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j 1 || status=1
+# 32-bit programs cannot run here: the plug-in's export table is checked in the file.
+tests/plugins/dict/check_exports.sh i686-w64-mingw32-objdump build/win32/bin/Plugins/Dict.dll || status=1
 
 for n in 1 2; do
   pid=$lane1
