@@ -2,6 +2,7 @@
 
 #include <winhttp.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "win/handles.h"
@@ -83,7 +84,7 @@ std::optional<UrlParts> Crack(const std::wstring& url) {
   parts.dwHostNameLength = static_cast<DWORD>(-1);
   parts.dwUrlPathLength = static_cast<DWORD>(-1);
   parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-  if (!::WinHttpCrackUrl(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts)) {
+  if (url.empty() || !::WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) {
     return std::nullopt;
   }
   if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) {
@@ -95,16 +96,6 @@ std::optional<UrlParts> Crack(const std::wstring& url) {
     result.path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
   if (result.host.empty()) return std::nullopt;
   return result;
-}
-
-// The final address of a request, after the redirects WinHTTP followed.
-std::wstring FinalUrl(HINTERNET request) {
-  DWORD size = 0;
-  ::WinHttpQueryOption(request, WINHTTP_OPTION_URL, nullptr, &size);
-  std::wstring url(size / sizeof(wchar_t) + 1, L'\0');
-  if (!::WinHttpQueryOption(request, WINHTTP_OPTION_URL, url.data(), &size)) return {};
-  url.resize(size / sizeof(wchar_t));
-  return url;
 }
 
 enum class Outcome { kDone, kFailed, kStopped };
@@ -124,6 +115,12 @@ Outcome Fetch(Transfer& transfer) {
                            WINHTTP_DEFAULT_ACCEPT_TYPES,
                            url->scheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0));
   if (!request) return Outcome::kFailed;
+  // A redirect is answered with its own status, which is not 200: the list is only taken from
+  // the address asked, so no redirect can lead to another scheme (or a file, or a share).
+  DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+  if (!::WinHttpSetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy)) {
+    return Outcome::kFailed;
+  }
   if (!::WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
                             WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
       !::WinHttpReceiveResponse(request.get(), nullptr)) {
@@ -138,9 +135,6 @@ Outcome Fetch(Transfer& transfer) {
       status != 200) {
     return Outcome::kFailed;
   }
-  // A redirect may have changed the host, never the scheme.
-  const std::optional<UrlParts> reached = Crack(FinalUrl(request.get()));
-  if (!reached || reached->scheme != url->scheme) return Outcome::kFailed;
 
   std::uint64_t totalSize = 0;
   wchar_t lengthText[32] = {};
@@ -158,8 +152,15 @@ Outcome Fetch(Transfer& transfer) {
   std::vector<char> buffer(8192);
   std::uint64_t readed = 0;
   for (;;) {
+    // Asking what has arrived first lets each piece be counted as it comes, not a full
+    // buffer later.
+    DWORD available = 0;
+    if (!::WinHttpQueryDataAvailable(request.get(), &available)) {
+      return transfer.Stopped() ? Outcome::kStopped : Outcome::kFailed;
+    }
     DWORD got = 0;
-    if (!::WinHttpReadData(request.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got)) {
+    const DWORD want = std::clamp<DWORD>(available, 1, static_cast<DWORD>(buffer.size()));
+    if (!::WinHttpReadData(request.get(), buffer.data(), want, &got)) {
       return transfer.Stopped() ? Outcome::kStopped : Outcome::kFailed;
     }
     if (transfer.Stopped()) return Outcome::kStopped;

@@ -20,8 +20,8 @@ inline constexpr UINT kErrorMessage = WM_APP + 42;
 struct Transfer;
 
 // One transfer at a time: a start stops the previous one. The answer must be an HTTP 200 of at
-// most kMaxListSize bytes reached without leaving the address's scheme; anything else (refused
-// connection, time-out included) is an error, and its temporary file is gone by then. Every
+// most kMaxListSize bytes from the address itself (redirects are not followed); anything else
+// (refused connection, time-out included) is an error, and its temporary file is gone by then. Every
 // transfer writes to a temporary file of its own name.
 class WinHttpDownload final : public Download {
  public:

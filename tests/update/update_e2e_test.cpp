@@ -6,6 +6,7 @@
 #include <winsock2.h>
 
 #include <atomic>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -219,9 +220,12 @@ class UpdateTest : public ::testing::Test {
     std::vector<std::string> names;
     const auto count = ::SendMessageA(list, LB_GETCOUNT, 0, 0);
     for (int i = 0; i < count; ++i) {
-      std::string name(static_cast<std::size_t>(::SendMessageA(list, LB_GETTEXTLEN, i, 0)), '\0');
-      ::SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(name.data()));
-      names.push_back(name);
+      // Asked in UTF-16: the box is another process's, and its texts cross as such.
+      std::wstring wide(static_cast<std::size_t>(::SendMessageW(list, LB_GETTEXTLEN, i, 0)) + 1,
+                        L'\0');
+      ::SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(wide.data()));
+      names.emplace_back(wide.begin(),
+                         wide.begin() + static_cast<std::ptrdiff_t>(std::wcslen(wide.c_str())));
     }
     return names;
   }
@@ -291,6 +295,10 @@ TEST_F(UpdateTest, ListsNewerEntriesAndHandsOnlyWebAddressesToTheShell) {
       // No length announced: the reading itself stops at the limit.
       {"HTTP/1.0 200 OK\r\n\r\n", {tooBig}},
       {"HTTP/1.1 500 Server Error\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", {}},
+      // Not followed: it could lead anywhere, to another scheme too.
+      {"HTTP/1.1 302 Found\r\nLocation: https://127.0.0.1/update.ini\r\nContent-Length: 0\r\n"
+       "Connection: close\r\n\r\n",
+       {}},
   };
   for (const Reply& reply : kBad) {
     SCOPED_TRACE(reply.head);
