@@ -16,6 +16,7 @@
 #include "settings/path_text.h"
 #include "settings/shared_utils.h"
 #include "skins/skin_art.h"
+#include "update/update_dialog.h"
 #include "win/file_dialogs.h"
 #include "win/text_resources.h"
 
@@ -411,6 +412,7 @@ void TfrmMain::Execute(Action action) {
     case Action::KVLWeb: ShellOpen(settings_.MakerSite + "/redirect/kvl.htm"); break;
     case Action::MoreSkin: ShellOpen(settings_.MakerSite + "/redirect/kvlskin.htm"); break;
     case Action::Mail: ShellOpen("mailto:" + settings_.SupportMail); break;
+    case Action::Update: update::ShowUpdateDialog(hwnd_, settings_.MakerSite); break;
     default:
       // The other actions arrive with their own windows.
       break;
