@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-#include "win/resource_ids.h"
-#include "win/string_ids.h"
+#include "about/about_box.h"
 #include "app/welcome_dialog.h"
 #include "core/burn.h"
 #include "core/dates.h"
@@ -17,6 +16,8 @@
 #include "settings/shared_utils.h"
 #include "skins/skin_art.h"
 #include "win/file_dialogs.h"
+#include "win/resource_ids.h"
+#include "win/string_ids.h"
 #include "win/text_resources.h"
 
 namespace kvl {
@@ -411,6 +412,9 @@ void TfrmMain::Execute(Action action) {
     case Action::KVLWeb: ShellOpen(settings_.MakerSite + "/redirect/kvl.htm"); break;
     case Action::MoreSkin: ShellOpen(settings_.MakerSite + "/redirect/kvlskin.htm"); break;
     case Action::Mail: ShellOpen("mailto:" + settings_.SupportMail); break;
+    case Action::About:
+      about::ShowKorvaleAbout(hwnd_, settings_.MakerSite, "mailto:" + settings_.SupportMail);
+      break;
     default:
       // The other actions arrive with their own windows.
       break;

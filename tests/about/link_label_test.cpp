@@ -5,8 +5,8 @@
 
 #include <thread>
 
-#include "about/mintor_about.h"
-#include "about/mintor_about_ids.h"
+#include "about/about_box.h"
+#include "about/about_ids.h"
 #include "e2e/driver.h"
 
 namespace kvl {
@@ -47,8 +47,8 @@ TEST(MintorAbout, ShowsTheAddressesAndClosesWithOK) {
     const HWND box = e2e::WaitForWindow({::GetCurrentProcessId(), "#32770", "About", {}});
     if (box == nullptr) return;
     caption = e2e::Text(box);
-    web = e2e::Text(e2e::Child(box, IDC_LBL_WEB));
-    mail = e2e::Text(e2e::Child(box, IDC_LBL_MAIL));
+    web = e2e::Text(e2e::Child(box, IDC_ABOUT_WEB));
+    mail = e2e::Text(e2e::Child(box, IDC_ABOUT_MAIL));
     e2e::Click(e2e::Child(box, IDOK));
   });
   about::ShowMintorAbout(nullptr, "https://www.example.com", "mailto:help@example.com");
