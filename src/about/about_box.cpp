@@ -5,6 +5,8 @@
 namespace kvl::about {
 namespace {
 
+// Both programs' own icon is their icon resource 1 (skins/skin_art.h, generator/mintor_ids.h).
+constexpr int kProgramIcon = 1;
 constexpr char kMailScheme[] = "mailto:";
 constexpr char kMailHint[] = "You can contact us via e-mail";
 
@@ -18,8 +20,8 @@ TfrmAbout::~TfrmAbout() {
 }
 
 bool TfrmAbout::OnInit() {
-  const auto icon = static_cast<HICON>(
-      ::LoadImageA(::GetModuleHandleA(nullptr), look_.icon, IMAGE_ICON, 32, 32, LR_SHARED));
+  const auto icon = static_cast<HICON>(::LoadImageA(
+      ::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kProgramIcon), IMAGE_ICON, 32, 32, LR_SHARED));
   ::SendMessageA(Item(IDC_ABOUT_ICON), STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
 
   nameFont_ =
@@ -40,15 +42,13 @@ bool TfrmAbout::OnInit() {
 }
 
 void ShowKorvaleAbout(HWND owner, const std::string& site, const std::string& mail) {
-  static const AboutLook look{IDD_KORVALE_ABOUT, "MAINICON", "", "Welcome to our website"};
+  constexpr AboutLook look{IDD_KORVALE_ABOUT, "", "Welcome to our website"};
   TfrmAbout box(look, site, mail);
   box.RunModal(owner);
 }
 
 void ShowMintorAbout(HWND owner, const std::string& site, const std::string& mail) {
-  constexpr int kMintorIcon = 1;  // Mintor's only icon resource
-  static const AboutLook look{IDD_MINTOR_ABOUT, MAKEINTRESOURCEA(kMintorIcon), "Mintor",
-                              "Welcome to visit our website"};
+  constexpr AboutLook look{IDD_MINTOR_ABOUT, "Mintor", "Welcome to visit our website"};
   TfrmAbout box(look, site, mail);
   box.RunModal(owner);
 }

@@ -14,7 +14,6 @@ namespace kvl::about {
 // What sets one program's box apart from the other's.
 struct AboutLook {
   int templateId;
-  LPCSTR icon;           // the program's icon resource
   const char* nameHint;  // shown over the program's name; empty for none
   const char* webHint;
 };
