@@ -14,7 +14,9 @@
 #include "settings/generator_launch.h"
 #include "settings/path_text.h"
 #include "settings/shared_utils.h"
+#include "skins/menu_icons.h"
 #include "skins/skin_art.h"
+#include "skins/skin_picker.h"
 #include "update/update_dialog.h"
 #include "win/file_dialogs.h"
 #include "win/resource_ids.h"
@@ -155,6 +157,17 @@ LRESULT TfrmMain::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
+    case WM_MEASUREITEM:
+      if (skins::MeasureMenuIcon(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam), MenuIconSlot)) {
+        return TRUE;
+      }
+      break;
+    case WM_DRAWITEM:
+      if (skins::DrawMenuIcon(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), skin_.Icons(),
+                              MenuIconSlot)) {
+        return TRUE;
+      }
+      break;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT: {
       const HWND control = reinterpret_cast<HWND>(lParam);
@@ -305,6 +318,8 @@ void TfrmMain::FormCreate() {
     ::AppendMenuA(treeMenu_.get(), MF_STRING, CommandOf(a), InfoOf(a).caption);
   }
 
+  ShowMenuIcons();
+
   std::vector<ACCEL> keys;
   for (const ActionInfo& info : kActions) {
     if (info.key == 0) continue;
@@ -324,20 +339,24 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::ApplySkin() {
+  // Loading frees the old skin's fonts and icons: the controls get the new ones before anything
+  // (the window's size or shape) can make them draw.
   skin_.Load(settings_.SkinsFolder, settings_.SkinName);
-  const SIZE size = skin_.PictureSize();
-  ::SetWindowPos(hwnd_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
-  win::UniqueRegion region = skin_.CopyRegion();
-  if (region && ::SetWindowRgn(hwnd_, region.get(), TRUE)) region.release();
-
   for (HWND field : fields_) {
     ::SendMessageA(field, WM_SETFONT, reinterpret_cast<WPARAM>(skin_.WindowFont()), TRUE);
   }
+  TreeView_SetImageList(tree_, skin_.Icons(), TVSIL_NORMAL);
+  ::SendMessageA(tree_, WM_SETFONT, reinterpret_cast<WPARAM>(skin_.TreeFont()), TRUE);
+
+  const SIZE size = skin_.PictureSize();
+  ::SetWindowPos(hwnd_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+  // No region (a picture without a transparent pixel) gives back the plain rectangle.
+  win::UniqueRegion region = skin_.CopyRegion();
+  if (::SetWindowRgn(hwnd_, region.get(), TRUE)) region.release();
+
   PlaceControl(tree_, skin_.TreeRect());
   TreeView_SetBkColor(tree_, skin_.TreeColor());
   TreeView_SetTextColor(tree_, skin_.TreeFontColor());
-  ::SendMessageA(tree_, WM_SETFONT, reinterpret_cast<WPARAM>(skin_.TreeFont()), TRUE);
-  TreeView_SetImageList(tree_, skin_.Icons(), TVSIL_NORMAL);
 
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     fieldBrushes_[i].reset(::CreateSolidBrush(skin_.FieldColor(static_cast<Field>(i))));
@@ -347,6 +366,19 @@ void TfrmMain::ApplySkin() {
   EnableItemActions(Enabled(Action::Edit) && TreeView_GetSelection(tree_) != root_);
   AddHotspotTips();
   ::InvalidateRect(hwnd_, nullptr, TRUE);
+  ::InvalidateRect(tree_, nullptr, TRUE);
+}
+
+int TfrmMain::MenuIconSlot(UINT command) {
+  const int index = static_cast<int>(command) - kFirstActionCommand;
+  if (index < 0 || index >= static_cast<int>(kActionCount)) return -1;
+  return kActions[static_cast<std::size_t>(index)].icon;
+}
+
+void TfrmMain::ShowMenuIcons() {
+  for (HMENU menu : {mainMenu_.get(), treeMenu_.get()}) {
+    if (menu) skins::AttachMenuIcons(menu, MenuIconSlot);
+  }
 }
 
 void TfrmMain::PlaceControl(HWND control, const skins::SkinRect& rect) {
@@ -411,7 +443,11 @@ void TfrmMain::Execute(Action action) {
     case Action::Content: ShowHelpTopic("intro.htm"); break;
     case Action::MakerWeb: ShellOpen(settings_.MakerSite); break;
     case Action::KVLWeb: ShellOpen(settings_.MakerSite + "/redirect/kvl.htm"); break;
-    case Action::MoreSkin: ShellOpen(settings_.MakerSite + "/redirect/kvlskin.htm"); break;
+    case Action::Skin:
+      skins::ShowSkinPicker(hwnd_, settings_,
+                            {[this] { ApplySkin(); }, [this] { SaveSettings(settings_); }});
+      break;
+    case Action::MoreSkin: ShellOpen(skins::MoreSkinsAddress(settings_)); break;
     case Action::Mail: ShellOpen("mailto:" + settings_.SupportMail); break;
     case Action::Update: update::ShowUpdateDialog(hwnd_, settings_.MakerSite); break;
     case Action::About:

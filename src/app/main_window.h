@@ -57,6 +57,9 @@ class TfrmMain final : public SessionUi {
 
   void FormCreate();
   void ApplySkin();
+  // The action icon of a menu command (see ActionInfo::icon); both popup menus show them.
+  static int MenuIconSlot(UINT command);
+  void ShowMenuIcons();
   void PlaceControl(HWND control, const skins::SkinRect& rect);
   void Paint();
 
