@@ -210,10 +210,21 @@ TEST_F(FillTest, DialogWithoutAPickStyleErrorsSecondPressAndCancel) {
                  reinterpret_cast<LPARAM>(list));
   EXPECT_TRUE(WaitUntil([&] { return IsEnabled(ok); }));
 
+  // The macro menu inserts after the selection and selects the code; "^h" leaves a caret.
+  HWND style = Child(dialog, IDC_FILL_TEXT);
+  SetText(style, "^n^t");
+  ::SendMessageA(style, CB_SETEDITSEL, 0, MAKELPARAM(4, 4));
+  ::PostMessageA(dialog, WM_COMMAND, IDC_MNU_NAME, 0);
+  EXPECT_TRUE(WaitUntil([&] { return Text(style) == "^n^t^n"; }));
+  EXPECT_EQ(::SendMessageA(style, CB_GETEDITSEL, 0, 0), MAKELRESULT(4, 6));
+  ::PostMessageA(dialog, WM_COMMAND, IDC_MNU_HEX, 0);
+  EXPECT_TRUE(WaitUntil([&] { return Text(style) == "^n^t^n^h"; }));
+  EXPECT_EQ(::SendMessageA(style, CB_GETEDITSEL, 0, 0), MAKELRESULT(8, 8));
+
   // Every style error keeps the dialog open and the form disabled; nothing is typed.
-  for (const char* style : {"", "^x", "^h4", "ab^"}) {
-    SCOPED_TRACE(style);
-    SetText(Child(dialog, IDC_FILL_TEXT), style);
+  for (const char* text : {"", "^x", "^h4", "ab^"}) {
+    SCOPED_TRACE(text);
+    SetText(style, text);
     Click(ok);
     auto box = NextBox({dialog});
     ASSERT_TRUE(box.has_value());
