@@ -7,6 +7,7 @@
 // its first field has taken one character, as a user switching programs during a fill would.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -76,7 +77,9 @@ LRESULT CALLBACK Form(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (__argc < 2) return 2;
   output = __argv[1];
-  if (__argc > 2) switchTo = reinterpret_cast<HWND>(std::strtoull(__argv[2], nullptr, 10));
+  if (__argc > 2)
+    switchTo =
+        reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::strtoull(__argv[2], nullptr, 10)));
 
   WNDCLASSA wc{};
   wc.lpfnWndProc = Form;
