@@ -36,8 +36,10 @@ enum class Action {
   Update,
   About,
   Find,
+  CopyUser,
+  CopyPass,
 };
-inline constexpr std::size_t kActionCount = 27;
+inline constexpr std::size_t kActionCount = 29;
 
 // Modifier bits of a shortcut.
 inline constexpr std::uint8_t kCtrl = 1;
@@ -92,6 +94,10 @@ inline constexpr std::array<ActionInfo, kActionCount> kActions = {{
     {Action::Update, "actUpdate", "Check for &Update...", "Check for update online", 0, 0, 22},
     {Action::About, "actAbout", "&About...", "About Korvale", 0, 0, 24},
     {Action::Find, "actFind", "&Search...", "Search", 0, kVkF3, -1},
+    {Action::CopyUser, "actCopyUser", "Copy user &name",
+     "Copy the user name of the current item to the clipboard", kCtrl, 'B', -1},
+    {Action::CopyPass, "actCopyPass", "Copy &password",
+     "Copy the password of the current item to the clipboard", kCtrl, 'C', -1},
 }};
 
 inline constexpr const ActionInfo& InfoOf(Action a) {
@@ -104,8 +110,8 @@ inline constexpr std::array<Action, 9> kDocumentActions = {
     Action::Insert, Action::Clear,  Action::Find, Action::Security};
 
 // Enabled only while an item is selected.
-inline constexpr std::array<Action, 3> kItemActions = {Action::Edit, Action::Delete,
-                                                       Action::Report};
+inline constexpr std::array<Action, 5> kItemActions = {Action::Edit, Action::Delete, Action::Report,
+                                                       Action::CopyUser, Action::CopyPass};
 
 // The command id of an action in menus and shortcuts.
 inline constexpr int kFirstActionCommand = 100;

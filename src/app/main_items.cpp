@@ -179,6 +179,14 @@ void TfrmMain::actCopyExecute() {
 }
 
 bool TfrmMain::PreTranslateMessage(const MSG& msg) {
+  // Ctrl+C in a text field copies its selection, as in any field, not the item's password.
+  if (msg.message == WM_KEYDOWN && msg.wParam == InfoOf(Action::CopyPass).key &&
+      (::GetKeyState(VK_CONTROL) & 0x8000) != 0 &&
+      std::find(fields_.begin(), fields_.end(), msg.hwnd) != fields_.end()) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+    return true;
+  }
   // txtFindKeyPress: Enter in the search field searches instead of reaching the field.
   if (msg.hwnd != fields_[5] || msg.wParam != VK_RETURN) return false;
   if (msg.message == WM_KEYDOWN) Execute(Action::Find);

@@ -31,7 +31,6 @@ using skins::Hotspot;
 
 constexpr UINT_PTR kTimer1 = 1;
 constexpr UINT kTimerInterval = 100;
-constexpr int kFillHotkeyId = 1;
 constexpr UINT kTrayId = 1;
 constexpr int kRootImage = 8;
 
@@ -230,7 +229,9 @@ LRESULT TfrmMain::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_TIMER:
       if (wParam == kTimer1) Timer1Timer();
+      if (wParam == kClipboardTimer) RemoveCopiedSecret();
       return 0;
+    case WM_HOTKEY: FillHotkeyPressed(static_cast<int>(wParam)); return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_MINIMIZE: GoToTray(); return 0;
@@ -311,8 +312,8 @@ void TfrmMain::FormCreate() {
   // mnuTV
   treeMenu_.reset(::CreatePopupMenu());
   for (Action a : {Action::Copy, Action::Insert, Action::Edit, Action::Delete, Action::Report,
-                   Action::Clear}) {
-    if (a == Action::Edit || a == Action::Clear) {
+                   Action::CopyUser, Action::CopyPass, Action::Clear}) {
+    if (a == Action::Edit || a == Action::CopyUser || a == Action::Clear) {
       ::AppendMenuA(treeMenu_.get(), MF_SEPARATOR, 0, nullptr);
     }
     ::AppendMenuA(treeMenu_.get(), MF_STRING, CommandOf(a), InfoOf(a).caption);
@@ -429,6 +430,8 @@ void TfrmMain::Execute(Action action) {
     case Action::Delete: actDeleteExecute(); break;
     case Action::Clear: actClearExecute(); break;
     case Action::Find: actFindExecute(); break;
+    case Action::CopyUser:
+    case Action::CopyPass: CopyItemText(action); break;
     case Action::Copy: actCopyExecute(); break;
     case Action::Save: session_.Save(); break;
     case Action::Saveas: session_.SaveAs(); break;
@@ -493,10 +496,10 @@ void TfrmMain::actUserExecute() {
 
 void TfrmMain::actQuitExecute() {
   if (!session_.BeginQuit()) return;
-  if (hotkeyRegistered_) ::UnregisterHotKey(hwnd_, kFillHotkeyId);
-  hotkeyRegistered_ = false;
+  UnregisterFillHotkey();
   RemoveTrayIcon();
   SaveSettings(settings_);
+  RemoveCopiedSecret();
   if (settings_.CleanClip && ::OpenClipboard(hwnd_)) {
     ::EmptyClipboard();
     ::CloseClipboard();
@@ -512,13 +515,7 @@ void TfrmMain::Timer1Timer() {
   ::UpdateWindow(hwnd_);
   startupPending_ = false;
 
-  if (settings_.AllowFill) {
-    hotkeyRegistered_ =
-        ::RegisterHotKey(hwnd_, kFillHotkeyId, settings_.FillSys, settings_.FillMain) != FALSE;
-    if (!hotkeyRegistered_) {
-      win::ShowMessage(hwnd_, IDS_HOTKEY_FAILED, IDS_CAPTION_WARNING, MB_OK | MB_ICONINFORMATION);
-    }
-  }
+  RegisterFillHotkey();
   ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 
   if (!arguments_.empty()) {

@@ -21,10 +21,16 @@
 
 namespace kvl {
 
+class TfrmFill;
+
 class TfrmMain final : public SessionUi {
  public:
   static constexpr char kClassName[] = "TfrmMain";
   static constexpr UINT kTrayMessage = WM_USER + 1;
+  static constexpr int kFillHotkeyId = 1;
+  static constexpr UINT_PTR kClipboardTimer = 2;
+  // A copied user name or password stays on the clipboard this long.
+  static constexpr UINT kCopiedSecretMs = 12000;
 
   TfrmMain(Settings& settings, std::vector<std::string> arguments);
   ~TfrmMain() override;
@@ -39,6 +45,12 @@ class TfrmMain final : public SessionUi {
   // Keys the window takes before they reach a control (Enter in the search field); true when
   // the message was used up.
   bool PreTranslateMessage(const MSG& msg);
+
+  // The fill hotkey (AllowFill, FillSys, FillMain): registered at start-up and around the
+  // Options dialog, unregistered when quitting and while the Options dialog is open. A refusal
+  // by the system is reported.
+  void RegisterFillHotkey();
+  void UnregisterFillHotkey();
 
   // SessionUi
   SaveAnswer AskSaveChanges(const std::string& currentFile) override;
@@ -111,6 +123,13 @@ class TfrmMain final : public SessionUi {
 
   void OpenDroppedFiles(HDROP drop);
 
+  // Password filling and copying an item's texts (main_fill.cpp).
+  void FillHotkeyPressed(int id);
+  void CopyItemText(Action action);
+  // Takes a user name or password Korvale copied off the clipboard, unless a later copy of
+  // any program has replaced it.
+  void RemoveCopiedSecret();
+
   Settings& settings_;
   std::vector<std::string> arguments_;
   FileSystem& fs_;
@@ -130,6 +149,8 @@ class TfrmMain final : public SessionUi {
   std::array<bool, kActionCount> enabled_{};
   bool trayIcon_ = false;
   bool hotkeyRegistered_ = false;
+  TfrmFill* fillDialog_ = nullptr;     // the open fill dialog, if any
+  std::optional<DWORD> copiedSecret_;  // the clipboard's sequence number after our copy
   bool startupPending_ = true;
   bool dragging_ = false;
   POINT dragStart_{};
