@@ -4,19 +4,20 @@
 
 #include <algorithm>
 
-#include "win/resource_ids.h"
-#include "win/string_ids.h"
 #include "app/welcome_dialog.h"
 #include "core/burn.h"
 #include "core/dates.h"
 #include "lifecycle/backup.h"
 #include "lifecycle/open_dialog.h"
 #include "lifecycle/user_dialogs.h"
+#include "plugins/plugin_windows.h"
 #include "settings/generator_launch.h"
 #include "settings/path_text.h"
 #include "settings/shared_utils.h"
 #include "skins/skin_art.h"
 #include "win/file_dialogs.h"
+#include "win/resource_ids.h"
+#include "win/string_ids.h"
 #include "win/text_resources.h"
 
 namespace kvl {
@@ -290,6 +291,8 @@ void TfrmMain::FormCreate() {
   session_.CloseDocument();
 
   LoadSettings(settings_);
+  pluginLoader_ = MakePluginLoader(settings_.ProgramFolder);
+  plugins_ = std::make_unique<PluginTable>(settings_.Plugins, *pluginLoader_);
   session_.ApplyUndoLimit(settings_.UndoStep);
   ApplySkin();
   mainMenu_.reset(BuildMainMenu());
@@ -396,6 +399,8 @@ void TfrmMain::Execute(Action action) {
     case Action::Clear: actClearExecute(); break;
     case Action::Find: actFindExecute(); break;
     case Action::Copy: actCopyExecute(); break;
+    case Action::Security: actSecurityExecute(); break;
+    case Action::Report: actReportExecute(); break;
     case Action::Save: session_.Save(); break;
     case Action::Saveas: session_.SaveAs(); break;
     case Action::Close: session_.CloseDocument(); break;
@@ -454,6 +459,7 @@ void TfrmMain::actQuitExecute() {
   if (hotkeyRegistered_) ::UnregisterHotKey(hwnd_, kFillHotkeyId);
   hotkeyRegistered_ = false;
   RemoveTrayIcon();
+  plugins_->ReleaseAll();
   SaveSettings(settings_);
   if (settings_.CleanClip && ::OpenClipboard(hwnd_)) {
     ::EmptyClipboard();
@@ -478,6 +484,10 @@ void TfrmMain::Timer1Timer() {
     }
   }
   ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  {
+    WindowPluginUi ui(hwnd_);
+    plugins_->LoadAll(ui, reinterpret_cast<std::uintptr_t>(hwnd_));
+  }
 
   if (!arguments_.empty()) {
     // Every argument together is one path, so an unquoted path with blanks arrives whole.
