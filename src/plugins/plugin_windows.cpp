@@ -55,6 +55,10 @@ class TfrmLoading final : public win::Dialog {
     return true;
   }
 
+  // Neither Enter nor Esc closes it: it goes when the loading is done.
+  void OnOK() override {}
+  void OnCancel() override {}
+
   INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/, bool& handled) override {
     if (message == WM_CTLCOLORDLG || message == WM_CTLCOLORSTATIC) {
       handled = true;

@@ -87,15 +87,20 @@ class PluginsTest : public ::testing::Test {
   // returns the boxes seen, as "caption|text".
   std::vector<std::string> AnswerBoxesUntil(const char* caption) {
     std::vector<std::string> seen;
+    std::vector<HWND> loading;
     HWND target = nullptr;
     WaitUntil(
         [&] {
           target = FindWindowWhere({korvale_.Id(), "#32770", caption, {}});
           if (target != nullptr) return true;
-          if (auto box = WaitForMessageBox({korvale_.Id(), "#32770", "", {}}, 200ms)) {
+          if (auto box = WaitForMessageBox({korvale_.Id(), "#32770", "", loading}, 200ms)) {
             if (box->caption == caption) {
               target = box->window;
               return true;
+            }
+            if (box->caption == "Initializing plug-ins") {  // the loading window
+              loading.push_back(box->window);
+              return false;
             }
             seen.push_back(box->caption + "|" + box->text);
             Answer(*box, box->caption == "Question" ? IDYES : IDOK);
@@ -167,9 +172,12 @@ class PluginsTest : public ::testing::Test {
     std::vector<std::string> rows;
     const auto count = ::SendMessageA(tools, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
-      char text[512] = {};
-      ::SendMessageA(tools, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-      rows.emplace_back(text);
+      // Across processes Wine hands a list's text over in UTF-16 only.
+      wchar_t text[512] = {};
+      ::SendMessageW(tools, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      char ansi[512] = {};
+      ::WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, sizeof ansi, nullptr, nullptr);
+      rows.emplace_back(ansi);
     }
     EXPECT_EQ(rows, expectedRows);
     EXPECT_TRUE(IsChecked(Child(check, IDC_CHECK_TOOL_ALL)));
