@@ -1,11 +1,8 @@
 // The main window's item list: the tree and the five fields, the item actions, search and copy.
 #include <algorithm>
-#include <cmath>
 
 #include "app/item_dialog.h"
 #include "app/main_window.h"
-#include "win/resource_ids.h"
-#include "win/string_ids.h"
 #include "core/burn.h"
 #include "core/dates.h"
 #include "lifecycle/copy_rules.h"
@@ -13,16 +10,17 @@
 #include "lifecycle/open_dialog.h"
 #include "lifecycle/search_rules.h"
 #include "lifecycle/tree_rules.h"
+#include "plugins/security_check.h"
+#include "plugins/security_windows.h"
 #include "win/file_dialogs.h"
+#include "win/resource_ids.h"
+#include "win/string_ids.h"
 #include "win/text_resources.h"
 
 namespace kvl {
 namespace {
 
 using skins::Field;
-
-constexpr int kItemImage = 0;
-constexpr int kOldItemImage = 1;
 
 constexpr Field kItemFields[] = {Field::Title, Field::Name, Field::Pass, Field::Date,
                                  Field::Comment};
@@ -143,7 +141,7 @@ void TfrmMain::tvPassListDblClick() {
                      MB_OK | MB_ICONINFORMATION, item->Title.c_str(), item->User.c_str(),
                      masked.c_str(), item->Comment.c_str(), date.c_str());
   } else {
-    const int mark = static_cast<int>(std::nearbyint(status->AverageMark));
+    const auto mark = static_cast<int>(SecurityMark(status->AverageMark));
     win::ShowMessage(::GetDesktopWindow(), IDS_ITEM_INFO_MARK, IDS_ITEM_INFO_CAPTION,
                      MB_OK | MB_ICONINFORMATION, item->Title.c_str(), item->User.c_str(),
                      masked.c_str(), item->Comment.c_str(), date.c_str(), mark);
@@ -176,6 +174,18 @@ void TfrmMain::actCopyExecute() {
   for (int i = 1; selected != nullptr && i <= session_.Document().ItemCount(); ++i) {
     if (session_.Document().GetItem(i) == selected) SelectPosition(i);
   }
+}
+
+void TfrmMain::actSecurityExecute() {
+  const int selected = SelectedPosition();
+  if (!ShowSecurityCheck(hwnd_, session_.Document(), *plugins_, selected)) return;
+  // The pictures follow the new marks.
+  RebuildTree();
+  SelectPosition(selected);
+}
+
+void TfrmMain::actReportExecute() {
+  ShowSecurityReport(hwnd_, session_.Document(), SelectedPosition());
 }
 
 bool TfrmMain::PreTranslateMessage(const MSG& msg) {
@@ -305,7 +315,8 @@ void TfrmMain::RebuildTree() {
     if (isOld) ++oldAt;
     TVITEMA item{};
     item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
-    item.iImage = item.iSelectedImage = isOld ? kOldItemImage : kItemImage;
+    item.iImage = item.iSelectedImage =
+        ItemPicture(*session_.Document().GetSafeStatus(position), isOld);
     item.lParam = position;
     if (step != NodeStep::kKeep) {
       item.mask |= TVIF_TEXT;

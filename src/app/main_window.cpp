@@ -11,6 +11,7 @@
 #include "lifecycle/backup.h"
 #include "lifecycle/open_dialog.h"
 #include "lifecycle/user_dialogs.h"
+#include "plugins/plugin_windows.h"
 #include "settings/generator_launch.h"
 #include "settings/path_text.h"
 #include "settings/shared_utils.h"
@@ -306,6 +307,8 @@ void TfrmMain::FormCreate() {
   session_.CloseDocument();
 
   LoadSettings(settings_);
+  pluginLoader_ = MakePluginLoader(settings_.ProgramFolder);
+  plugins_ = std::make_unique<PluginTable>(settings_.Plugins, *pluginLoader_);
   session_.ApplyUndoLimit(settings_.UndoStep);
   ApplySkin();
   mainMenu_.reset(BuildMainMenu());
@@ -433,6 +436,8 @@ void TfrmMain::Execute(Action action) {
     case Action::CopyUser:
     case Action::CopyPass: CopyItemText(action); break;
     case Action::Copy: actCopyExecute(); break;
+    case Action::Security: actSecurityExecute(); break;
+    case Action::Report: actReportExecute(); break;
     case Action::Save: session_.Save(); break;
     case Action::Saveas: session_.SaveAs(); break;
     case Action::Close: session_.CloseDocument(); break;
@@ -498,6 +503,7 @@ void TfrmMain::actQuitExecute() {
   if (!session_.BeginQuit()) return;
   UnregisterFillHotkey();
   RemoveTrayIcon();
+  plugins_->ReleaseAll();
   SaveSettings(settings_);
   RemoveCopiedSecret();
   if (settings_.CleanClip && ::OpenClipboard(hwnd_)) {
@@ -517,6 +523,10 @@ void TfrmMain::Timer1Timer() {
 
   RegisterFillHotkey();
   ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  {
+    WindowPluginUi ui(hwnd_);
+    plugins_->LoadAll(ui, reinterpret_cast<std::uintptr_t>(hwnd_));
+  }
 
   if (!arguments_.empty()) {
     // Every argument together is one path, so an unquoted path with blanks arrives whole.

@@ -9,12 +9,14 @@
 #include <shellapi.h>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/action_table.h"
 #include "lifecycle/document_session.h"
+#include "plugins/plugin_table.h"
 #include "settings/settings.h"
 #include "skins/skin.h"
 #include "win/handles.h"
@@ -91,6 +93,8 @@ class TfrmMain final : public SessionUi {
   void tvPassListDblClick();
   void actFindExecute();
   void actCopyExecute();
+  void actSecurityExecute();
+  void actReportExecute();
   // Position of the selected item; 0 for the document node or no selection.
   int SelectedPosition() const;
   void SelectPosition(int position);
@@ -134,6 +138,9 @@ class TfrmMain final : public SessionUi {
   std::vector<std::string> arguments_;
   FileSystem& fs_;
   DocumentSession session_;
+  // The installed security plug-ins (over settings_.Plugins), loaded at start-up.
+  std::unique_ptr<PluginLoader> pluginLoader_;
+  std::unique_ptr<PluginTable> plugins_;
   skins::Skin skin_;
 
   HINSTANCE instance_ = nullptr;
