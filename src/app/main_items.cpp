@@ -1,11 +1,10 @@
 // The main window's item list: the tree and the five fields, the item actions, search and copy.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/item_dialog.h"
 #include "app/main_window.h"
-#include "win/resource_ids.h"
-#include "win/string_ids.h"
 #include "core/burn.h"
 #include "core/dates.h"
 #include "lifecycle/copy_rules.h"
@@ -14,15 +13,14 @@
 #include "lifecycle/search_rules.h"
 #include "lifecycle/tree_rules.h"
 #include "win/file_dialogs.h"
+#include "win/resource_ids.h"
+#include "win/string_ids.h"
 #include "win/text_resources.h"
 
 namespace kvl {
 namespace {
 
 using skins::Field;
-
-constexpr int kItemImage = 0;
-constexpr int kOldItemImage = 1;
 
 constexpr Field kItemFields[] = {Field::Title, Field::Name, Field::Pass, Field::Date,
                                  Field::Comment};
@@ -273,8 +271,6 @@ void TfrmMain::RebuildTree() {
     const TPassList& doc = session_.Document();
     for (int i = 1; i <= doc.ItemCount(); ++i) wanted.push_back(doc.GetItem(i)->Title);
   }
-  const std::vector<int>& old = session_.OutOfDateItems();
-  auto oldAt = old.begin();
   std::size_t cursor = 0;
   int position = 0;
   HTREEITEM previous = TVI_FIRST;
@@ -293,11 +289,12 @@ void TfrmMain::RebuildTree() {
       continue;
     }
     ++position;
-    const bool isOld = oldAt != old.end() && *oldAt == position;
-    if (isOld) ++oldAt;
     TVITEMA item{};
     item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
-    item.iImage = item.iSelectedImage = isOld ? kOldItemImage : kItemImage;
+    // Read through the const list: a status reached for change would be unshared from the
+    // snapshots.
+    const TSafeStatus& status = *std::as_const(session_).Document().GetSafeStatus(position);
+    item.iImage = item.iSelectedImage = ItemPicture(status);
     item.lParam = position;
     if (step != NodeStep::kKeep) {
       item.mask |= TVIF_TEXT;

@@ -28,14 +28,13 @@ void DocumentSession::OpenDocument(const std::string& fileName, double now) {
   currentFile_ = fileName;
   settings_.LastFile = currentFile_;
 
-  outOfDate_.clear();
   std::vector<std::string> oldTitles;
   if (settings_.CheckDate) {
     // Old: last changed on or before the day the password period began.
     const double limit = AddDays(-settings_.DateNum, now);
     for (int i = 1; i <= document_.ItemCount(); ++i) {
       if (CompareDays(limit, document_.GetItem(i)->Modified) != 1) {
-        outOfDate_.push_back(i);
+        document_.GetSafeStatus(i)->OutOfDate = true;
         oldTitles.push_back(document_.GetItem(i)->Title);
       }
     }
@@ -53,7 +52,6 @@ bool DocumentSession::NewDocument(const std::string& userName, const std::string
   document_.MasterPassword = ShortText(password);
   document_.PassHint = ShortText(hint);
   document_.NeedCheck = needCheck;
-  outOfDate_.clear();
   ui_.DocumentReplaced();
   return true;
 }
@@ -81,7 +79,6 @@ bool DocumentSession::CloseDocument() {
   settings_.LastFile = currentFile_;
   currentFile_.clear();
   changeCount_ = 0;
-  outOfDate_.clear();
   ClearHistory();
   ui_.DocumentReplaced();
   return true;
@@ -147,7 +144,6 @@ bool DocumentSession::Step(TUndoStack& from, TUndoStack& to, int change) {
   to.Push(std::move(snapshot));
   changeCount_ += change;
   document_.Assign(*target);
-  outOfDate_.clear();
   return true;
 }
 

@@ -49,8 +49,6 @@ class DocumentSession {
   bool NoDocument() const { return noDocument_; }
   const std::string& CurrentFile() const { return currentFile_; }
   int ChangeCount() const { return changeCount_; }
-  // Items marked out of date at the last open (1-based positions), for the tree's pictures.
-  const std::vector<int>& OutOfDateItems() const { return outOfDate_; }
 
   // Opens fileName, asking for its password; today is the day number of now.
   void OpenDocument(const std::string& fileName, double now);
@@ -105,7 +103,6 @@ class DocumentSession {
   std::string currentFile_;
   int changeCount_ = 0;
   bool quitting_ = false;
-  std::vector<int> outOfDate_;
 };
 
 }  // namespace kvl

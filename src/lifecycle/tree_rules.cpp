@@ -2,6 +2,10 @@
 
 namespace kvl {
 
+int ItemPicture(const TSafeStatus& status) {
+  return status.OutOfDate ? kOldItemPicture : kItemPicture;
+}
+
 std::vector<NodeStep> PlanTreeUpdate(const std::vector<std::string>& shown,
                                      const std::vector<std::string>& wanted) {
   std::vector<NodeStep> steps;

@@ -7,6 +7,7 @@
 
 #include "core/dates.h"
 #include "lifecycle/copy_rules.h"
+#include "lifecycle/tree_rules.h"
 #include "support/fake_services.h"
 
 namespace kvl {
@@ -89,6 +90,15 @@ class Session : public ::testing::Test {
     session_.Document().AddItem(item);
   }
 
+  // The picture of every item's node, in order.
+  std::vector<int> Pictures() const {
+    std::vector<int> pictures;
+    const TPassList& doc = session_.Document();
+    for (int i = 1; i <= doc.ItemCount(); ++i)
+      pictures.push_back(ItemPicture(*doc.GetSafeStatus(i)));
+    return pictures;
+  }
+
   Settings settings_;
   ScriptedUi ui_;
   MemoryFileSystem fs_;
@@ -105,13 +115,46 @@ TEST_F(Session, OpenRemindsOfOldPasswordsAndRecordsLastFile) {
   EXPECT_EQ(session_.ChangeCount(), 0);
   EXPECT_EQ(session_.Document().ItemCount(), 3);
   EXPECT_EQ(ui_.outOfDate, (std::vector<std::string>{"ancient", "limit"}));
-  EXPECT_EQ(session_.OutOfDateItems(), (std::vector<int>{1, 3}));
+  EXPECT_EQ(Pictures(), (std::vector<int>{kOldItemPicture, kItemPicture, kOldItemPicture}));
 
   settings_.CheckDate = false;
   ui_.outOfDate.clear();
   Open("a.kvl");
   EXPECT_TRUE(ui_.outOfDate.empty());
-  EXPECT_TRUE(session_.OutOfDateItems().empty());
+  EXPECT_EQ(Pictures(), (std::vector<int>{kItemPicture, kItemPicture, kItemPicture}));
+}
+
+// The old-item picture belongs to the item: it moves with it when another item goes in before
+// it, goes when the item is edited, comes back with an undone change, and never passes to an item
+// that takes an old item's place.
+TEST_F(Session, OldItemPicturesFollowTheirItems) {
+  WriteDocument("a.kvl", {{"Bank", 400}, {"Mail", 1}});
+  Open("a.kvl");
+  constexpr int kOld = kOldItemPicture, kNew = kItemPicture;
+  ASSERT_EQ(Pictures(), (std::vector<int>{kOld, kNew}));
+  TPassList& doc = session_.Document();
+  auto today = [](const char* title) {
+    TPassItem item;
+    item.Title = title;
+    item.Modified = EncodeDate(2026, 12, 15);
+    return item;
+  };
+
+  session_.BeginChange();
+  doc.AddItem(today("Alpha"));
+  EXPECT_EQ(Pictures(), (std::vector<int>{kNew, kOld, kNew}));
+
+  session_.BeginChange();
+  doc.EditItem(2, today("Bank"));
+  EXPECT_EQ(Pictures(), (std::vector<int>{kNew, kNew, kNew}));
+
+  ASSERT_TRUE(session_.Undo());
+  EXPECT_EQ(Pictures(), (std::vector<int>{kNew, kOld, kNew}));
+
+  session_.BeginChange();
+  doc.InitItems();
+  doc.AddItem(today("Bank"));
+  EXPECT_EQ(Pictures(), (std::vector<int>{kNew}));
 }
 
 TEST_F(Session, FailedOpensLeaveTheCurrentDocumentAlone) {
