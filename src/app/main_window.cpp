@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "win/resource_ids.h"
-#include "win/string_ids.h"
 #include "app/welcome_dialog.h"
 #include "core/burn.h"
 #include "core/dates.h"
@@ -17,6 +15,8 @@
 #include "settings/shared_utils.h"
 #include "skins/skin_art.h"
 #include "win/file_dialogs.h"
+#include "win/resource_ids.h"
+#include "win/string_ids.h"
 #include "win/text_resources.h"
 
 namespace kvl {
@@ -415,8 +415,11 @@ void TfrmMain::Execute(Action action) {
       // The other actions arrive with their own windows.
       break;
   }
-  SetEnabled(Action::Undo, session_.UndoStack().Count() > 0);
-  SetEnabled(Action::Redo, session_.RedoStack().Count() > 0);
+}
+
+void TfrmMain::UndoStacksChanged(bool canUndo, bool canRedo) {
+  SetEnabled(Action::Undo, canUndo);
+  SetEnabled(Action::Redo, canRedo);
 }
 
 void TfrmMain::actOpenExecute() {

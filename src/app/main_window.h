@@ -49,6 +49,7 @@ class TfrmMain final : public SessionUi {
   void ShowOpenFailed(const std::string& fileName, int result) override;
   void ShowOutOfDate(const std::vector<std::string>& titles) override;
   void DocumentReplaced() override;
+  void UndoStacksChanged(bool canUndo, bool canRedo) override;
   void BackupDocument(const std::string& fileName) override;
 
  private:

@@ -124,6 +124,7 @@ TUndoStack::PushResult DocumentSession::BeginChange() {
   const TUndoStack::PushResult result = undo_.Push(std::move(snapshot));
   ++changeCount_;
   redo_.Clear();
+  ReportStacks();
   return result;
 }
 
@@ -144,6 +145,7 @@ bool DocumentSession::Step(TUndoStack& from, TUndoStack& to, int change) {
   to.Push(std::move(snapshot));
   changeCount_ += change;
   document_.Assign(*target);
+  ReportStacks();
   return true;
 }
 
@@ -166,6 +168,11 @@ void DocumentSession::ApplyUndoLimit(int steps) {
 void DocumentSession::ClearHistory() {
   undo_.Clear();
   redo_.Clear();
+  ReportStacks();
+}
+
+void DocumentSession::ReportStacks() {
+  ui_.UndoStacksChanged(undo_.Count() > 0, redo_.Count() > 0);
 }
 
 }  // namespace kvl

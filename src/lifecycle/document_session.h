@@ -33,6 +33,9 @@ class SessionUi {
   virtual void ShowOutOfDate(const std::vector<std::string>& titles) = 0;
   // The document was opened, made or closed: the tree and the actions follow.
   virtual void DocumentReplaced() = 0;
+  // The undo or redo stack changed: Undo and Redo are enabled exactly when theirs holds a step.
+  // Told on every route that changes them, opens and closes included.
+  virtual void UndoStacksChanged(bool canUndo, bool canRedo) = 0;
   // Backup copies after a successful save, when they are on.
   virtual void BackupDocument(const std::string& /*fileName*/) {}
 };
@@ -91,6 +94,7 @@ class DocumentSession {
   bool SaveCurrentFile();
   bool Step(TUndoStack& from, TUndoStack& to, int change);
   void ClearHistory();
+  void ReportStacks();
 
   Settings& settings_;
   SessionUi& ui_;

@@ -24,6 +24,7 @@ class ScriptedUi final : public SessionUi {
   std::deque<std::optional<std::string>> passwords;
   std::vector<std::string> log;
   std::vector<std::string> outOfDate;
+  std::pair<bool, bool> stacks{true, true};  // Undo and Redo as last told
 
   SaveAnswer AskSaveChanges(const std::string& file) override {
     log.push_back("ask-save " + file);
@@ -43,6 +44,7 @@ class ScriptedUi final : public SessionUi {
   }
   void ShowOutOfDate(const std::vector<std::string>& titles) override { outOfDate = titles; }
   void DocumentReplaced() override { log.push_back("replaced"); }
+  void UndoStacksChanged(bool canUndo, bool canRedo) override { stacks = {canUndo, canRedo}; }
   void BackupDocument(const std::string& file) override { log.push_back("backup " + file); }
 
  private:
@@ -155,6 +157,30 @@ TEST_F(Session, OldItemPicturesFollowTheirItems) {
   doc.InitItems();
   doc.AddItem(today("Bank"));
   EXPECT_EQ(Pictures(), (std::vector<int>{kNew}));
+}
+
+// Undo and Redo follow the stacks on every route: a change, an undo, and every open, new and
+// close, wherever it was started from.
+TEST_F(Session, UndoAndRedoFollowTheStacksThroughOpensAndCloses) {
+  WriteDocument("a.kvl", {{"one", 1}});
+  using Stacks = std::pair<bool, bool>;
+  Open("a.kvl");
+  EXPECT_EQ(ui_.stacks, Stacks(false, false));
+  Change();
+  EXPECT_EQ(ui_.stacks, Stacks(true, false));
+  ASSERT_TRUE(session_.Undo());
+  EXPECT_EQ(ui_.stacks, Stacks(false, true));
+  ui_.saveAnswers.push_back(SaveAnswer::kNo);
+  Open("a.kvl");
+  EXPECT_EQ(ui_.stacks, Stacks(false, false));
+  Change();
+  ui_.saveAnswers.push_back(SaveAnswer::kNo);
+  ASSERT_TRUE(session_.NewDocument("Bo", "pw", "", false));
+  EXPECT_EQ(ui_.stacks, Stacks(false, false));
+  Change();
+  ui_.saveAnswers.push_back(SaveAnswer::kNo);
+  ASSERT_TRUE(session_.CloseDocument());
+  EXPECT_EQ(ui_.stacks, Stacks(false, false));
 }
 
 TEST_F(Session, FailedOpensLeaveTheCurrentDocumentAlone) {
