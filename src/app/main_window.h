@@ -106,6 +106,7 @@ class TfrmMain final : public SessionUi {
   void RestoreFromTray();
   void PopupMainMenu();
   HMENU BuildMainMenu();
+  void AppendAction(HMENU menu, Action action);
 
   void OpenDroppedFiles(HDROP drop);
 
