@@ -52,18 +52,10 @@ void TfrmMain::EnableItemActions(bool on) {
   }
 }
 
-void TfrmMain::BeginChange() {
-  switch (session_.BeginChange()) {
-    case TUndoStack::PushResult::kPushedAfterDroppingOldest:
-      win::ShowMessage(::GetDesktopWindow(), IDS_UNDO_MEMORY_LOW, IDS_CAPTION_WARNING,
-                       MB_OK | MB_ICONWARNING);
-      break;
-    case TUndoStack::PushResult::kDropped:
-      win::ShowMessage(::GetDesktopWindow(), IDS_UNDO_MEMORY_OUT, IDS_CAPTION_WARNING,
-                       MB_OK | MB_ICONWARNING);
-      break;
-    case TUndoStack::PushResult::kPushed: break;
-  }
+void TfrmMain::ShowUndoMemoryWarning(TUndoStack::PushResult result) {
+  const UINT text =
+      result == TUndoStack::PushResult::kDropped ? IDS_UNDO_MEMORY_OUT : IDS_UNDO_MEMORY_LOW;
+  win::ShowMessage(::GetDesktopWindow(), text, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING);
 }
 
 void TfrmMain::actInsertExecute() {

@@ -119,9 +119,7 @@ bool DocumentSession::SaveCurrentFile() {
 }
 
 TUndoStack::PushResult DocumentSession::BeginChange() {
-  auto snapshot = std::make_unique<TPassList>();
-  snapshot->Assign(document_);
-  const TUndoStack::PushResult result = undo_.Push(std::move(snapshot));
+  const TUndoStack::PushResult result = PushSnapshot(undo_);
   ++changeCount_;
   redo_.Clear();
   ReportStacks();
@@ -140,9 +138,7 @@ bool DocumentSession::Redo() {
 bool DocumentSession::Step(TUndoStack& from, TUndoStack& to, int change) {
   std::unique_ptr<TPassList> target = from.Pop();
   if (!target) return false;
-  auto snapshot = std::make_unique<TPassList>();
-  snapshot->Assign(document_);
-  to.Push(std::move(snapshot));
+  PushSnapshot(to);
   changeCount_ += change;
   document_.Assign(*target);
   ReportStacks();
@@ -169,6 +165,14 @@ void DocumentSession::ClearHistory() {
   undo_.Clear();
   redo_.Clear();
   ReportStacks();
+}
+
+TUndoStack::PushResult DocumentSession::PushSnapshot(TUndoStack& stack) {
+  auto snapshot = std::make_unique<TPassList>();
+  snapshot->Assign(document_);
+  const TUndoStack::PushResult result = stack.Push(std::move(snapshot));
+  if (result != TUndoStack::PushResult::kPushed) ui_.ShowUndoMemoryWarning(result);
+  return result;
 }
 
 void DocumentSession::ReportStacks() {

@@ -36,6 +36,9 @@ class SessionUi {
   // The undo or redo stack changed: Undo and Redo are enabled exactly when theirs holds a step.
   // Told on every route that changes them, opens and closes included.
   virtual void UndoStacksChanged(bool canUndo, bool canRedo) = 0;
+  // A snapshot found too little memory (never called with kPushed): a change, an undo and a redo
+  // warn alike.
+  virtual void ShowUndoMemoryWarning(TUndoStack::PushResult result) = 0;
   // Backup copies after a successful save, when they are on.
   virtual void BackupDocument(const std::string& /*fileName*/) {}
 };
@@ -95,6 +98,7 @@ class DocumentSession {
   bool Step(TUndoStack& from, TUndoStack& to, int change);
   void ClearHistory();
   void ReportStacks();
+  TUndoStack::PushResult PushSnapshot(TUndoStack& stack);
 
   Settings& settings_;
   SessionUi& ui_;

@@ -8,10 +8,16 @@
 #include "core/dates.h"
 #include "lifecycle/copy_rules.h"
 #include "lifecycle/tree_rules.h"
+#include "support/allocation_hook.h"
 #include "support/fake_services.h"
 
 namespace kvl {
 namespace {
+
+// While above 0, allocations of kFailingSize bytes (a block of a stack's snapshot queue) fail and
+// count down; see OnAllocation at the end of this file.
+int gFailingAllocations = 0;
+std::size_t gFailingSize = 0;
 
 using test::MemoryFileSystem;
 using test::SeededRandom;
@@ -25,6 +31,7 @@ class ScriptedUi final : public SessionUi {
   std::vector<std::string> log;
   std::vector<std::string> outOfDate;
   std::pair<bool, bool> stacks{true, true};  // Undo and Redo as last told
+  std::vector<TUndoStack::PushResult> warnings;
 
   SaveAnswer AskSaveChanges(const std::string& file) override {
     log.push_back("ask-save " + file);
@@ -43,6 +50,7 @@ class ScriptedUi final : public SessionUi {
     log.push_back("open-failed " + std::to_string(result) + " " + file);
   }
   void ShowOutOfDate(const std::vector<std::string>& titles) override { outOfDate = titles; }
+  void ShowUndoMemoryWarning(TUndoStack::PushResult result) override { warnings.push_back(result); }
   void DocumentReplaced() override { log.push_back("replaced"); }
   void UndoStacksChanged(bool canUndo, bool canRedo) override { stacks = {canUndo, canRedo}; }
   void BackupDocument(const std::string& file) override { log.push_back("backup " + file); }
@@ -181,6 +189,37 @@ TEST_F(Session, UndoAndRedoFollowTheStacksThroughOpensAndCloses) {
   ui_.saveAnswers.push_back(SaveAnswer::kNo);
   ASSERT_TRUE(session_.CloseDocument());
   EXPECT_EQ(ui_.stacks, Stacks(false, false));
+}
+
+// An undo pushes onto the redo stack as a change pushes onto the undo stack: when memory runs
+// short it warns the same way, and the step still happens.
+TEST_F(Session, UndoWarnsWhenItsSnapshotFindsNoMemory) {
+  using Result = TUndoStack::PushResult;
+  const struct {
+    int failures;
+    Result warning;
+  } cases[] = {{1, Result::kPushedAfterDroppingOldest}, {1000, Result::kDropped}};
+  for (const auto& c : cases) {
+    WriteDocument("a.kvl", {{"one", 1}});
+    ui_.saveAnswers.push_back(SaveAnswer::kNo);
+    Open("a.kvl");
+    // Undo until the redo stack's queue needs a new block, which is refused.
+    constexpr int kBlock = 512 / sizeof(void*);
+    // (Changes without items: a list of 32 items is a block's size too.)
+    for (int i = 0; i <= kBlock; ++i) session_.BeginChange();
+    gFailingSize = 512;
+    int undone = 0;
+    while (ui_.warnings.empty() && undone <= kBlock) {
+      gFailingAllocations = c.failures;
+      const bool stepped = session_.Undo();
+      gFailingAllocations = 0;
+      ASSERT_TRUE(stepped);
+      ++undone;
+    }
+    EXPECT_EQ(ui_.warnings, std::vector<Result>{c.warning}) << c.failures;
+    EXPECT_EQ(session_.ChangeCount(), kBlock + 1 - undone);
+    ui_.warnings.clear();
+  }
 }
 
 TEST_F(Session, FailedOpensLeaveTheCurrentDocumentAlone) {
@@ -413,3 +452,10 @@ TEST_F(Session, EndOfTheWindowsSession) {
 
 }  // namespace
 }  // namespace kvl
+
+void kvl::test::OnAllocation(std::size_t size) {
+  if (kvl::gFailingAllocations > 0 && size == kvl::gFailingSize) {
+    --kvl::gFailingAllocations;
+    throw std::bad_alloc();
+  }
+}
