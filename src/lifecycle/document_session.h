@@ -35,10 +35,10 @@ class SessionUi {
   virtual void DocumentReplaced() = 0;
   // The undo or redo stack changed: Undo and Redo are enabled exactly when theirs holds a step.
   // Told on every route that changes them, opens and closes included.
-  virtual void UndoStacksChanged(bool canUndo, bool canRedo) = 0;
+  virtual void UndoStacksChanged(bool /*canUndo*/, bool /*canRedo*/) {}
   // A snapshot found too little memory (never called with kPushed): a change, an undo and a redo
   // warn alike.
-  virtual void ShowUndoMemoryWarning(TUndoStack::PushResult result) = 0;
+  virtual void ShowUndoMemoryWarning(TUndoStack::PushResult /*result*/) {}
   // Backup copies after a successful save, when they are on.
   virtual void BackupDocument(const std::string& /*fileName*/) {}
 };
