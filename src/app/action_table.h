@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace kvl {
 
@@ -112,6 +113,24 @@ inline constexpr std::array<Action, 9> kDocumentActions = {
 // Enabled only while an item is selected.
 inline constexpr std::array<Action, 5> kItemActions = {Action::Edit, Action::Delete, Action::Report,
                                                        Action::CopyUser, Action::CopyPass};
+
+// An action's caption in a menu: the caption, then a tab and its shortcut text when it has one
+// ("&Insert...\tCtrl+Ins"). Every menu shows its actions this way.
+inline std::string MenuCaption(const ActionInfo& info) {
+  std::string caption = info.caption;
+  if (info.key == 0) return caption;
+  caption += '\t';
+  if (info.modifiers & kCtrl) caption += "Ctrl+";
+  if (info.modifiers & kAlt) caption += "Alt+";
+  switch (info.key) {
+    case kVkInsert: return caption + "Ins";
+    case kVkDelete: return caption + "Del";
+    case kVkF1: return caption + "F1";
+    case kVkF3: return caption + "F3";
+    case kVkF4: return caption + "F4";
+    default: return caption + static_cast<char>(info.key);
+  }
+}
 
 // The command id of an action in menus and shortcuts.
 inline constexpr int kFirstActionCommand = 100;

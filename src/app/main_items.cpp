@@ -1,5 +1,6 @@
 // The main window's item list: the tree and the five fields, the item actions, search and copy.
 #include <algorithm>
+#include <utility>
 
 #include "app/item_dialog.h"
 #include "app/main_window.h"
@@ -52,18 +53,10 @@ void TfrmMain::EnableItemActions(bool on) {
   }
 }
 
-void TfrmMain::BeginChange() {
-  switch (session_.BeginChange()) {
-    case TUndoStack::PushResult::kPushedAfterDroppingOldest:
-      win::ShowMessage(::GetDesktopWindow(), IDS_UNDO_MEMORY_LOW, IDS_CAPTION_WARNING,
-                       MB_OK | MB_ICONWARNING);
-      break;
-    case TUndoStack::PushResult::kDropped:
-      win::ShowMessage(::GetDesktopWindow(), IDS_UNDO_MEMORY_OUT, IDS_CAPTION_WARNING,
-                       MB_OK | MB_ICONWARNING);
-      break;
-    case TUndoStack::PushResult::kPushed: break;
-  }
+void TfrmMain::ShowUndoMemoryWarning(TUndoStack::PushResult result) {
+  const UINT text =
+      result == TUndoStack::PushResult::kDropped ? IDS_UNDO_MEMORY_OUT : IDS_UNDO_MEMORY_LOW;
+  win::ShowMessage(::GetDesktopWindow(), text, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING);
 }
 
 void TfrmMain::actInsertExecute() {
@@ -291,8 +284,6 @@ void TfrmMain::RebuildTree() {
     const TPassList& doc = session_.Document();
     for (int i = 1; i <= doc.ItemCount(); ++i) wanted.push_back(doc.GetItem(i)->Title);
   }
-  const std::vector<int>& old = session_.OutOfDateItems();
-  auto oldAt = old.begin();
   std::size_t cursor = 0;
   int position = 0;
   HTREEITEM previous = TVI_FIRST;
@@ -311,12 +302,12 @@ void TfrmMain::RebuildTree() {
       continue;
     }
     ++position;
-    const bool isOld = oldAt != old.end() && *oldAt == position;
-    if (isOld) ++oldAt;
     TVITEMA item{};
     item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
-    item.iImage = item.iSelectedImage =
-        ItemPicture(*session_.Document().GetSafeStatus(position), isOld);
+    // Read through the const list: a status reached for change would be unshared from the
+    // snapshots.
+    const TSafeStatus& status = *std::as_const(session_).Document().GetSafeStatus(position);
+    item.iImage = item.iSelectedImage = ItemPicture(status);
     item.lParam = position;
     if (step != NodeStep::kKeep) {
       item.mask |= TVIF_TEXT;

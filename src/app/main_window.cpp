@@ -319,7 +319,7 @@ void TfrmMain::FormCreate() {
     if (a == Action::Edit || a == Action::CopyUser || a == Action::Clear) {
       ::AppendMenuA(treeMenu_.get(), MF_SEPARATOR, 0, nullptr);
     }
-    ::AppendMenuA(treeMenu_.get(), MF_STRING, CommandOf(a), InfoOf(a).caption);
+    AppendAction(treeMenu_.get(), a);
   }
 
   ShowMenuIcons();
@@ -465,8 +465,11 @@ void TfrmMain::Execute(Action action) {
       // The other actions arrive with their own windows.
       break;
   }
-  SetEnabled(Action::Undo, session_.UndoStack().Count() > 0);
-  SetEnabled(Action::Redo, session_.RedoStack().Count() > 0);
+}
+
+void TfrmMain::UndoStacksChanged(bool canUndo, bool canRedo) {
+  SetEnabled(Action::Undo, canUndo);
+  SetEnabled(Action::Redo, canRedo);
 }
 
 void TfrmMain::actOpenExecute() {
@@ -653,25 +656,14 @@ void TfrmMain::RestoreFromTray() {
   ::SetForegroundWindow(hwnd_);
 }
 
+// Menus show an action with its shortcut and in its current state; SetEnabled keeps the state.
+void TfrmMain::AppendAction(HMENU menu, Action action) {
+  ::AppendMenuA(menu, MF_STRING | (Enabled(action) ? 0 : MF_GRAYED), CommandOf(action),
+                MenuCaption(InfoOf(action)).c_str());
+}
+
 HMENU TfrmMain::BuildMainMenu() {
-  auto add = [this](HMENU menu, Action a) {
-    const ActionInfo& info = InfoOf(a);
-    std::string caption = info.caption;
-    if (info.key != 0) {
-      caption += '\t';
-      if (info.modifiers & kCtrl) caption += "Ctrl+";
-      if (info.modifiers & kAlt) caption += "Alt+";
-      switch (info.key) {
-        case kVkInsert: caption += "Ins"; break;
-        case kVkDelete: caption += "Del"; break;
-        case kVkF1: caption += "F1"; break;
-        case kVkF3: caption += "F3"; break;
-        case kVkF4: caption += "F4"; break;
-        default: caption += static_cast<char>(info.key); break;
-      }
-    }
-    ::AppendMenuA(menu, MF_STRING | (Enabled(a) ? 0 : MF_GRAYED), CommandOf(a), caption.c_str());
-  };
+  auto add = [this](HMENU menu, Action a) { AppendAction(menu, a); };
   auto separator = [](HMENU menu) { ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr); };
   auto sub = [](HMENU menu, HMENU child, const char* caption) {
     ::AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(child), caption);

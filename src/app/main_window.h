@@ -63,6 +63,8 @@ class TfrmMain final : public SessionUi {
   void ShowOpenFailed(const std::string& fileName, int result) override;
   void ShowOutOfDate(const std::vector<std::string>& titles) override;
   void DocumentReplaced() override;
+  void UndoStacksChanged(bool canUndo, bool canRedo) override;
+  void ShowUndoMemoryWarning(TUndoStack::PushResult result) override;
   void BackupDocument(const std::string& fileName) override;
 
  private:
@@ -98,8 +100,9 @@ class TfrmMain final : public SessionUi {
   // Position of the selected item; 0 for the document node or no selection.
   int SelectedPosition() const;
   void SelectPosition(int position);
-  // The start of every change of the document: a snapshot for undo, with its warnings.
-  void BeginChange();
+  // The start of every change of the document: a snapshot for undo (its warnings arrive through
+  // ShowUndoMemoryWarning).
+  void BeginChange() { session_.BeginChange(); }
   void actQuitExecute();
 
   // Start-up work after the first showing.
@@ -124,6 +127,7 @@ class TfrmMain final : public SessionUi {
   void RestoreFromTray();
   void PopupMainMenu();
   HMENU BuildMainMenu();
+  void AppendAction(HMENU menu, Action action);
 
   void OpenDroppedFiles(HDROP drop);
 

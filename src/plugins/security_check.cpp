@@ -20,17 +20,6 @@ Rank RankOf(std::int64_t mark) {
   return Rank::kNormal;
 }
 
-int ItemPicture(const TSafeStatus& status, bool outOfDate) {
-  if (status.MarkCount > 0) {
-    switch (RankOf(SecurityMark(status.AverageMark))) {
-      case Rank::kDangerous: return kPictureRed;
-      case Rank::kNormal: return kPictureYellow;
-      case Rank::kSafe: return kPictureGreen;
-    }
-  }
-  return outOfDate ? kPictureRed : kPicturePlain;
-}
-
 void AddRating(TSafeStatus& status, const std::string& pluginName, std::int32_t points,
                const std::string& details) {
   const double count = status.MarkCount;
@@ -42,7 +31,12 @@ void AddRating(TSafeStatus& status, const std::string& pluginName, std::int32_t 
 
 void RunSecurityCheck(TPassList& document, PluginTable& table, PluginUi& ui,
                       const std::vector<CheckPlugin>& plugins, const std::vector<int>& positions) {
-  for (int k = 1; k <= document.ItemCount(); ++k) *document.GetSafeStatus(k) = TSafeStatus{};
+  // A new check forgets the last one's results; the out-of-date mark is the document's, not the
+  // check's, and stays.
+  for (int k = 1; k <= document.ItemCount(); ++k) {
+    TSafeStatus& status = *document.GetSafeStatus(k);
+    status = TSafeStatus{.OutOfDate = status.OutOfDate};
+  }
   std::vector<std::string> passwords;
   passwords.reserve(positions.size());
   for (int k : positions) passwords.push_back(document.GetItem(k)->Password);

@@ -20,14 +20,6 @@ enum class Rank { kDangerous, kNormal, kSafe };
 // Below 60 dangerous, from 80 safe, normal between.
 Rank RankOf(std::int64_t mark);
 
-// The item tree's pictures: plain, red (out of date, or dangerous), yellow (normal), green (safe).
-inline constexpr int kPicturePlain = 0;
-inline constexpr int kPictureRed = 1;
-inline constexpr int kPictureYellow = 2;
-inline constexpr int kPictureGreen = 3;
-// The picture an item shows: its rank once checked, else red when out of date, else plain.
-int ItemPicture(const TSafeStatus& status, bool outOfDate);
-
 // One rating added to an item's status: the running average, the count, and the plug-in's
 // explanation under its name.
 void AddRating(TSafeStatus& status, const std::string& pluginName, std::int32_t points,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lifecycle/tree_rules.h"
 #include "plugins/fake_plugins.h"
 
 namespace kvl {
@@ -39,15 +40,16 @@ TEST(SecurityCheckTest, PicturesFollowTheRankOnceChecked) {
     int picture;
   };
   const Case cases[] = {
-      {0, 0.0, false, kPicturePlain}, {0, 95.0, true, kPictureRed},
-      {1, 59.4, false, kPictureRed},  {2, 60.5, false, kPictureYellow},
-      {1, 79.5, true, kPictureGreen}, {1, 80.0, false, kPictureGreen},
+      {0, 0.0, false, kItemPicture},       {0, 95.0, true, kOldItemPicture},
+      {1, 59.4, false, kOldItemPicture},   {2, 60.5, false, kNormalItemPicture},
+      {1, 79.5, true, kSafeItemPicture},   {1, 80.0, false, kSafeItemPicture},
   };
   for (const Case& c : cases) {
     TSafeStatus status;
     status.MarkCount = c.count;
     status.AverageMark = c.average;
-    EXPECT_EQ(ItemPicture(status, c.old), c.picture) << c.count << " " << c.average;
+    status.OutOfDate = c.old;
+    EXPECT_EQ(ItemPicture(status), c.picture) << c.count << " " << c.average;
   }
 }
 
