@@ -35,7 +35,9 @@ void RunSecurityCheck(TPassList& document, PluginTable& table, PluginUi& ui,
   // check's, and stays.
   for (int k = 1; k <= document.ItemCount(); ++k) {
     TSafeStatus& status = *document.GetSafeStatus(k);
-    status = TSafeStatus{.OutOfDate = status.OutOfDate};
+    const bool outOfDate = status.OutOfDate;
+    status = TSafeStatus{};
+    status.OutOfDate = outOfDate;
   }
   std::vector<std::string> passwords;
   passwords.reserve(positions.size());
