@@ -135,6 +135,7 @@ class KorvaleAboutTest : public ::testing::Test {
     std::ofstream(folder_ / "Skins" / "AboutSpot" / "skin.ini", std::ios::binary) << kSkinIni;
     registry_.DeleteKeyTree(kProgramKey);
     auto settings = registry_.OpenKey(kSettingsKey, true);
+    registry_.OpenKey(kPluginsKey, true)->WriteNumber("Count", 0);  // no plug-ins to load
     settings->WriteNumber("ShowWelcome", 0);
     settings->WriteNumber("AutoLoad", 0);
     settings->WriteText("SkinName", "AboutSpot");

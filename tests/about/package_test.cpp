@@ -46,7 +46,8 @@ class PackageTest : public ::testing::Test {
 };
 
 TEST_F(PackageTest, HoldsTheProgramsHelpAndReadMe) {
-  for (const char* file : {"Korvale.exe", "Mintor.exe", "Korvale.chm", "readme.txt"}) {
+  for (const char* file : {"Korvale.exe", "Mintor.exe", "PlugHost.exe", "Korvale.chm", "readme.txt",
+                           "Plugins\\Dict.dll"}) {
     EXPECT_TRUE(fs::is_regular_file(kFolder / file)) << file;
   }
 }

@@ -39,6 +39,7 @@ class SkinPickerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     registry_.DeleteKeyTree(kProgramKey);
+    registry_.OpenKey(kPluginsKey, true)->WriteNumber("Count", 0);  // no plug-ins to load
     folder_ = fs::temp_directory_path() / "kvl-skins-e2e";
     fs::remove_all(folder_);
     fs::create_directories(skins());

@@ -183,6 +183,7 @@ class UpdateTest : public ::testing::Test {
 
   // Starts Korvale with the maker's site at site and opens the update check.
   void Start(const std::string& site) {
+    registry_.OpenKey(kPluginsKey, true)->WriteNumber("Count", 0);  // no plug-ins to load
     auto settings = registry_.OpenKey(kSettingsKey, true);
     settings->WriteText("MakerSite", site);
     settings->WriteNumber("ShowWelcome", 0);
