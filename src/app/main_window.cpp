@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "win/resource_ids.h"
-#include "win/string_ids.h"
 #include "app/welcome_dialog.h"
 #include "core/burn.h"
 #include "core/dates.h"
@@ -17,6 +15,8 @@
 #include "settings/shared_utils.h"
 #include "skins/skin_art.h"
 #include "win/file_dialogs.h"
+#include "win/resource_ids.h"
+#include "win/string_ids.h"
 #include "win/text_resources.h"
 
 namespace kvl {
@@ -400,6 +400,7 @@ void TfrmMain::Execute(Action action) {
     case Action::Saveas: session_.SaveAs(); break;
     case Action::Close: session_.CloseDocument(); break;
     case Action::Quit: actQuitExecute(); break;
+    case Action::Option: actOptionExecute(); break;
     case Action::Undo:
       if (session_.Undo()) RebuildTree();
       break;

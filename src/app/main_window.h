@@ -82,6 +82,10 @@ class TfrmMain final : public SessionUi {
   // The start of every change of the document: a snapshot for undo, with its warnings.
   void BeginChange();
   void actQuitExecute();
+  // The Options dialog, with the fill hotkey off while it is open (main_options.cpp).
+  void actOptionExecute();
+  void RegisterFillHotkey();
+  void UnregisterFillHotkey();
 
   // Start-up work after the first showing.
   void Timer1Timer();
