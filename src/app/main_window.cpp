@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "win/resource_ids.h"
+#include "win/string_ids.h"
 #include "app/welcome_dialog.h"
 #include "core/burn.h"
 #include "core/dates.h"
@@ -15,8 +17,6 @@
 #include "settings/shared_utils.h"
 #include "skins/skin_art.h"
 #include "win/file_dialogs.h"
-#include "win/resource_ids.h"
-#include "win/string_ids.h"
 #include "win/text_resources.h"
 
 namespace kvl {
