@@ -285,6 +285,8 @@ class TfrmOption final : public win::Dialog {
   // that goes, it moves to the first control of the new one.
   void ShowPage(int page, bool moveFocus) {
     TabCtrl_SetCurSel(Item(IDC_OPT_PAGES), page);
+    // The arrow keys on the tabs go on from the page shown.
+    TabCtrl_SetCurFocus(Item(IDC_OPT_PAGES), page);
     HWND focus = ::GetFocus();
     const bool focusOnPage = focus != nullptr && PageOfControl(::GetDlgCtrlID(focus)) >= 0;
     HWND first = nullptr;
