@@ -280,14 +280,20 @@ TEST_F(OptionsTest, ANewHotkeyIsStoredAndTaken) {
   OpenOptions();
   ShowPage(1);
   HWND hotkey = Control(IDC_OPT_HOTKEY);
-  ::PostMessageA(hotkey, WM_KEYDOWN, VK_CONTROL, 1);
-  ::PostMessageA(hotkey, WM_KEYDOWN, VK_SHIFT, 1);
-  ::PostMessageA(hotkey, WM_KEYDOWN, 'K', 1);
+  // Held down, as the control sees them: Ctrl, Shift, then K.
+  const UINT keys[] = {VK_CONTROL, VK_SHIFT, 'K'};
+  for (UINT key : keys) {
+    ::PostMessageA(hotkey, WM_KEYDOWN, key, 1 | ::MapVirtualKeyA(key, MAPVK_VK_TO_VSC) << 16);
+  }
   ASSERT_TRUE(WaitUntil([&] {
     return ::SendMessageA(hotkey, HKM_GETHOTKEY, 0, 0) ==
            MAKEWORD('K', HOTKEYF_CONTROL | HOTKEYF_SHIFT);
   }));
   EXPECT_TRUE(ApplyEnabled());
+  for (UINT key : keys) {
+    ::PostMessageA(hotkey, WM_KEYUP, key,
+                   1 | ::MapVirtualKeyA(key, MAPVK_VK_TO_VSC) << 16 | 3u << 30);
+  }
   Close(IDOK);
   EXPECT_EQ(Number(kKeysKey, "FillSys"), MOD_CONTROL | MOD_SHIFT);
   EXPECT_EQ(Number(kKeysKey, "FillMain"), 'K');
