@@ -32,7 +32,7 @@ constexpr Hint kHints[] = {
     {IDC_OPT_MACROS, IDS_OPT_HINT_MACROS},       {IDC_OPT_PATH1, IDS_OPT_HINT_PATH},
     {IDC_OPT_BROWSE1, IDS_OPT_HINT_BROWSE},      {IDC_OPT_PATH2, IDS_OPT_HINT_PATH},
     {IDC_OPT_BROWSE2, IDS_OPT_HINT_BROWSE},      {IDC_OPT_PATH3, IDS_OPT_HINT_PATH},
-    {IDC_OPT_BROWSE3, IDS_OPT_HINT_BROWSE},
+    {IDC_OPT_BROWSE3, IDS_OPT_HINT_BROWSE},      {IDC_OPT_PLUGINS, IDS_OPT_HINT_PLUGINS},
 };
 
 constexpr UINT kPageTitles[] = {IDS_OPT_PAGE_SYSTEM, IDS_OPT_PAGE_OPERATION, IDS_OPT_PAGE_BACKUP,
@@ -70,6 +70,9 @@ constexpr Check kChecks[] = {
     {IDC_OPT_FILL, &OptionControls::Fill},           {IDC_OPT_SHOW, &OptionControls::ShowItem},
     {IDC_OPT_BACKUP, &OptionControls::Backup},       {IDC_OPT_UPDATE, &OptionControls::Update},
 };
+
+// btnInstall, btnUninstall, btnConfig, btnActive.
+constexpr int kPluginLinks[] = {IDC_OPT_INSTALL, IDC_OPT_UNINSTALL, IDC_OPT_CONFIG, IDC_OPT_ACTIVE};
 
 constexpr int kExistingFileRadios[] = {IDC_OPT_RENAME, IDC_OPT_OVERWRITE, IDC_OPT_ASK};
 
@@ -172,6 +175,9 @@ class TfrmOption final : public win::Dialog {
       TabCtrl_InsertItem(tabs, i, &item);
     }
     for (const Hint& hint : kHints) win::AddHint(Item(hint.control), win::LoadText(hint.text));
+    for (std::size_t i = 0; i < pluginLinks_.size(); ++i) {
+      pluginLinks_[i].Attach(Item(kPluginLinks[i]), [] {});
+    }
     SetItemText(IDC_OPT_MOREPLUG, PluginPageAddress(settings_));
     btnMorePlug_.Attach(Item(IDC_OPT_MOREPLUG), PluginPageAddress(settings_),
                         win::LoadText(IDS_OPT_HINT_MOREPLUG));
@@ -335,6 +341,7 @@ class TfrmOption final : public win::Dialog {
   win::TUpDownEdit udHistory_;
   win::TUpDownEdit udDays_;
   win::LinkLabel btnMorePlug_;
+  std::array<win::LinkLabel, 4> pluginLinks_;
   win::UniqueHook ctrlTab_;
 };
 
