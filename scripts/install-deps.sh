@@ -7,7 +7,8 @@ packages=(
   cmake ninja-build g++ clang-14 libclang-rt-14-dev clang-format
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
-  wine64 xvfb xauth imagemagick xdotool python3
+  wine64 xvfb xauth imagemagick xdotool python3 fp-utils
+  john-data wamerican libtext-names-perl python3-zxcvbn
 )
 
 missing=()

@@ -2,11 +2,15 @@
 # Runs every test: native unit tests, the same under ASan and UBSan, the fuzz targets, the Windows
 # tests under Wine (x86_64), and the i686 build. Installs what the machine lacks first.
 #   KVL_FUZZ_SECONDS  seconds per fuzz target (default 60; 0 only replays the corpus)
+#
+# The Windows tests mostly wait on windows, so they run in two lanes, each with its own Wine prefix
+# and virtual display, while the fuzz targets and the i686 build use the processor.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${KVL_JOBS:-2}
+start=$SECONDS
 
-step() { printf '\n=== %s\n' "$*"; }
+step() { printf '\n=== %s (%d s in)\n' "$*" $((SECONDS - start)); }
 
 step "Dependencies"
 scripts/install-deps.sh
@@ -21,17 +25,41 @@ cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize -j "$jobs"
 
-step "Fuzz targets"
-scripts/fuzz.sh "${KVL_FUZZ_SECONDS:-60}"
-
-step "Windows x86_64 build and tests under Wine"
+step "Windows x86_64 build"
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 -j "$jobs"
-# Windows need a display: the whole Wine run, its desktop process included, gets a virtual one.
-xvfb-run -a -s "-screen 0 1024x768x24" scripts/wine-tests.sh build/win64
 
-step "Windows i686 build"
+step "Windows tests under Wine (two lanes), the fuzz targets and the i686 build"
+logs=build/test-logs
+mkdir -p "$logs"
+# The end-to-end suites of the second lane; everything else runs in the first.
+lane2='^(korvale_e2e_tests|mintor_e2e_tests)$'
+lane() {
+  local name=$1
+  shift
+  # Windows need a display: the whole Wine run, its desktop process included, gets a virtual one.
+  KVL_WINE_LANE=$name xvfb-run -a -s "-screen 0 1024x768x24" scripts/wine-tests.sh build/win64 "$@" \
+    >"$logs/wine-$name.log" 2>&1
+}
+lane 1 -E "$lane2" &
+lane1=$!
+lane 2 -R "$lane2" &
+lane2_pid=$!
+
+status=0
+scripts/fuzz.sh "${KVL_FUZZ_SECONDS:-60}" || status=1
 cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$jobs"
+cmake --build --preset win32 -j 1 || status=1
+# 32-bit programs cannot run here: the plug-in's export table is checked in the file.
+tests/plugins/dict/check_exports.sh i686-w64-mingw32-objdump build/win32/bin/Plugins/Dict.dll || status=1
+
+for n in 1 2; do
+  pid=$lane1
+  [ $n = 2 ] && pid=$lane2_pid
+  if wait "$pid"; then result=passed; else result=FAILED; status=1; fi
+  step "Wine lane $n: $result"
+  cat "$logs/wine-$n.log"
+done
+[ $status = 0 ] || { step "Some tests FAILED"; exit 1; }
 
 step "All tests passed"

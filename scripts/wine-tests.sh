@@ -6,7 +6,7 @@
 set -euo pipefail
 build=$1
 shift
-prefix=$(cd "$build" && pwd)/wineprefix
+prefix=$(cd "$build" && pwd)/wineprefix${KVL_WINE_LANE:+-$KVL_WINE_LANE}
 scripts=$(dirname "$0")
 "$scripts/wine-prefix.sh" start "$prefix"
 trap '"$scripts/wine-prefix.sh" stop "$prefix"' EXIT

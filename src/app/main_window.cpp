@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-#include "win/resource_ids.h"
-#include "win/string_ids.h"
+#include "about/about_box.h"
 #include "app/welcome_dialog.h"
 #include "core/burn.h"
 #include "core/dates.h"
@@ -16,7 +15,10 @@
 #include "settings/path_text.h"
 #include "settings/shared_utils.h"
 #include "skins/skin_art.h"
+#include "update/update_dialog.h"
 #include "win/file_dialogs.h"
+#include "win/resource_ids.h"
+#include "win/string_ids.h"
 #include "win/text_resources.h"
 
 namespace kvl {
@@ -412,6 +414,10 @@ void TfrmMain::Execute(Action action) {
     case Action::KVLWeb: ShellOpen(settings_.MakerSite + "/redirect/kvl.htm"); break;
     case Action::MoreSkin: ShellOpen(settings_.MakerSite + "/redirect/kvlskin.htm"); break;
     case Action::Mail: ShellOpen("mailto:" + settings_.SupportMail); break;
+    case Action::Update: update::ShowUpdateDialog(hwnd_, settings_.MakerSite); break;
+    case Action::About:
+      about::ShowKorvaleAbout(hwnd_, settings_.MakerSite, "mailto:" + settings_.SupportMail);
+      break;
     default:
       // The other actions arrive with their own windows.
       break;

@@ -1,6 +1,6 @@
 #include "generator/mintor_window.h"
 
-#include "about/mintor_about.h"
+#include "about/about_box.h"
 #include "core/burn.h"
 #include "generator/mintor_ids.h"
 #include "generator/mintor_settings.h"

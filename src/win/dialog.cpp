@@ -10,14 +10,14 @@ Dialog::~Dialog() {
 
 INT_PTR Dialog::RunModal(HWND owner) {
   modeless_ = false;
-  return ::DialogBoxParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId_), owner,
-                           Procedure, reinterpret_cast<LPARAM>(this));
+  return ::DialogBoxParamA(Module(), MAKEINTRESOURCEA(templateId_), owner, Procedure,
+                           reinterpret_cast<LPARAM>(this));
 }
 
 bool Dialog::CreateModeless(HWND owner) {
   modeless_ = true;
-  return ::CreateDialogParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId_), owner,
-                              Procedure, reinterpret_cast<LPARAM>(this)) != nullptr;
+  return ::CreateDialogParamA(Module(), MAKEINTRESOURCEA(templateId_), owner, Procedure,
+                              reinterpret_cast<LPARAM>(this)) != nullptr;
 }
 
 std::string Dialog::ItemText(int id) const {

@@ -13,6 +13,8 @@ namespace kvl::win {
 class Dialog {
  public:
   explicit Dialog(int templateId) : templateId_(templateId) {}
+  // A template from another module's resources (a plug-in DLL's own dialogs).
+  Dialog(int templateId, HINSTANCE module) : templateId_(templateId), module_(module) {}
   virtual ~Dialog();
   Dialog(const Dialog&) = delete;
   Dialog& operator=(const Dialog&) = delete;
@@ -57,10 +59,12 @@ class Dialog {
   virtual void OnDestroyed() {}
 
  private:
+  HINSTANCE Module() const { return module_ != nullptr ? module_ : ::GetModuleHandleA(nullptr); }
   static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
 
   int templateId_;
+  HINSTANCE module_ = nullptr;  // null: the program's own resources
   HWND hwnd_ = nullptr;
   bool modeless_ = false;
 };

@@ -13,7 +13,7 @@ constexpr UINT_PTR kSubclassId = 1;
 
 }  // namespace
 
-void AddHint(HWND control, const std::string& text) {
+HWND AddHint(HWND control, const std::string& text) {
   const HWND dialog = ::GetParent(control);
   const HWND hint =
       ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
@@ -27,6 +27,7 @@ void AddHint(HWND control, const std::string& text) {
   std::string copy = text;  // the tool keeps its own copy
   tool.lpszText = copy.data();
   ::SendMessageA(hint, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  return hint;
 }
 
 LinkLabel::~LinkLabel() {

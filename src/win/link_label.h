@@ -11,8 +11,8 @@
 namespace kvl::win {
 
 // Shows text while the mouse rests on control. The hint window belongs to the control's dialog
-// and goes with it.
-void AddHint(HWND control, const std::string& text);
+// and goes with it; it is returned for a later change of the text (TTM_UPDATETIPTEXT).
+HWND AddHint(HWND control, const std::string& text);
 
 class LinkLabel {
  public:

@@ -1,12 +1,13 @@
-// The link label's looks follow the mouse, and Mintor's about box shows the maker's addresses.
+// The link label's looks follow the mouse, and both about boxes show the program and the maker's
+// addresses.
 #include "win/link_label.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "about/mintor_about.h"
-#include "about/mintor_about_ids.h"
+#include "about/about_box.h"
+#include "about/about_ids.h"
 #include "e2e/driver.h"
 
 namespace kvl {
@@ -41,21 +42,42 @@ TEST(LinkLabel, TurnsRedUnderTheMouseAndBlueAgainWhenItLeaves) {
   ::DestroyWindow(parent);
 }
 
-TEST(MintorAbout, ShowsTheAddressesAndClosesWithOK) {
-  std::string web, mail, caption;
-  std::thread closer([&] {
-    const HWND box = e2e::WaitForWindow({::GetCurrentProcessId(), "#32770", "About", {}});
-    if (box == nullptr) return;
-    caption = e2e::Text(box);
-    web = e2e::Text(e2e::Child(box, IDC_LBL_WEB));
-    mail = e2e::Text(e2e::Child(box, IDC_LBL_MAIL));
-    e2e::Click(e2e::Child(box, IDOK));
-  });
-  about::ShowMintorAbout(nullptr, "https://www.example.com", "mailto:help@example.com");
-  closer.join();
-  EXPECT_EQ(caption, "About");
-  EXPECT_EQ(web, "https://www.example.com");
-  EXPECT_EQ(mail, "help@example.com");
+// Both programs' boxes, shown in this process: the name in bold Tahoma 19 pixels high, the
+// version, and the maker's addresses (the mail address shown without its scheme).
+TEST(AboutBox, ShowsNameVersionAndAddresses) {
+  struct Case {
+    void (*show)(HWND, const std::string&, const std::string&);
+    const char* name;
+    const char* version;
+  };
+  for (const Case& c : {Case{about::ShowKorvaleAbout, "Korvale", "Version: 3.0  Build: 20030801"},
+                        Case{about::ShowMintorAbout, "Mintor", "Version: 2.0"}}) {
+    std::string caption, name, version, web, mail;
+    LOGFONTA font{};
+    std::thread closer([&] {
+      const HWND box = e2e::WaitForWindow({::GetCurrentProcessId(), "#32770", "About", {}});
+      if (box == nullptr) return;
+      caption = e2e::Text(box);
+      name = e2e::Text(e2e::Child(box, IDC_PRODUCT_NAME));
+      version = e2e::Text(e2e::Child(box, IDC_VERSION));
+      web = e2e::Text(e2e::Child(box, IDC_ABOUT_WEB));
+      mail = e2e::Text(e2e::Child(box, IDC_ABOUT_MAIL));
+      const auto shown = reinterpret_cast<HFONT>(
+          ::SendMessageA(e2e::Child(box, IDC_PRODUCT_NAME), WM_GETFONT, 0, 0));
+      ::GetObjectA(shown, sizeof font, &font);
+      e2e::Click(e2e::Child(box, IDOK));
+    });
+    c.show(nullptr, "https://www.example.com", "mailto:help@example.com");
+    closer.join();
+    EXPECT_EQ(caption, "About");
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(version, c.version);
+    EXPECT_EQ(web, "https://www.example.com");
+    EXPECT_EQ(mail, "help@example.com");
+    EXPECT_STREQ(font.lfFaceName, "Tahoma") << c.name;
+    EXPECT_EQ(font.lfHeight, -19) << c.name;
+    EXPECT_EQ(font.lfWeight, FW_BOLD) << c.name;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,588 @@
+#include "plugins/dict/estimator.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <map>
+
+namespace kvl::dict {
+namespace {
+
+// Below this the parts of a split password would be cheaper than guessing it whole, which no
+// attacker can exploit: a part of one character costs at least 10 guesses, a longer part 50.
+constexpr double kMinLog10SingleChar = 1.0;
+constexpr double kMinLog10Part = 1.69897;  // log10(50)
+// Every further part of a split costs an attacker at least this many extra guesses (log10 of
+// 10,000), so that many small parts do not undercut one plain part.
+constexpr double kLog10PerExtraPart = 4.0;
+// Years and dates are guessed outward from the reference year, at least this many years wide.
+constexpr int kMinYearSpace = 20;
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsLower(char c) {
+  return c >= 'a' && c <= 'z';
+}
+bool IsUpper(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+char ToLower(char c) {
+  return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+double Log10Choose(int n, int k) {
+  if (k < 0 || k > n) return -std::numeric_limits<double>::infinity();
+  return (std::lgamma(n + 1.0) - std::lgamma(k + 1.0) - std::lgamma(n - k + 1.0)) / std::log(10.0);
+}
+
+// log10 of the sum of C(n, i) for i = 1..limit: the ways to pick which of n places are the
+// changed ones, up to limit changes.
+double Log10ChangePlaces(int n, int limit) {
+  double sum = 0;
+  for (int i = 1; i <= limit; ++i) sum += std::pow(10.0, Log10Choose(n, i));
+  return sum > 0 ? std::log10(sum) : 0.0;
+}
+
+double Log10Add(double a, double b) {
+  const double high = std::max(a, b);
+  return high + std::log10(std::pow(10.0, a - high) + std::pow(10.0, b - high));
+}
+
+// ---- Dictionary words ---------------------------------------------------------------------
+
+struct CaseInfo {
+  CaseChange change;
+  double log10Variations;
+};
+
+CaseInfo CaseOf(std::string_view token) {
+  int upper = 0, lower = 0;
+  for (char c : token) {
+    upper += IsUpper(c);
+    lower += IsLower(c);
+  }
+  if (upper == 0) return {CaseChange::None, 0};
+  if (lower == 0) return {CaseChange::AllUpper, std::log10(2.0)};
+  if (upper == 1 && IsUpper(token.front())) return {CaseChange::FirstUpper, std::log10(2.0)};
+  return {CaseChange::Mixed, Log10ChangePlaces(upper + lower, std::min(upper, lower))};
+}
+
+// The letters a digit or symbol commonly stands for.
+std::string_view LettersFor(char c) {
+  switch (c) {
+    case '4':
+    case '@': return "a";
+    case '8': return "b";
+    case '(':
+    case '{':
+    case '[':
+    case '<': return "c";
+    case '3': return "e";
+    case '6':
+    case '9': return "g";
+    case '1':
+    case '|': return "il";
+    case '!': return "i";
+    case '0': return "o";
+    case '$':
+    case '5': return "s";
+    case '+': return "t";
+    case '7': return "lt";
+    case '%': return "x";
+    case '2': return "z";
+    default: return {};
+  }
+}
+
+// Enough to undo any realistic set of substitutions without letting a long run of digits
+// explode into thousands of lookups.
+constexpr std::size_t kMaxSubstitutionSets = 32;
+
+class Matcher {
+ public:
+  Matcher(std::string_view password, const WordLists& lists, const EstimatorOptions& options,
+          std::map<std::string, double, std::less<>>& memo)
+      : pw_(password), lists_(lists), options_(options), memo_(memo) {}
+
+  std::vector<Match> All() {
+    Dictionary();
+    Keyboard();
+    Sequences();
+    Repeats();
+    Dates();
+    return std::move(matches_);
+  }
+
+ private:
+  Match& Add(PatternKind kind, std::size_t begin, std::size_t end, double log10Guesses) {
+    Match m;
+    m.kind = kind;
+    m.begin = begin;
+    m.end = end;
+    m.log10Guesses = log10Guesses;
+    m.text = std::string(pw_.substr(begin, end - begin));
+    return matches_.emplace_back(std::move(m));
+  }
+
+  void Dictionary() {
+    const std::size_t longest = lists_.LongestWord();
+    for (std::size_t i = 0; i < pw_.size(); ++i) {
+      std::string lower;
+      for (std::size_t j = i; j < pw_.size() && j - i < longest; ++j) {
+        lower.push_back(ToLower(pw_[j]));
+        const std::string_view token = pw_.substr(i, j + 1 - i);
+        const CaseInfo caseInfo = CaseOf(token);
+        LookUp(i, j + 1, lower, false, caseInfo, {});
+        if (lower.size() >= 3) {
+          std::string reversed(lower.rbegin(), lower.rend());
+          if (reversed != lower) LookUp(i, j + 1, reversed, true, caseInfo, {});
+        }
+        if (lower.size() >= 3) Substitutions(i, j + 1, lower, caseInfo);
+      }
+    }
+  }
+
+  struct Substitution {
+    char from;
+    char to;
+  };
+
+  void Substitutions(std::size_t begin, std::size_t end, const std::string& lower,
+                     const CaseInfo& caseInfo) {
+    std::vector<char> changeable;
+    for (char c : lower) {
+      if (!LettersFor(c).empty() &&
+          std::find(changeable.begin(), changeable.end(), c) == changeable.end()) {
+        changeable.push_back(c);
+      }
+    }
+    if (changeable.empty()) return;
+    std::vector<Substitution> chosen(changeable.size());
+    std::size_t sets = 0;
+    // Every combination of one letter per changeable character, odometer style.
+    std::vector<std::size_t> pick(changeable.size(), 0);
+    while (sets++ < kMaxSubstitutionSets) {
+      std::string word = lower;
+      for (std::size_t k = 0; k < changeable.size(); ++k) {
+        chosen[k] = {changeable[k], LettersFor(changeable[k])[pick[k]]};
+        std::replace(word.begin(), word.end(), chosen[k].from, chosen[k].to);
+      }
+      // A token made only of substituted characters ("1337") is a number, not a word.
+      if (std::any_of(word.begin(), word.end(), [&](char c) {
+            return std::find(changeable.begin(), changeable.end(), c) == changeable.end() &&
+                   std::find(lower.begin(), lower.end(), c) != lower.end();
+          })) {
+        LookUp(begin, end, word, false, caseInfo, chosen);
+      }
+      std::size_t k = 0;
+      while (k < pick.size() && ++pick[k] == LettersFor(changeable[k]).size()) pick[k++] = 0;
+      if (k == pick.size()) break;
+    }
+  }
+
+  void LookUp(std::size_t begin, std::size_t end, const std::string& word, bool reversed,
+              const CaseInfo& caseInfo, const std::vector<Substitution>& substitutions) {
+    constexpr std::array<ListKind, 3> kinds{ListKind::Passwords, ListKind::Words, ListKind::Names};
+    const std::array<bool, 3> enabled{options_.usePasswords, options_.useWords, options_.useNames};
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+      if (!enabled[k]) continue;
+      const auto rank = lists_.Rank(kinds[k], word);
+      if (!rank) continue;
+      double log10Guesses = std::log10(static_cast<double>(*rank)) + caseInfo.log10Variations;
+      if (reversed) log10Guesses += std::log10(2.0);
+      int substituted = 0;
+      bool digitsOnly = true, symbolsOnly = true;
+      const std::string_view token = pw_.substr(begin, end - begin);
+      for (const Substitution& s : substitutions) {
+        int subbed = 0, plain = 0;
+        for (char c : token) {
+          subbed += c == s.from;
+          plain += ToLower(c) == s.to;
+        }
+        substituted += subbed;
+        (IsDigit(s.from) ? symbolsOnly : digitsOnly) = false;
+        log10Guesses += plain == 0 ? std::log10(2.0)
+                                   : Log10ChangePlaces(subbed + plain, std::min(subbed, plain));
+      }
+      Match& m = Add(PatternKind::Dictionary, begin, end, log10Guesses);
+      m.word = word;
+      m.list = kinds[k];
+      m.reversed = reversed;
+      m.caseChange = caseInfo.change;
+      m.substituted = substituted;
+      m.substitutedDigitsOnly = substituted > 0 && digitsOnly;
+      m.substitutedSymbolsOnly = substituted > 0 && symbolsOnly;
+    }
+  }
+
+  // ---- Keyboard walks ---------------------------------------------------------------------
+
+  struct Key {
+    int x = 0, y = 0;
+    bool shifted = false;
+    bool present = false;
+  };
+
+  struct Layout {
+    std::array<Key, 256> keys{};
+    bool halfStep = false;  // rows slanted by half a key (typing keys) or in a grid (keypad)
+    double log10Starts = 0;
+    double log10Degree = 0;
+
+    bool Adjacent(const Key& a, const Key& b) const {
+      if (!a.present || !b.present) return false;
+      const int dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
+      if (halfStep) return (dy == 0 && dx == 2) || (dy == 1 && dx == 1);
+      return (dx | dy) != 0 && dx <= 1 && dy <= 1;
+    }
+  };
+
+  static Layout MakeLayout(const std::vector<std::string_view>& rows,
+                           const std::vector<int>& shifts, bool halfStep) {
+    Layout layout;
+    layout.halfStep = halfStep;
+    int keyCount = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      // Each key is its plain and its shifted character; a space leaves a key out.
+      for (std::size_t k = 0; k + 1 < rows[r].size() + 1; k += 2) {
+        const char plain = rows[r][k];
+        const char shifted = k + 1 < rows[r].size() ? rows[r][k + 1] : ' ';
+        const int x = shifts[r] + static_cast<int>(k / 2) * (halfStep ? 2 : 1);
+        for (char c : {plain, shifted}) {
+          if (c == ' ') continue;
+          Key& key = layout.keys[static_cast<unsigned char>(c)];
+          key = {x, static_cast<int>(r), c == shifted && shifted != plain, true};
+        }
+        if (plain != ' ') ++keyCount;
+      }
+    }
+    int pairs = 0;
+    for (const Key& a : layout.keys) {
+      if (!a.present || a.shifted) continue;
+      for (const Key& b : layout.keys) pairs += !b.shifted && layout.Adjacent(a, b);
+    }
+    layout.log10Starts = std::log10(static_cast<double>(keyCount));
+    layout.log10Degree = std::log10(static_cast<double>(pairs) / keyCount);
+    return layout;
+  }
+
+  static const std::array<Layout, 2>& Layouts() {
+    static const std::array<Layout, 2> layouts{
+        MakeLayout({"`~1!2@3#4$5%6^7&8*9(0)-_=+", "qQwWeErRtTyYuUiIoOpP[{]}\\|",
+                    "aAsSdDfFgGhHjJkKlL;:'\"", "zZxXcCvVbBnNmM,<.>/?"},
+                   {0, 3, 4, 5}, true),
+        MakeLayout({"  //**--", "778899++", "445566", "112233", "00  .."}, {0, 0, 0, 0, 0}, false),
+    };
+    return layouts;
+  }
+
+  void Keyboard() {
+    for (const Layout& layout : Layouts()) {
+      for (std::size_t i = 0; i + 2 < pw_.size(); ++i) {
+        std::size_t j = i;
+        int turns = 0, shifted = 0;
+        int lastDx = 0, lastDy = 0;
+        auto key = [&](std::size_t at) { return layout.keys[static_cast<unsigned char>(pw_[at])]; };
+        shifted += key(i).shifted;
+        while (j + 1 < pw_.size() && layout.Adjacent(key(j), key(j + 1))) {
+          const int dx = key(j + 1).x - key(j).x, dy = key(j + 1).y - key(j).y;
+          if (j == i || dx != lastDx || dy != lastDy) ++turns;
+          lastDx = dx;
+          lastDy = dy;
+          shifted += key(++j).shifted;
+        }
+        const int length = static_cast<int>(j - i + 1);
+        if (length < 3) continue;
+        double sum = 0;
+        for (int n = 2; n <= length; ++n) {
+          for (int t = 1; t <= std::min(turns, n - 1); ++t) {
+            sum += std::pow(
+                10.0, Log10Choose(n - 1, t - 1) + layout.log10Starts + t * layout.log10Degree);
+          }
+        }
+        double log10Guesses = std::log10(sum);
+        const int unshifted = length - shifted;
+        if (shifted > 0) {
+          log10Guesses += unshifted == 0 ? std::log10(2.0)
+                                         : Log10ChangePlaces(length, std::min(shifted, unshifted));
+        }
+        Add(PatternKind::Keyboard, i, j + 1, log10Guesses);
+      }
+    }
+  }
+
+  // ---- Sequences ----------------------------------------------------------------------------
+
+  static int ClassOf(char c) { return IsDigit(c) ? 1 : IsLower(c) ? 2 : IsUpper(c) ? 3 : 0; }
+
+  void Sequences() {
+    for (std::size_t i = 0; i + 2 < pw_.size(); ++i) {
+      const int step = pw_[i + 1] - pw_[i];
+      if (step == 0 || std::abs(step) > 5 || ClassOf(pw_[i]) == 0) continue;
+      std::size_t j = i + 1;
+      while (j < pw_.size() && pw_[j] - pw_[j - 1] == step && ClassOf(pw_[j]) == ClassOf(pw_[i]))
+        ++j;
+      if (j - i < 3) continue;
+      const char first = pw_[i];
+      double base = std::string_view("aAzZ019").find(first) != std::string_view::npos ? 4
+                    : IsDigit(first)                                                  ? 10
+                    : IsLower(first)                                                  ? 26
+                                                                                      : 52;
+      if (step < 0) base *= 2;
+      Add(PatternKind::Sequence, i, j, std::log10(base * static_cast<double>(j - i)));
+    }
+  }
+
+  // ---- Repeats ------------------------------------------------------------------------------
+
+  void Repeats() {
+    for (std::size_t i = 0; i + 1 < pw_.size(); ++i) {
+      std::size_t bestPeriod = 0, bestCount = 0;
+      for (std::size_t p = 1; i + 2 * p <= pw_.size(); ++p) {
+        const std::string_view base = pw_.substr(i, p);
+        // A repeat that would reach one character further left started earlier: that one
+        // covers this (and a run of one character is not read again from every position).
+        if (i > 0 && pw_[i - 1] == pw_[i - 1 + p]) continue;
+        std::size_t count = 1;
+        while (i + (count + 1) * p <= pw_.size() && pw_.substr(i + count * p, p) == base) ++count;
+        if (count >= 2 && count * p > bestCount * bestPeriod) {
+          bestPeriod = p;
+          bestCount = count;
+        }
+      }
+      if (bestCount < 2) continue;
+      const std::string_view base = pw_.substr(i, bestPeriod);
+      double baseLog10;
+      if (auto known = memo_.find(base); known != memo_.end()) {
+        baseLog10 = known->second;
+      } else {
+        baseLog10 = EstimateGuessesWith(base, lists_, options_, memo_);
+        memo_.emplace(std::string(base), baseLog10);
+      }
+      Match& m = Add(PatternKind::Repeat, i, i + bestCount * bestPeriod,
+                     baseLog10 + std::log10(static_cast<double>(bestCount)));
+      m.repeatCount = static_cast<int>(bestCount);
+      m.repeatLength = bestPeriod;
+    }
+  }
+
+  // ---- Dates and years ----------------------------------------------------------------------
+
+  double YearSpace(int year) const {
+    return static_cast<double>(std::max(std::abs(year - options_.referenceYear), kMinYearSpace));
+  }
+
+  static int Number(std::string_view digits) {
+    int n = 0;
+    for (char c : digits) n = n * 10 + (c - '0');
+    return n;
+  }
+
+  // A year of two or four digits; 0 when it is none.
+  static int YearOf(std::string_view digits) {
+    const int n = Number(digits);
+    if (digits.size() == 4) return n >= 1000 && n <= 2050 ? n : 0;
+    if (digits.size() == 2) return n > 50 ? 1900 + n : 2000 + n;
+    return 0;
+  }
+
+  // The best reading of three numbers as a date, year first or last; false when none is valid.
+  bool ReadDate(std::string_view a, std::string_view b, std::string_view c, Match& date) const {
+    struct Reading {
+      std::string_view year, month, day;
+    };
+    const Reading readings[] = {{a, b, c}, {c, b, a}, {c, a, b}};
+    bool found = false;
+    for (const Reading& r : readings) {
+      if (r.month.size() > 2 || r.day.size() > 2) continue;
+      const int year = YearOf(r.year), month = Number(r.month), day = Number(r.day);
+      if (year == 0 || month < 1 || month > 12 || day < 1 || day > 31) continue;
+      if (!found || YearSpace(year) < YearSpace(date.year)) {
+        date.year = year;
+        date.month = month;
+        date.day = day;
+        found = true;
+      }
+    }
+    return found;
+  }
+
+  void Dates() {
+    for (std::size_t i = 0; i < pw_.size(); ++i) {
+      for (std::size_t length = 4; length <= 10 && i + length <= pw_.size(); ++length) {
+        const std::string_view token = pw_.substr(i, length);
+        Match date;
+        bool found = false, separated = false;
+        if (std::all_of(token.begin(), token.end(), IsDigit)) {
+          if (length == 4 && (token.starts_with("19") || token.starts_with("20"))) {
+            const int year = Number(token);
+            Add(PatternKind::Year, i, i + length, std::log10(YearSpace(year))).year = year;
+          }
+          for (std::size_t x = 1; x <= 4 && x + 2 <= length && length <= 8; ++x) {
+            for (std::size_t y = 1; y <= 4 && x + y + 1 <= length; ++y) {
+              if (length - x - y > 4) continue;
+              found |= ReadDate(token.substr(0, x), token.substr(x, y), token.substr(x + y), date);
+            }
+          }
+        } else {
+          const std::size_t s1 = token.find_first_not_of("0123456789");
+          const std::size_t s2 =
+              s1 == std::string_view::npos ? s1 : token.find_first_not_of("0123456789", s1 + 1);
+          const std::string_view separators = " /\\_.-";
+          if (s2 != std::string_view::npos && s1 > 0 && s2 > s1 + 1 && s2 + 1 < length &&
+              token[s1] == token[s2] && separators.find(token[s1]) != std::string_view::npos &&
+              token.find_first_not_of("0123456789", s2 + 1) == std::string_view::npos) {
+            found = ReadDate(token.substr(0, s1), token.substr(s1 + 1, s2 - s1 - 1),
+                             token.substr(s2 + 1), date);
+            separated = true;
+          }
+        }
+        if (!found) continue;
+        double log10Guesses = std::log10(YearSpace(date.year) * 365.0);
+        if (separated) log10Guesses += std::log10(4.0);
+        Match& m = Add(PatternKind::Date, i, i + length, log10Guesses);
+        m.year = date.year;
+        m.month = date.month;
+        m.day = date.day;
+      }
+    }
+  }
+
+ public:
+  static double EstimateGuessesWith(std::string_view password, const WordLists& lists,
+                                    const EstimatorOptions& options,
+                                    std::map<std::string, double, std::less<>>& memo);
+
+ private:
+  std::string_view pw_;
+  const WordLists& lists_;
+  const EstimatorOptions& options_;
+  std::map<std::string, double, std::less<>>& memo_;
+  std::vector<Match> matches_;
+};
+
+double Log10Factorial(std::size_t n) {
+  return std::lgamma(static_cast<double>(n) + 1.0) / std::log(10.0);
+}
+
+// The split of the password into parts that needs the fewest guesses: with l parts of g1..gl
+// guesses, an attacker trying every arrangement needs about l! * g1 * ... * gl guesses, plus a
+// toll for each part beyond the first. Runs of characters no pattern explains are guessed
+// character by character, ten guesses a character.
+Estimate Cheapest(std::string_view pw, std::vector<Match> matches) {
+  const std::size_t n = pw.size();
+  Estimate result;
+  if (n == 0) return result;
+  for (Match& m : matches) {
+    if (m.end - m.begin == n) continue;
+    m.log10Guesses =
+        std::max(m.log10Guesses, m.end - m.begin == 1 ? kMinLog10SingleChar : kMinLog10Part);
+  }
+  std::vector<std::vector<std::size_t>> endingAt(n + 1);
+  for (std::size_t k = 0; k < matches.size(); ++k) endingAt[matches[k].end].push_back(k);
+  // An unexplained run starts at the beginning or right after a match, never after another run.
+  std::vector<std::size_t> runStarts{0};
+  for (std::size_t k = 1; k <= n; ++k) {
+    if (!endingAt[k].empty()) runStarts.push_back(k);
+  }
+
+  // State: position k, part count l, whether the last part is an unexplained run.
+  constexpr double kNone = std::numeric_limits<double>::infinity();
+  struct Step {
+    double log10Product = kNone;
+    std::size_t from = 0;  // position the last part starts at
+    int fromRun = 0;       // state flag of the previous position
+    long match = -1;       // the last part's match, -1 for an unexplained run
+  };
+  auto at = [n](std::size_t k, std::size_t l, int run) {
+    return (k * (n + 1) + l) * 2 + static_cast<std::size_t>(run);
+  };
+  std::vector<Step> steps((n + 1) * (n + 1) * 2);
+  steps[at(0, 0, 0)].log10Product = 0;
+  auto runLog10 = [n](std::size_t length) {
+    const double plain = static_cast<double>(length);
+    return length == n ? plain : std::max(plain, length == 1 ? std::log10(11.0) : std::log10(51.0));
+  };
+  for (std::size_t k = 1; k <= n; ++k) {
+    for (std::size_t l = 1; l <= k; ++l) {
+      for (std::size_t index : endingAt[k]) {
+        const Match& m = matches[index];
+        for (int run = 0; run < 2; ++run) {
+          const Step& prev = steps[at(m.begin, l - 1, run)];
+          if (prev.log10Product == kNone) continue;
+          Step& here = steps[at(k, l, 0)];
+          const double product = prev.log10Product + m.log10Guesses;
+          if (product < here.log10Product) here = {product, m.begin, run, static_cast<long>(index)};
+        }
+      }
+      for (std::size_t i : runStarts) {
+        if (i >= k) break;
+        const Step& prev = steps[at(i, l - 1, 0)];
+        if (prev.log10Product == kNone) continue;
+        Step& here = steps[at(k, l, 1)];
+        const double product = prev.log10Product + runLog10(k - i);
+        if (product < here.log10Product) here = {product, i, 0, -1};
+      }
+    }
+  }
+  double best = kNone;
+  std::size_t bestParts = 0;
+  int bestRun = 0;
+  for (std::size_t l = 1; l <= n; ++l) {
+    for (int run = 0; run < 2; ++run) {
+      const double product = steps[at(n, l, run)].log10Product;
+      if (product == kNone) continue;
+      const double total = l == 1 ? product
+                                  : Log10Add(Log10Factorial(l) + product,
+                                             kLog10PerExtraPart * static_cast<double>(l - 1));
+      if (total < best) {
+        best = total;
+        bestParts = l;
+        bestRun = run;
+      }
+    }
+  }
+  result.log10Guesses = best;
+  std::size_t k = n, l = bestParts;
+  int run = bestRun;
+  while (l > 0) {
+    const Step& step = steps[at(k, l, run)];
+    if (step.match >= 0) {
+      result.parts.push_back(matches[static_cast<std::size_t>(step.match)]);
+    } else {
+      Match m;
+      m.begin = step.from;
+      m.end = k;
+      m.log10Guesses = runLog10(k - step.from);
+      m.text = std::string(pw.substr(step.from, k - step.from));
+      result.parts.push_back(std::move(m));
+    }
+    k = step.from;
+    run = step.fromRun;
+    --l;
+  }
+  std::reverse(result.parts.begin(), result.parts.end());
+  return result;
+}
+
+double Matcher::EstimateGuessesWith(std::string_view password, const WordLists& lists,
+                                    const EstimatorOptions& options,
+                                    std::map<std::string, double, std::less<>>& memo) {
+  Matcher matcher(password, lists, options, memo);
+  return Cheapest(password, matcher.All()).log10Guesses;
+}
+
+}  // namespace
+
+Estimate EstimateGuesses(std::string_view password, const WordLists& lists,
+                         const EstimatorOptions& options) {
+  password = password.substr(0, kMaxPasswordLength);
+  std::map<std::string, double, std::less<>> memo;
+  Matcher matcher(password, lists, options, memo);
+  return Cheapest(password, matcher.All());
+}
+
+}  // namespace kvl::dict

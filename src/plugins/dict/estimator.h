@@ -1,0 +1,58 @@
+// Estimates how many guesses an attacker who knows common passwords, words, names and the usual
+// patterns (keyboard walks, sequences, repeats, dates) needs to find a password: the password is
+// cut into the matches that make it cheapest to guess, and the guesses of the parts multiply.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plugins/dict/word_lists.h"
+
+namespace kvl::dict {
+
+// Longer passwords are cut to this many bytes, as every text of a document is.
+inline constexpr std::size_t kMaxPasswordLength = 255;
+
+struct EstimatorOptions {
+  bool usePasswords = true;
+  bool useWords = true;
+  bool useNames = true;
+  // Dates and years are guessed outward from this year (passed in so that results are repeatable).
+  int referenceYear = 2026;
+};
+
+enum class PatternKind { Dictionary, Keyboard, Sequence, Repeat, Date, Year, Bruteforce };
+enum class CaseChange { None, FirstUpper, AllUpper, Mixed };
+
+struct Match {
+  PatternKind kind = PatternKind::Bruteforce;
+  std::size_t begin = 0;  // byte range [begin, end) of the password
+  std::size_t end = 0;
+  double log10Guesses = 0;  // guesses for this part alone, as a power of ten
+  std::string text;         // the password's own bytes of this part
+  // Dictionary parts.
+  std::string word;  // the listed word (lower case, substitutions undone, as listed)
+  ListKind list = ListKind::Passwords;
+  bool reversed = false;
+  CaseChange caseChange = CaseChange::None;
+  int substituted = 0;  // characters standing for a letter ("4" for "a")
+  bool substitutedDigitsOnly = false;
+  bool substitutedSymbolsOnly = false;
+  // Repeats: how often the base repeats; the base is text's first repeatLength bytes.
+  int repeatCount = 0;
+  std::size_t repeatLength = 0;
+  // Dates and years.
+  int year = 0, month = 0, day = 0;
+};
+
+struct Estimate {
+  double log10Guesses = 0;
+  std::vector<Match> parts;  // in password order, covering it whole
+};
+
+Estimate EstimateGuesses(std::string_view password, const WordLists& lists,
+                         const EstimatorOptions& options);
+
+}  // namespace kvl::dict

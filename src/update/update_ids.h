@@ -1,0 +1,37 @@
+// Numbers of the update check's texts and resources (update_dialog.rc). Plain numbers, so that
+// the portable rules and their tests can name the texts too.
+#pragma once
+
+#define IDS_UPDATE_CHECK 600
+#define IDS_UPDATE_CHECK_HINT 601
+#define IDS_UPDATE_ABORT 602
+#define IDS_UPDATE_ABORT_HINT 603
+#define IDS_UPDATE_READING 604
+#define IDS_UPDATE_READING_FORMAT 605
+#define IDS_UPDATE_DONE 606
+#define IDS_UPDATE_ABORTED 607
+#define IDS_UPDATE_FAILED 608
+#define IDS_UPDATE_ANALYSING 609
+#define IDS_UPDATE_AVAILABLE 610
+#define IDS_UPDATE_NAME 611
+#define IDS_UPDATE_VERSION 612
+#define IDS_UPDATE_DATE 613
+#define IDS_UPDATE_SIZE 614
+#define IDS_UPDATE_BRIEF 615
+#define IDS_UPDATE_TOTAL 616
+#define IDS_UPDATE_FINISHED 617
+#define IDS_UPDATE_NOT_WEB 618
+#define IDS_UPDATE_RESULT_HINT 619
+#define IDS_UPDATE_SOFTS_HINT 620
+#define IDS_UPDATE_VIEW_HINT 621
+#define IDS_UPDATE_DOWN_HINT 622
+#define IDS_UPDATE_COPY_HINT 623
+
+#define IDD_UPDATE 3300
+#define IDC_UPD_RESULT 3301
+#define IDC_UPD_SOFTS 3302
+#define IDC_UPD_VIEW 3303
+#define IDC_UPD_DOWN 3304
+#define IDC_UPD_COPY 3305
+#define IDC_UPD_CHECK 3306
+#define IDC_UPD_HELP 3307

@@ -1,0 +1,228 @@
+#include "plugins/dict/estimator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "plugins/dict/rating.h"
+#include "settings/memory_key_store.h"
+
+namespace kvl::dict {
+namespace {
+
+constexpr int kYear = 2026;
+
+const WordLists& Lists() {
+  return WordLists::Builtin();
+}
+
+DictSettings NoMinimum() {
+  DictSettings s;
+  s.MinLength = 0;
+  return s;
+}
+
+Rating Rate(const std::string& password, const DictSettings& settings = NoMinimum()) {
+  return RatePassword(password, Lists(), settings, kYear);
+}
+
+std::vector<PatternKind> KindsOf(const std::string& password) {
+  std::vector<PatternKind> kinds;
+  for (const Match& m : EstimateGuesses(password, Lists(), {}).parts) kinds.push_back(m.kind);
+  return kinds;
+}
+
+TEST(DictWordLists, BuiltInListsHoldTheirSourcesWithRanks) {
+  EXPECT_GT(Lists().Size(ListKind::Passwords), 3000u);
+  EXPECT_GT(Lists().Size(ListKind::Words), 50000u);
+  EXPECT_GT(Lists().Size(ListKind::Names), 5000u);
+  // The password list is ranked by how often each was seen: "123456" leads it.
+  EXPECT_EQ(Lists().Rank(ListKind::Passwords, "123456"), 1u);
+  EXPECT_LT(*Lists().Rank(ListKind::Passwords, "password"), 10u);
+  EXPECT_TRUE(Lists().Rank(ListKind::Words, "staple"));
+  EXPECT_LT(*Lists().Rank(ListKind::Names, "james"), *Lists().Rank(ListKind::Names, "ezekiel"));
+  EXPECT_FALSE(Lists().Rank(ListKind::Words, "Staple")) << "lists hold lower case only";
+  EXPECT_FALSE(Lists().Rank(ListKind::Passwords, "k#8tq!vr2m@zx5lp"));
+}
+
+TEST(DictWordLists, FrontCodedEntriesUnpackAndCutDataStopsCleanly) {
+  // "car" rank 3, "cart" (shares 3) rank 200, "dog" rank 1.
+  const unsigned char bytes[] = {0,    'c',  'a', 'r', 0,   3,   3, 't', 0,
+                                 0xC8, 0x01, 0,   'd', 'o', 'g', 0, 1};
+  const unsigned char flat[] = {0, 'o', 'n', 'e', 0, 2, 'l', 'y', 0};
+  for (std::size_t cut : {sizeof bytes, std::size_t{10}}) {
+    const PackedList packed[kListCount] = {
+        {bytes, cut, true, 0}, {flat, sizeof flat, false, 77}, {bytes, 0, true, 0}};
+    const WordLists lists(packed);
+    EXPECT_EQ(lists.Rank(ListKind::Passwords, "car"), 3u);
+    EXPECT_EQ(lists.Rank(ListKind::Passwords, "cart"),
+              cut == sizeof bytes ? std::optional(200u) : std::nullopt);
+    EXPECT_EQ(lists.Rank(ListKind::Passwords, "dog"),
+              cut == sizeof bytes ? std::optional(1u) : std::nullopt);
+    EXPECT_EQ(lists.Rank(ListKind::Words, "only"), 77u);
+    EXPECT_EQ(lists.Size(ListKind::Names), 0u);
+  }
+}
+
+TEST(DictRating, MarksFollowThePowerOfTenOfTheGuesses) {
+  const std::pair<double, int> cases[] = {{-1, 0},      {0, 0},     {5.99, 59},   {6.0, 59},
+                                          {6.0001, 60}, {7.95, 79}, {8.0, 79},    {8.01, 80},
+                                          {9.5, 94},    {10.0, 99}, {10.01, 100}, {40, 100}};
+  for (auto [log10Guesses, mark] : cases)
+    EXPECT_EQ(MarkForGuesses(log10Guesses), mark) << log10Guesses;
+}
+
+// Each row: a password, the words its explanation must contain, and the range of its mark.
+struct Explained {
+  std::string password;
+  std::vector<std::string> says;
+  int lowest, highest;
+};
+
+TEST(DictRating, RecognisedPatternsAreExplained) {
+  const Explained cases[] = {
+      {"dragon", {"the common password \"dragon\""}, 0, 30},
+      {"dr4g0n", {"the common password \"dragon\" with two letters changed to digits"}, 0, 40},
+      {"Dragon", {"\"dragon\" with a capital first letter"}, 0, 30},
+      {"DRAGON", {"\"dragon\" in capitals"}, 0, 30},
+      {"enihsnus", {"\"sunshine\" written backwards"}, 0, 40},
+      {"p@$$word", {"\"password\" with three letters changed to symbols"}, 0, 40},
+      {"P4$$word",
+       {"\"password\"",
+        "capital first letter and with three letters changed to digits and symbols"},
+       0,
+       50},
+      {"staple", {"the English word \"staple\""}, 0, 50},
+      {"ezekiel", {"the name \"ezekiel\""}, 0, 50},
+      {"qwertyuiop", {"the keyboard walk \"qwertyuiop\""}, 0, 40},
+      {"zxcvfdsa", {"the keyboard walk \"zxcvfdsa\""}, 0, 59},
+      {"3698741", {"the keyboard walk \"3698741\""}, 0, 59},
+      {"abcdefgh", {"the sequence \"abcdefgh\""}, 0, 30},
+      {"97531", {"the sequence \"97531\""}, 0, 30},
+      {"xyzxyzxyzxyz", {"\"xyz\" repeated four times"}, 0, 40},
+      {"12.05.1987", {"the date \"12.05.1987\""}, 0, 59},
+      {"19870512", {"the date \"19870512\""}, 0, 59},
+      {"sunshine1999", {"\"sunshine\"", "the year 1999"}, 0, 59},
+      {"k#8Tq!vR2m@Zx5Lp", {"No common word or pattern found", "Hard to guess."}, 80, 100},
+      {"correcthorsebatterystaple", {"\"correct\"", "\"battery\"", "\"staple\""}, 80, 100},
+  };
+  for (const Explained& c : cases) {
+    const Rating r = Rate(c.password);
+    for (const std::string& part : c.says) {
+      EXPECT_NE(r.explanation.find(part), std::string::npos) << c.password << ": " << r.explanation;
+    }
+    EXPECT_GE(r.mark, c.lowest) << c.password << ": " << r.explanation;
+    EXPECT_LE(r.mark, c.highest) << c.password << ": " << r.explanation;
+  }
+}
+
+TEST(DictRating, AdviceFollowsTheRank) {
+  EXPECT_NE(Rate("dragon").explanation.find("Use a longer password"), std::string::npos);
+  const Rating fair = Rate("xq7mp2kz");  // eight random characters: 10^8 guesses, mark 79
+  EXPECT_EQ(fair.mark, 79);
+  EXPECT_NE(fair.explanation.find("A few more random characters would make it safe."),
+            std::string::npos);
+  EXPECT_NE(Rate("k#8Tq!vR2m@Zx5Lp").explanation.find("Hard to guess."), std::string::npos);
+}
+
+TEST(DictRating, ShortPasswordsAreDangerousWhateverTheirGuesses) {
+  DictSettings s;
+  s.MinLength = 12;
+  const Rating r = Rate("k#8Tq!vR2m@", s);
+  EXPECT_EQ(r.mark, 59);
+  EXPECT_EQ(r.explanation.rfind("Shorter than 12 characters. ", 0), 0u) << r.explanation;
+  EXPECT_GE(Rate("k#8Tq!vR2m@Zx", s).mark, 80);
+  const Rating empty = Rate("");
+  EXPECT_EQ(empty.mark, 0);
+  EXPECT_NE(empty.explanation.find("empty"), std::string::npos);
+}
+
+TEST(DictRating, WordListsLeftOutAreNotLookedIn) {
+  DictSettings s = NoMinimum();
+  s.UsePasswords = false;
+  s.UseWords = false;
+  const Rating r = Rate("dragon", s);
+  EXPECT_EQ(r.explanation.find("\"dragon\""), std::string::npos) << r.explanation;
+  EXPECT_GT(r.mark, Rate("dragon").mark);
+  s.UseNames = false;
+  EXPECT_EQ(Rate("jennifer", s).explanation.find("the name"), std::string::npos);
+}
+
+TEST(DictEstimator, TheCheapestSplitCoversThePasswordInOrder) {
+  const struct {
+    std::string password;
+    std::vector<PatternKind> kinds;
+  } cases[] = {
+      {"dragon1987", {PatternKind::Dictionary, PatternKind::Year}},
+      {"qwerty!!!", {PatternKind::Dictionary, PatternKind::Repeat}},
+      {"abcd12/05/1999", {PatternKind::Sequence, PatternKind::Date}},
+      {"zq!", {PatternKind::Bruteforce}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KindsOf(c.password), c.kinds) << c.password;
+
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    std::string password(random() % 40, ' ');
+    for (char& ch : password) ch = "aZ9!qwe1987dragon./"[random() % 19];
+    const Estimate e = EstimateGuesses(password, Lists(), {});
+    std::size_t at = 0;
+    for (const Match& m : e.parts) {
+      EXPECT_EQ(m.begin, at) << password;
+      EXPECT_GT(m.end, m.begin) << password;
+      at = m.end;
+    }
+    EXPECT_EQ(at, password.size()) << password;
+    // Never more than guessing every character: a known part only lowers the count.
+    EXPECT_LE(e.log10Guesses, std::max<double>(static_cast<double>(password.size()), 1.0) + 1e-9)
+        << password;
+  }
+}
+
+TEST(DictRating, ExplanationsFitTheBufferWhateverThePassword) {
+  const std::string busy = "dragon1987qwertyabcdef!!!!" + std::string(10, 'x') + "12/05/1999";
+  std::string mixed;
+  for (const char* part :
+       {"Sunshine", "2001",   "!",    "zxcvbn",  "#",      "dragon", "12.05.1999",
+        "%",        "abcdef", "^",    "Michael", "&",      "qazwsx", "*",
+        "monkey",   "(",      "1987", ")",       "asdfgh", "-",      "Password",
+        "=",        "98765",  "+",    "jessica"}) {
+    mixed += part;
+  }
+  std::string high(255, '\xE9');
+  for (const std::string& p : {busy + busy + busy, mixed, high, std::string(1, '\0') + "dragon"}) {
+    const Rating r = Rate(p);
+    EXPECT_LE(r.explanation.size(), kMaxExplanation) << p;
+    EXPECT_GE(r.mark, 0);
+    EXPECT_LE(r.mark, 100);
+  }
+  EXPECT_NE(Rate(mixed).explanation.find(", and more."), std::string::npos)
+      << Rate(mixed).explanation;
+}
+
+TEST(DictSettingsStore, SavedSettingsComeBackAndBadValuesFallBack) {
+  MemoryKeyStore store;
+  EXPECT_EQ(LoadDictSettings(store), DictSettings{});
+  DictSettings chosen;
+  chosen.MinLength = 12;
+  chosen.UseWords = false;
+  ASSERT_TRUE(SaveDictSettings(store, chosen));
+  EXPECT_EQ(LoadDictSettings(store), chosen);
+
+  auto key = store.OpenKey(kSettingsKey, true);
+  key->WriteNumber("MinLength", 500);
+  key->WriteText("UseNames", "no");  // wrong type: the default stays
+  const DictSettings loaded = LoadDictSettings(store);
+  EXPECT_EQ(loaded.MinLength, kMinLengthHighest);
+  EXPECT_TRUE(loaded.UseNames);
+  key->WriteNumber("MinLength", -3);
+  EXPECT_EQ(LoadDictSettings(store).MinLength, 0);
+
+  store.lockedKeys.push_back(kSettingsKey);
+  EXPECT_FALSE(SaveDictSettings(store, chosen));
+}
+
+}  // namespace
+}  // namespace kvl::dict
