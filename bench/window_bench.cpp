@@ -28,13 +28,13 @@
 #include <vector>
 
 #include "app/action_table.h"
-#include "win/resource_ids.h"
 #include "bench_items.h"
 #include "core/dates.h"
 #include "core/pass_list.h"
 #include "e2e/driver.h"
 #include "settings/registry_store.h"
 #include "settings/settings.h"
+#include "win/resource_ids.h"
 
 namespace kvl::e2e {
 namespace {
@@ -266,6 +266,7 @@ int main(int argc, char** argv) {
     auto settings = registry.OpenKey(kSettingsKey, true);
     settings->WriteNumber("ShowWelcome", 0);
     settings->WriteNumber("AutoBack", 0);
+    registry.OpenKey(kPluginsKey, true)->WriteNumber("Count", 0);  // no plug-ins to load
   }
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kvl-window-bench";
   std::filesystem::create_directories(folder);

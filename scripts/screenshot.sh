@@ -2,6 +2,7 @@
 # Starts Korvale under Wine on a virtual display with a sample document and writes PNG pictures
 # of the open dialog and of the main window with an item selected:
 #   build/screenshots/open-dialog.png, build/screenshots/main-window.png
+# then one of the main window in each shipped skin: build/screenshots/skin-<name>.png
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -10,7 +11,7 @@ jobs=${KVL_JOBS:-2}
 if [ -z "${KVL_SCREENSHOT_INNER:-}" ]; then
   scripts/install-deps.sh
   cmake --preset native >/dev/null && cmake --build --preset native -j "$jobs" --target kvl
-  cmake --preset win64 >/dev/null && cmake --build --preset win64 -j "$jobs" --target Korvale Mintor
+  cmake --preset win64 >/dev/null && cmake --build --preset win64 -j "$jobs" --target Korvale Mintor kvl_shipped_skins
   mkdir -p build/screenshots
   rm -f build/screenshots/sample.kvl
   today=$(date +%F)
@@ -44,4 +45,23 @@ eval "$(xdotool getwindowgeometry --shell "$main")"
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/main-window.png"
 xdotool key ctrl+q
 wait
-echo "Screenshots: $out/open-dialog.png $out/main-window.png"
+
+# The same document in each shipped skin, chosen through the stored setting before each start.
+for folder in build/win64/bin/Skins/*/; do
+  skin=$(basename "$folder")
+  scripts/wine-run.sh reg add 'HKCU\Software\Tessaron\Korvale\Settings' /v SkinName /t REG_SZ \
+    /d "$skin" /f >/dev/null
+  scripts/wine-run.sh build/win64/bin/Korvale.exe "Z:${out//\//\\}\\sample.kvl" &
+  dialog=$(xdotool search --sync --name '^Open$' | head -n 1)
+  xdotool type --window "$dialog" --delay 20 "sample-master"
+  xdotool key --window "$dialog" Return
+  main=$(xdotool search --sync --name '^Korvale$' | head -n 1)
+  sleep 2
+  xdotool key Down
+  sleep 1
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/skin-$skin.png"
+  xdotool key ctrl+q
+  wait
+done
+echo "Screenshots: $out/open-dialog.png $out/main-window.png $out/skin-*.png"

@@ -33,7 +33,7 @@ step "Windows tests under Wine (two lanes), the fuzz targets and the i686 build"
 logs=build/test-logs
 mkdir -p "$logs"
 # The end-to-end suites of the second lane; everything else runs in the first.
-lane2='^(korvale_e2e_tests|mintor_e2e_tests)$'
+lane2='^(korvale_e2e_tests|mintor_e2e_tests|plugins_e2e_tests)$'
 lane() {
   local name=$1
   shift
@@ -50,8 +50,9 @@ status=0
 scripts/fuzz.sh "${KVL_FUZZ_SECONDS:-60}" || status=1
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j 1 || status=1
-# 32-bit programs cannot run here: the plug-in's export table is checked in the file.
-tests/plugins/dict/check_exports.sh i686-w64-mingw32-objdump build/win32/bin/Plugins/Dict.dll || status=1
+# 32-bit programs cannot run here: a 32-bit plug-in's export table is checked in the file.
+scripts/check-exports.sh build/win32/bin/Plugins/Dict.dll \
+  build/win32/tests/plugins/test_plugins/test_plugin.dll || status=1
 
 for n in 1 2; do
   pid=$lane1

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace kvl {
 
@@ -36,8 +37,10 @@ enum class Action {
   Update,
   About,
   Find,
+  CopyUser,
+  CopyPass,
 };
-inline constexpr std::size_t kActionCount = 27;
+inline constexpr std::size_t kActionCount = 29;
 
 // Modifier bits of a shortcut.
 inline constexpr std::uint8_t kCtrl = 1;
@@ -92,6 +95,10 @@ inline constexpr std::array<ActionInfo, kActionCount> kActions = {{
     {Action::Update, "actUpdate", "Check for &Update...", "Check for update online", 0, 0, 22},
     {Action::About, "actAbout", "&About...", "About Korvale", 0, 0, 24},
     {Action::Find, "actFind", "&Search...", "Search", 0, kVkF3, -1},
+    {Action::CopyUser, "actCopyUser", "Copy user &name",
+     "Copy the user name of the current item to the clipboard", kCtrl, 'B', -1},
+    {Action::CopyPass, "actCopyPass", "Copy &password",
+     "Copy the password of the current item to the clipboard", kCtrl, 'C', -1},
 }};
 
 inline constexpr const ActionInfo& InfoOf(Action a) {
@@ -104,8 +111,26 @@ inline constexpr std::array<Action, 9> kDocumentActions = {
     Action::Insert, Action::Clear,  Action::Find, Action::Security};
 
 // Enabled only while an item is selected.
-inline constexpr std::array<Action, 3> kItemActions = {Action::Edit, Action::Delete,
-                                                       Action::Report};
+inline constexpr std::array<Action, 5> kItemActions = {Action::Edit, Action::Delete, Action::Report,
+                                                       Action::CopyUser, Action::CopyPass};
+
+// An action's caption in a menu: the caption, then a tab and its shortcut text when it has one
+// ("&Insert...\tCtrl+Ins"). Every menu shows its actions this way.
+inline std::string MenuCaption(const ActionInfo& info) {
+  std::string caption = info.caption;
+  if (info.key == 0) return caption;
+  caption += '\t';
+  if (info.modifiers & kCtrl) caption += "Ctrl+";
+  if (info.modifiers & kAlt) caption += "Alt+";
+  switch (info.key) {
+    case kVkInsert: return caption + "Ins";
+    case kVkDelete: return caption + "Del";
+    case kVkF1: return caption + "F1";
+    case kVkF3: return caption + "F3";
+    case kVkF4: return caption + "F4";
+    default: return caption + static_cast<char>(info.key);
+  }
+}
 
 // The command id of an action in menus and shortcuts.
 inline constexpr int kFirstActionCommand = 100;

@@ -1,11 +1,9 @@
 // The main window's item list: the tree and the five fields, the item actions, search and copy.
 #include <algorithm>
-#include <cmath>
+#include <utility>
 
 #include "app/item_dialog.h"
 #include "app/main_window.h"
-#include "win/resource_ids.h"
-#include "win/string_ids.h"
 #include "core/burn.h"
 #include "core/dates.h"
 #include "lifecycle/copy_rules.h"
@@ -13,16 +11,17 @@
 #include "lifecycle/open_dialog.h"
 #include "lifecycle/search_rules.h"
 #include "lifecycle/tree_rules.h"
+#include "plugins/security_check.h"
+#include "plugins/security_windows.h"
 #include "win/file_dialogs.h"
+#include "win/resource_ids.h"
+#include "win/string_ids.h"
 #include "win/text_resources.h"
 
 namespace kvl {
 namespace {
 
 using skins::Field;
-
-constexpr int kItemImage = 0;
-constexpr int kOldItemImage = 1;
 
 constexpr Field kItemFields[] = {Field::Title, Field::Name, Field::Pass, Field::Date,
                                  Field::Comment};
@@ -54,18 +53,10 @@ void TfrmMain::EnableItemActions(bool on) {
   }
 }
 
-void TfrmMain::BeginChange() {
-  switch (session_.BeginChange()) {
-    case TUndoStack::PushResult::kPushedAfterDroppingOldest:
-      win::ShowMessage(::GetDesktopWindow(), IDS_UNDO_MEMORY_LOW, IDS_CAPTION_WARNING,
-                       MB_OK | MB_ICONWARNING);
-      break;
-    case TUndoStack::PushResult::kDropped:
-      win::ShowMessage(::GetDesktopWindow(), IDS_UNDO_MEMORY_OUT, IDS_CAPTION_WARNING,
-                       MB_OK | MB_ICONWARNING);
-      break;
-    case TUndoStack::PushResult::kPushed: break;
-  }
+void TfrmMain::ShowUndoMemoryWarning(TUndoStack::PushResult result) {
+  const UINT text =
+      result == TUndoStack::PushResult::kDropped ? IDS_UNDO_MEMORY_OUT : IDS_UNDO_MEMORY_LOW;
+  win::ShowMessage(::GetDesktopWindow(), text, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING);
 }
 
 void TfrmMain::actInsertExecute() {
@@ -143,7 +134,7 @@ void TfrmMain::tvPassListDblClick() {
                      MB_OK | MB_ICONINFORMATION, item->Title.c_str(), item->User.c_str(),
                      masked.c_str(), item->Comment.c_str(), date.c_str());
   } else {
-    const int mark = static_cast<int>(std::nearbyint(status->AverageMark));
+    const auto mark = static_cast<int>(SecurityMark(status->AverageMark));
     win::ShowMessage(::GetDesktopWindow(), IDS_ITEM_INFO_MARK, IDS_ITEM_INFO_CAPTION,
                      MB_OK | MB_ICONINFORMATION, item->Title.c_str(), item->User.c_str(),
                      masked.c_str(), item->Comment.c_str(), date.c_str(), mark);
@@ -178,7 +169,27 @@ void TfrmMain::actCopyExecute() {
   }
 }
 
+void TfrmMain::actSecurityExecute() {
+  const int selected = SelectedPosition();
+  if (!ShowSecurityCheck(hwnd_, session_.Document(), *plugins_, selected)) return;
+  // The pictures follow the new marks.
+  RebuildTree();
+  SelectPosition(selected);
+}
+
+void TfrmMain::actReportExecute() {
+  ShowSecurityReport(hwnd_, session_.Document(), SelectedPosition());
+}
+
 bool TfrmMain::PreTranslateMessage(const MSG& msg) {
+  // Ctrl+C in a text field copies its selection, as in any field, not the item's password.
+  if (msg.message == WM_KEYDOWN && msg.wParam == InfoOf(Action::CopyPass).key &&
+      (::GetKeyState(VK_CONTROL) & 0x8000) != 0 &&
+      std::find(fields_.begin(), fields_.end(), msg.hwnd) != fields_.end()) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+    return true;
+  }
   // txtFindKeyPress: Enter in the search field searches instead of reaching the field.
   if (msg.hwnd != fields_[5] || msg.wParam != VK_RETURN) return false;
   if (msg.message == WM_KEYDOWN) Execute(Action::Find);
@@ -273,8 +284,6 @@ void TfrmMain::RebuildTree() {
     const TPassList& doc = session_.Document();
     for (int i = 1; i <= doc.ItemCount(); ++i) wanted.push_back(doc.GetItem(i)->Title);
   }
-  const std::vector<int>& old = session_.OutOfDateItems();
-  auto oldAt = old.begin();
   std::size_t cursor = 0;
   int position = 0;
   HTREEITEM previous = TVI_FIRST;
@@ -293,11 +302,12 @@ void TfrmMain::RebuildTree() {
       continue;
     }
     ++position;
-    const bool isOld = oldAt != old.end() && *oldAt == position;
-    if (isOld) ++oldAt;
     TVITEMA item{};
     item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
-    item.iImage = item.iSelectedImage = isOld ? kOldItemImage : kItemImage;
+    // Read through the const list: a status reached for change would be unshared from the
+    // snapshots.
+    const TSafeStatus& status = *std::as_const(session_).Document().GetSafeStatus(position);
+    item.iImage = item.iSelectedImage = ItemPicture(status);
     item.lParam = position;
     if (step != NodeStep::kKeep) {
       item.mask |= TVIF_TEXT;

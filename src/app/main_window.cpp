@@ -11,10 +11,13 @@
 #include "lifecycle/backup.h"
 #include "lifecycle/open_dialog.h"
 #include "lifecycle/user_dialogs.h"
+#include "plugins/plugin_windows.h"
 #include "settings/generator_launch.h"
 #include "settings/path_text.h"
 #include "settings/shared_utils.h"
+#include "skins/menu_icons.h"
 #include "skins/skin_art.h"
+#include "skins/skin_picker.h"
 #include "update/update_dialog.h"
 #include "win/file_dialogs.h"
 #include "win/resource_ids.h"
@@ -29,7 +32,6 @@ using skins::Hotspot;
 
 constexpr UINT_PTR kTimer1 = 1;
 constexpr UINT kTimerInterval = 100;
-constexpr int kFillHotkeyId = 1;
 constexpr UINT kTrayId = 1;
 constexpr int kRootImage = 8;
 
@@ -155,6 +157,17 @@ LRESULT TfrmMain::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
+    case WM_MEASUREITEM:
+      if (skins::MeasureMenuIcon(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam), MenuIconSlot)) {
+        return TRUE;
+      }
+      break;
+    case WM_DRAWITEM:
+      if (skins::DrawMenuIcon(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), skin_.Icons(),
+                              MenuIconSlot)) {
+        return TRUE;
+      }
+      break;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT: {
       const HWND control = reinterpret_cast<HWND>(lParam);
@@ -217,7 +230,9 @@ LRESULT TfrmMain::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_TIMER:
       if (wParam == kTimer1) Timer1Timer();
+      if (wParam == kClipboardTimer) RemoveCopiedSecret();
       return 0;
+    case WM_HOTKEY: FillHotkeyPressed(static_cast<int>(wParam)); return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_MINIMIZE: GoToTray(); return 0;
@@ -292,18 +307,22 @@ void TfrmMain::FormCreate() {
   session_.CloseDocument();
 
   LoadSettings(settings_);
+  pluginLoader_ = MakePluginLoader(settings_.ProgramFolder);
+  plugins_ = std::make_unique<PluginTable>(settings_.Plugins, *pluginLoader_);
   session_.ApplyUndoLimit(settings_.UndoStep);
   ApplySkin();
   mainMenu_.reset(BuildMainMenu());
   // mnuTV
   treeMenu_.reset(::CreatePopupMenu());
   for (Action a : {Action::Copy, Action::Insert, Action::Edit, Action::Delete, Action::Report,
-                   Action::Clear}) {
-    if (a == Action::Edit || a == Action::Clear) {
+                   Action::CopyUser, Action::CopyPass, Action::Clear}) {
+    if (a == Action::Edit || a == Action::CopyUser || a == Action::Clear) {
       ::AppendMenuA(treeMenu_.get(), MF_SEPARATOR, 0, nullptr);
     }
-    ::AppendMenuA(treeMenu_.get(), MF_STRING, CommandOf(a), InfoOf(a).caption);
+    AppendAction(treeMenu_.get(), a);
   }
+
+  ShowMenuIcons();
 
   std::vector<ACCEL> keys;
   for (const ActionInfo& info : kActions) {
@@ -324,20 +343,24 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::ApplySkin() {
+  // Loading frees the old skin's fonts and icons: the controls get the new ones before anything
+  // (the window's size or shape) can make them draw.
   skin_.Load(settings_.SkinsFolder, settings_.SkinName);
-  const SIZE size = skin_.PictureSize();
-  ::SetWindowPos(hwnd_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
-  win::UniqueRegion region = skin_.CopyRegion();
-  if (region && ::SetWindowRgn(hwnd_, region.get(), TRUE)) region.release();
-
   for (HWND field : fields_) {
     ::SendMessageA(field, WM_SETFONT, reinterpret_cast<WPARAM>(skin_.WindowFont()), TRUE);
   }
+  TreeView_SetImageList(tree_, skin_.Icons(), TVSIL_NORMAL);
+  ::SendMessageA(tree_, WM_SETFONT, reinterpret_cast<WPARAM>(skin_.TreeFont()), TRUE);
+
+  const SIZE size = skin_.PictureSize();
+  ::SetWindowPos(hwnd_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+  // No region (a picture without a transparent pixel) gives back the plain rectangle.
+  win::UniqueRegion region = skin_.CopyRegion();
+  if (::SetWindowRgn(hwnd_, region.get(), TRUE)) region.release();
+
   PlaceControl(tree_, skin_.TreeRect());
   TreeView_SetBkColor(tree_, skin_.TreeColor());
   TreeView_SetTextColor(tree_, skin_.TreeFontColor());
-  ::SendMessageA(tree_, WM_SETFONT, reinterpret_cast<WPARAM>(skin_.TreeFont()), TRUE);
-  TreeView_SetImageList(tree_, skin_.Icons(), TVSIL_NORMAL);
 
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     fieldBrushes_[i].reset(::CreateSolidBrush(skin_.FieldColor(static_cast<Field>(i))));
@@ -347,6 +370,19 @@ void TfrmMain::ApplySkin() {
   EnableItemActions(Enabled(Action::Edit) && TreeView_GetSelection(tree_) != root_);
   AddHotspotTips();
   ::InvalidateRect(hwnd_, nullptr, TRUE);
+  ::InvalidateRect(tree_, nullptr, TRUE);
+}
+
+int TfrmMain::MenuIconSlot(UINT command) {
+  const int index = static_cast<int>(command) - kFirstActionCommand;
+  if (index < 0 || index >= static_cast<int>(kActionCount)) return -1;
+  return kActions[static_cast<std::size_t>(index)].icon;
+}
+
+void TfrmMain::ShowMenuIcons() {
+  for (HMENU menu : {mainMenu_.get(), treeMenu_.get()}) {
+    if (menu) skins::AttachMenuIcons(menu, MenuIconSlot);
+  }
 }
 
 void TfrmMain::PlaceControl(HWND control, const skins::SkinRect& rect) {
@@ -397,7 +433,11 @@ void TfrmMain::Execute(Action action) {
     case Action::Delete: actDeleteExecute(); break;
     case Action::Clear: actClearExecute(); break;
     case Action::Find: actFindExecute(); break;
+    case Action::CopyUser:
+    case Action::CopyPass: CopyItemText(action); break;
     case Action::Copy: actCopyExecute(); break;
+    case Action::Security: actSecurityExecute(); break;
+    case Action::Report: actReportExecute(); break;
     case Action::Save: session_.Save(); break;
     case Action::Saveas: session_.SaveAs(); break;
     case Action::Close: session_.CloseDocument(); break;
@@ -412,7 +452,11 @@ void TfrmMain::Execute(Action action) {
     case Action::Content: ShowHelpTopic("intro.htm"); break;
     case Action::MakerWeb: ShellOpen(settings_.MakerSite); break;
     case Action::KVLWeb: ShellOpen(settings_.MakerSite + "/redirect/kvl.htm"); break;
-    case Action::MoreSkin: ShellOpen(settings_.MakerSite + "/redirect/kvlskin.htm"); break;
+    case Action::Skin:
+      skins::ShowSkinPicker(hwnd_, settings_,
+                            {[this] { ApplySkin(); }, [this] { SaveSettings(settings_); }});
+      break;
+    case Action::MoreSkin: ShellOpen(skins::MoreSkinsAddress(settings_)); break;
     case Action::Mail: ShellOpen("mailto:" + settings_.SupportMail); break;
     case Action::Update: update::ShowUpdateDialog(hwnd_, settings_.MakerSite); break;
     case Action::About:
@@ -422,8 +466,11 @@ void TfrmMain::Execute(Action action) {
       // The other actions arrive with their own windows.
       break;
   }
-  SetEnabled(Action::Undo, session_.UndoStack().Count() > 0);
-  SetEnabled(Action::Redo, session_.RedoStack().Count() > 0);
+}
+
+void TfrmMain::UndoStacksChanged(bool canUndo, bool canRedo) {
+  SetEnabled(Action::Undo, canUndo);
+  SetEnabled(Action::Redo, canRedo);
 }
 
 void TfrmMain::actOpenExecute() {
@@ -458,10 +505,11 @@ void TfrmMain::actUserExecute() {
 
 void TfrmMain::actQuitExecute() {
   if (!session_.BeginQuit()) return;
-  if (hotkeyRegistered_) ::UnregisterHotKey(hwnd_, kFillHotkeyId);
-  hotkeyRegistered_ = false;
+  UnregisterFillHotkey();
   RemoveTrayIcon();
+  plugins_->ReleaseAll();
   SaveSettings(settings_);
+  RemoveCopiedSecret();
   if (settings_.CleanClip && ::OpenClipboard(hwnd_)) {
     ::EmptyClipboard();
     ::CloseClipboard();
@@ -477,14 +525,12 @@ void TfrmMain::Timer1Timer() {
   ::UpdateWindow(hwnd_);
   startupPending_ = false;
 
-  if (settings_.AllowFill) {
-    hotkeyRegistered_ =
-        ::RegisterHotKey(hwnd_, kFillHotkeyId, settings_.FillSys, settings_.FillMain) != FALSE;
-    if (!hotkeyRegistered_) {
-      win::ShowMessage(hwnd_, IDS_HOTKEY_FAILED, IDS_CAPTION_WARNING, MB_OK | MB_ICONINFORMATION);
-    }
-  }
+  RegisterFillHotkey();
   ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  {
+    WindowPluginUi ui(hwnd_);
+    plugins_->LoadAll(ui, reinterpret_cast<std::uintptr_t>(hwnd_));
+  }
 
   if (!arguments_.empty()) {
     // Every argument together is one path, so an unquoted path with blanks arrives whole.
@@ -611,25 +657,14 @@ void TfrmMain::RestoreFromTray() {
   ::SetForegroundWindow(hwnd_);
 }
 
+// Menus show an action with its shortcut and in its current state; SetEnabled keeps the state.
+void TfrmMain::AppendAction(HMENU menu, Action action) {
+  ::AppendMenuA(menu, MF_STRING | (Enabled(action) ? 0 : MF_GRAYED), CommandOf(action),
+                MenuCaption(InfoOf(action)).c_str());
+}
+
 HMENU TfrmMain::BuildMainMenu() {
-  auto add = [this](HMENU menu, Action a) {
-    const ActionInfo& info = InfoOf(a);
-    std::string caption = info.caption;
-    if (info.key != 0) {
-      caption += '\t';
-      if (info.modifiers & kCtrl) caption += "Ctrl+";
-      if (info.modifiers & kAlt) caption += "Alt+";
-      switch (info.key) {
-        case kVkInsert: caption += "Ins"; break;
-        case kVkDelete: caption += "Del"; break;
-        case kVkF1: caption += "F1"; break;
-        case kVkF3: caption += "F3"; break;
-        case kVkF4: caption += "F4"; break;
-        default: caption += static_cast<char>(info.key); break;
-      }
-    }
-    ::AppendMenuA(menu, MF_STRING | (Enabled(a) ? 0 : MF_GRAYED), CommandOf(a), caption.c_str());
-  };
+  auto add = [this](HMENU menu, Action a) { AppendAction(menu, a); };
   auto separator = [](HMENU menu) { ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr); };
   auto sub = [](HMENU menu, HMENU child, const char* caption) {
     ::AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(child), caption);

@@ -9,22 +9,30 @@
 #include <shellapi.h>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/action_table.h"
 #include "lifecycle/document_session.h"
+#include "plugins/plugin_table.h"
 #include "settings/settings.h"
 #include "skins/skin.h"
 #include "win/handles.h"
 
 namespace kvl {
 
+class TfrmFill;
+
 class TfrmMain final : public SessionUi {
  public:
   static constexpr char kClassName[] = "TfrmMain";
   static constexpr UINT kTrayMessage = WM_USER + 1;
+  static constexpr int kFillHotkeyId = 1;
+  static constexpr UINT_PTR kClipboardTimer = 2;
+  // A copied user name or password stays on the clipboard this long.
+  static constexpr UINT kCopiedSecretMs = 12000;
 
   TfrmMain(Settings& settings, std::vector<std::string> arguments);
   ~TfrmMain() override;
@@ -40,6 +48,12 @@ class TfrmMain final : public SessionUi {
   // the message was used up.
   bool PreTranslateMessage(const MSG& msg);
 
+  // The fill hotkey (AllowFill, FillSys, FillMain): registered at start-up and around the
+  // Options dialog, unregistered when quitting and while the Options dialog is open. A refusal
+  // by the system is reported.
+  void RegisterFillHotkey();
+  void UnregisterFillHotkey();
+
   // SessionUi
   SaveAnswer AskSaveChanges(const std::string& currentFile) override;
   std::optional<std::string> ChooseSaveFile(const std::string& suggestedName) override;
@@ -49,6 +63,8 @@ class TfrmMain final : public SessionUi {
   void ShowOpenFailed(const std::string& fileName, int result) override;
   void ShowOutOfDate(const std::vector<std::string>& titles) override;
   void DocumentReplaced() override;
+  void UndoStacksChanged(bool canUndo, bool canRedo) override;
+  void ShowUndoMemoryWarning(TUndoStack::PushResult result) override;
   void BackupDocument(const std::string& fileName) override;
 
  private:
@@ -57,6 +73,9 @@ class TfrmMain final : public SessionUi {
 
   void FormCreate();
   void ApplySkin();
+  // The action icon of a menu command (see ActionInfo::icon); both popup menus show them.
+  static int MenuIconSlot(UINT command);
+  void ShowMenuIcons();
   void PlaceControl(HWND control, const skins::SkinRect& rect);
   void Paint();
 
@@ -76,16 +95,17 @@ class TfrmMain final : public SessionUi {
   void tvPassListDblClick();
   void actFindExecute();
   void actCopyExecute();
+  void actSecurityExecute();
+  void actReportExecute();
   // Position of the selected item; 0 for the document node or no selection.
   int SelectedPosition() const;
   void SelectPosition(int position);
-  // The start of every change of the document: a snapshot for undo, with its warnings.
-  void BeginChange();
+  // The start of every change of the document: a snapshot for undo (its warnings arrive through
+  // ShowUndoMemoryWarning).
+  void BeginChange() { session_.BeginChange(); }
   void actQuitExecute();
   // The Options dialog, with the fill hotkey off while it is open (main_options.cpp).
   void actOptionExecute();
-  void RegisterFillHotkey();
-  void UnregisterFillHotkey();
 
   // Start-up work after the first showing.
   void Timer1Timer();
@@ -109,13 +129,24 @@ class TfrmMain final : public SessionUi {
   void RestoreFromTray();
   void PopupMainMenu();
   HMENU BuildMainMenu();
+  void AppendAction(HMENU menu, Action action);
 
   void OpenDroppedFiles(HDROP drop);
+
+  // Password filling and copying an item's texts (main_fill.cpp).
+  void FillHotkeyPressed(int id);
+  void CopyItemText(Action action);
+  // Takes a user name or password Korvale copied off the clipboard, unless a later copy of
+  // any program has replaced it.
+  void RemoveCopiedSecret();
 
   Settings& settings_;
   std::vector<std::string> arguments_;
   FileSystem& fs_;
   DocumentSession session_;
+  // The installed security plug-ins (over settings_.Plugins), loaded at start-up.
+  std::unique_ptr<PluginLoader> pluginLoader_;
+  std::unique_ptr<PluginTable> plugins_;
   skins::Skin skin_;
 
   HINSTANCE instance_ = nullptr;
@@ -131,6 +162,8 @@ class TfrmMain final : public SessionUi {
   std::array<bool, kActionCount> enabled_{};
   bool trayIcon_ = false;
   bool hotkeyRegistered_ = false;
+  TfrmFill* fillDialog_ = nullptr;     // the open fill dialog, if any
+  std::optional<DWORD> copiedSecret_;  // the clipboard's sequence number after our copy
   bool startupPending_ = true;
   bool dragging_ = false;
   POINT dragStart_{};

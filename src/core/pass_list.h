@@ -47,6 +47,10 @@ struct TSafeStatus {
   std::int32_t MarkCount = 0;  // 0: not checked yet
   std::string Details;
   double AverageMark = 0.0;
+  // Marked when the document was opened: last changed before the password period began. It lives
+  // with the item, so the mark follows the item wherever inserts and deletes move it, and an
+  // edited item (which gets a fresh status) loses it.
+  bool OutOfDate = false;
 
   bool operator==(const TSafeStatus&) const = default;
 };

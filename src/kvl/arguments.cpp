@@ -67,7 +67,12 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
   if (args[0] == "help") {
     inv.help = true;
     if (args.size() > 2 || (args.size() == 2 && !FindCommand(args[1], inv.command))) {
-      error = "'help' takes one command name: info, list, export or import";
+      // The list comes from the command table, so it names every command there is.
+      error = "'help' takes one command name:";
+      for (std::size_t i = 0; i < kCommands.size(); ++i) {
+        error += i == 0 ? " " : i + 1 == kCommands.size() ? " or " : ", ";
+        error += kCommands[i].name;
+      }
       return false;
     }
     return true;

@@ -8,9 +8,11 @@
 namespace kvl::cli {
 
 int ReadHeaderSummary(std::span<const std::uint8_t> file, HeaderSummary& summary) {
-  if (file.size() < 6 || std::memcmp(file.data(), "KVL!", 4) != 0) return kOpenFormatError;
+  // In the order the document reader checks, so a cut file gets the result opening it gives.
+  if (file.size() < 5 || std::memcmp(file.data(), "KVL!", 4) != 0) return kOpenFormatError;
   if (file[4] > kDocumentVersion) return kOpenNewerVersion;
   if (file[4] < kDocumentVersion) return kOpenOlderVersion;
+  if (file.size() < 6) return kOpenFormatError;
   const std::size_t hintLength = file[5];
   const std::size_t flagAt = 6 + hintLength;
   const std::size_t nameLengthAt = flagAt + 5;
@@ -22,9 +24,9 @@ int ReadHeaderSummary(std::span<const std::uint8_t> file, HeaderSummary& summary
   const std::uint32_t count = std::uint32_t{file[countAt]} | std::uint32_t{file[countAt + 1]} << 8 |
                               std::uint32_t{file[countAt + 2]} << 16 |
                               std::uint32_t{file[countAt + 3]} << 24;
-  if (count > 0x7FFFFFFF) return kOpenFormatError;
   summary.needCheck = file[flagAt] == 1;
-  summary.itemCount = static_cast<std::int32_t>(count);
+  // A count of 0 or below is a document without items, as opening it reads it.
+  summary.itemCount = count > 0x7FFFFFFF ? 0 : static_cast<std::int32_t>(count);
   return kOpenOk;
 }
 

@@ -28,14 +28,13 @@ void DocumentSession::OpenDocument(const std::string& fileName, double now) {
   currentFile_ = fileName;
   settings_.LastFile = currentFile_;
 
-  outOfDate_.clear();
   std::vector<std::string> oldTitles;
   if (settings_.CheckDate) {
     // Old: last changed on or before the day the password period began.
     const double limit = AddDays(-settings_.DateNum, now);
     for (int i = 1; i <= document_.ItemCount(); ++i) {
       if (CompareDays(limit, document_.GetItem(i)->Modified) != 1) {
-        outOfDate_.push_back(i);
+        document_.GetSafeStatus(i)->OutOfDate = true;
         oldTitles.push_back(document_.GetItem(i)->Title);
       }
     }
@@ -53,7 +52,6 @@ bool DocumentSession::NewDocument(const std::string& userName, const std::string
   document_.MasterPassword = ShortText(password);
   document_.PassHint = ShortText(hint);
   document_.NeedCheck = needCheck;
-  outOfDate_.clear();
   ui_.DocumentReplaced();
   return true;
 }
@@ -81,7 +79,6 @@ bool DocumentSession::CloseDocument() {
   settings_.LastFile = currentFile_;
   currentFile_.clear();
   changeCount_ = 0;
-  outOfDate_.clear();
   ClearHistory();
   ui_.DocumentReplaced();
   return true;
@@ -122,11 +119,10 @@ bool DocumentSession::SaveCurrentFile() {
 }
 
 TUndoStack::PushResult DocumentSession::BeginChange() {
-  auto snapshot = std::make_unique<TPassList>();
-  snapshot->Assign(document_);
-  const TUndoStack::PushResult result = undo_.Push(std::move(snapshot));
+  const TUndoStack::PushResult result = PushSnapshot(undo_);
   ++changeCount_;
   redo_.Clear();
+  ReportStacks();
   return result;
 }
 
@@ -142,12 +138,10 @@ bool DocumentSession::Redo() {
 bool DocumentSession::Step(TUndoStack& from, TUndoStack& to, int change) {
   std::unique_ptr<TPassList> target = from.Pop();
   if (!target) return false;
-  auto snapshot = std::make_unique<TPassList>();
-  snapshot->Assign(document_);
-  to.Push(std::move(snapshot));
+  PushSnapshot(to);
   changeCount_ += change;
   document_.Assign(*target);
-  outOfDate_.clear();
+  ReportStacks();
   return true;
 }
 
@@ -170,6 +164,19 @@ void DocumentSession::ApplyUndoLimit(int steps) {
 void DocumentSession::ClearHistory() {
   undo_.Clear();
   redo_.Clear();
+  ReportStacks();
+}
+
+TUndoStack::PushResult DocumentSession::PushSnapshot(TUndoStack& stack) {
+  auto snapshot = std::make_unique<TPassList>();
+  snapshot->Assign(document_);
+  const TUndoStack::PushResult result = stack.Push(std::move(snapshot));
+  if (result != TUndoStack::PushResult::kPushed) ui_.ShowUndoMemoryWarning(result);
+  return result;
+}
+
+void DocumentSession::ReportStacks() {
+  ui_.UndoStacksChanged(undo_.Count() > 0, redo_.Count() > 0);
 }
 
 }  // namespace kvl

@@ -33,6 +33,12 @@ class SessionUi {
   virtual void ShowOutOfDate(const std::vector<std::string>& titles) = 0;
   // The document was opened, made or closed: the tree and the actions follow.
   virtual void DocumentReplaced() = 0;
+  // The undo or redo stack changed: Undo and Redo are enabled exactly when theirs holds a step.
+  // Told on every route that changes them, opens and closes included.
+  virtual void UndoStacksChanged(bool /*canUndo*/, bool /*canRedo*/) {}
+  // A snapshot found too little memory (never called with kPushed): a change, an undo and a redo
+  // warn alike.
+  virtual void ShowUndoMemoryWarning(TUndoStack::PushResult /*result*/) {}
   // Backup copies after a successful save, when they are on.
   virtual void BackupDocument(const std::string& /*fileName*/) {}
 };
@@ -49,8 +55,6 @@ class DocumentSession {
   bool NoDocument() const { return noDocument_; }
   const std::string& CurrentFile() const { return currentFile_; }
   int ChangeCount() const { return changeCount_; }
-  // Items marked out of date at the last open (1-based positions), for the tree's pictures.
-  const std::vector<int>& OutOfDateItems() const { return outOfDate_; }
 
   // Opens fileName, asking for its password; today is the day number of now.
   void OpenDocument(const std::string& fileName, double now);
@@ -93,6 +97,8 @@ class DocumentSession {
   bool SaveCurrentFile();
   bool Step(TUndoStack& from, TUndoStack& to, int change);
   void ClearHistory();
+  void ReportStacks();
+  TUndoStack::PushResult PushSnapshot(TUndoStack& stack);
 
   Settings& settings_;
   SessionUi& ui_;
@@ -105,7 +111,6 @@ class DocumentSession {
   std::string currentFile_;
   int changeCount_ = 0;
   bool quitting_ = false;
-  std::vector<int> outOfDate_;
 };
 
 }  // namespace kvl

@@ -1,6 +1,19 @@
 #include "lifecycle/tree_rules.h"
 
+#include "plugins/security_check.h"
+
 namespace kvl {
+
+int ItemPicture(const TSafeStatus& status) {
+  if (status.MarkCount > 0) {
+    switch (RankOf(SecurityMark(status.AverageMark))) {
+      case Rank::kDangerous: return kOldItemPicture;
+      case Rank::kNormal: return kNormalItemPicture;
+      case Rank::kSafe: return kSafeItemPicture;
+    }
+  }
+  return status.OutOfDate ? kOldItemPicture : kItemPicture;
+}
 
 std::vector<NodeStep> PlanTreeUpdate(const std::vector<std::string>& shown,
                                      const std::vector<std::string>& wanted) {

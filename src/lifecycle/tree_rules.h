@@ -6,7 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "core/pass_list.h"
+
 namespace kvl {
+
+// Pictures of the skin's icon list shown by the tree's item nodes: plain, red (out of date, or
+// rated dangerous), yellow (rated normal), green (rated safe).
+inline constexpr int kItemPicture = 0;
+inline constexpr int kOldItemPicture = 1;
+inline constexpr int kNormalItemPicture = 2;
+inline constexpr int kSafeItemPicture = 3;
+
+// The picture of an item's node, decided from the item's status alone, so that it follows the
+// item through inserts, deletes and undo: the one place every node's picture comes from. A rated
+// item shows its rank; otherwise an out-of-date item is red.
+int ItemPicture(const TSafeStatus& status);
 
 // One step over the tree's nodes in order. A cursor starts at the first node; kKeep and kRename
 // give the node under it the next wanted title (kRename when its text differs) and move on;

@@ -4,8 +4,10 @@
 
 #include <array>
 
+#include "fill/fill_style.h"
 #include "options/option_ids.h"
 #include "options/option_rules.h"
+#include "plugins/plugin_page.h"
 #include "settings/shared_utils.h"
 #include "win/dialog.h"
 #include "win/handles.h"
@@ -32,7 +34,7 @@ constexpr Hint kHints[] = {
     {IDC_OPT_MACROS, IDS_OPT_HINT_MACROS},       {IDC_OPT_PATH1, IDS_OPT_HINT_PATH},
     {IDC_OPT_BROWSE1, IDS_OPT_HINT_BROWSE},      {IDC_OPT_PATH2, IDS_OPT_HINT_PATH},
     {IDC_OPT_BROWSE2, IDS_OPT_HINT_BROWSE},      {IDC_OPT_PATH3, IDS_OPT_HINT_PATH},
-    {IDC_OPT_BROWSE3, IDS_OPT_HINT_BROWSE},      {IDC_OPT_PLUGINS, IDS_OPT_HINT_PLUGINS},
+    {IDC_OPT_BROWSE3, IDS_OPT_HINT_BROWSE},
 };
 
 constexpr UINT kPageTitles[] = {IDS_OPT_PAGE_SYSTEM, IDS_OPT_PAGE_OPERATION, IDS_OPT_PAGE_BACKUP,
@@ -71,9 +73,6 @@ constexpr Check kChecks[] = {
     {IDC_OPT_BACKUP, &OptionControls::Backup},       {IDC_OPT_UPDATE, &OptionControls::Update},
 };
 
-// btnInstall, btnUninstall, btnConfig, btnActive.
-constexpr int kPluginLinks[] = {IDC_OPT_INSTALL, IDC_OPT_UNINSTALL, IDC_OPT_CONFIG, IDC_OPT_ACTIVE};
-
 constexpr int kExistingFileRadios[] = {IDC_OPT_RENAME, IDC_OPT_OVERWRITE, IDC_OPT_ASK};
 
 struct Macro {
@@ -91,8 +90,8 @@ TfrmOption* g_shown = nullptr;
 
 class TfrmOption final : public win::Dialog {
  public:
-  TfrmOption(Settings& settings, const std::function<void()>& applied)
-      : Dialog(IDD_OPTION), settings_(settings), applied_(applied) {}
+  TfrmOption(Settings& settings, PluginTable& plugins, const std::function<void()>& applied)
+      : Dialog(IDD_OPTION), settings_(settings), plugins_(plugins), applied_(applied) {}
   ~TfrmOption() override {
     if (g_shown == this) g_shown = nullptr;
   }
@@ -128,13 +127,17 @@ class TfrmOption final : public win::Dialog {
         return true;
       }
     }
+    if (id == IDC_OPT_PLUGINS) {
+      if (code == LBN_SELCHANGE) lstPluginsClick(Handle(), Item(IDC_OPT_PLUGINS));
+      return true;
+    }
     if (code == EN_CHANGE && PageOfControl(id) >= 0) {  // the edits and the hotkey box
       Changed();
       return true;
     }
     for (const Macro& macro : kMacros) {
       if (id == macro.command && code == 0) {
-        InsertMacro(macro.code);
+        mnuMacroClick(macro.code);
         return true;
       }
     }
@@ -175,9 +178,18 @@ class TfrmOption final : public win::Dialog {
       TabCtrl_InsertItem(tabs, i, &item);
     }
     for (const Hint& hint : kHints) win::AddHint(Item(hint.control), win::LoadText(hint.text));
-    for (std::size_t i = 0; i < pluginLinks_.size(); ++i) {
-      pluginLinks_[i].Attach(Item(kPluginLinks[i]), [] {});
-    }
+    // The plug-in links act on the table at once, whatever closes the dialog later.
+    HWND list = Item(IDC_OPT_PLUGINS);
+    pluginLinks_[0].Attach(Item(IDC_OPT_INSTALL), [this, list] {
+      btnInstallClick(Handle(), list, plugins_, settings_.LastDir);
+    });
+    pluginLinks_[1].Attach(Item(IDC_OPT_UNINSTALL),
+                           [this, list] { btnUninstallClick(Handle(), list, plugins_); });
+    pluginLinks_[2].Attach(Item(IDC_OPT_CONFIG),
+                           [this, list] { btnConfigClick(Handle(), list, plugins_); });
+    pluginLinks_[3].Attach(Item(IDC_OPT_ACTIVE),
+                           [this, list] { btnActiveClick(Handle(), list, plugins_); });
+    FillPluginList(Handle(), list, plugins_);
     SetItemText(IDC_OPT_MOREPLUG, PluginPageAddress(settings_));
     btnMorePlug_.Attach(Item(IDC_OPT_MOREPLUG), PluginPageAddress(settings_),
                         win::LoadText(IDS_OPT_HINT_MOREPLUG));
@@ -275,16 +287,18 @@ class TfrmOption final : public win::Dialog {
     ::TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON, p.x, p.y, 0, Handle(), nullptr);
   }
 
-  void InsertMacro(const std::string& code) {
+  // As in the fill dialog: the code goes after the selection and is selected.
+  void mnuMacroClick(const char* code) {
     HWND edit = Item(IDC_OPT_FILENAME);
     DWORD start = 0, end = 0;
     ::SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                    reinterpret_cast<LPARAM>(&end));
-    const EditInsertion inserted =
-        InsertAfterSelection(ItemText(IDC_OPT_FILENAME), start, end - start, code);
-    SetItemText(IDC_OPT_FILENAME, inserted.Text);
+    const MacroInsertion inserted =
+        InsertMacro(ItemText(IDC_OPT_FILENAME), start, end - start, code);
+    SetItemText(IDC_OPT_FILENAME, inserted.text);
     FocusItem(IDC_OPT_FILENAME);
-    ::SendMessageA(edit, EM_SETSEL, inserted.SelStart, inserted.SelStart + inserted.SelLength);
+    ::SendMessageA(edit, EM_SETSEL, inserted.selectionStart,
+                   inserted.selectionStart + inserted.selectionLength);
   }
 
   // Shows page and hides the others' controls. When the keyboard was on a control of the page
@@ -336,6 +350,7 @@ class TfrmOption final : public win::Dialog {
   }
 
   Settings& settings_;
+  PluginTable& plugins_;
   const std::function<void()>& applied_;
   win::TUpDownEdit udUndo_;
   win::TUpDownEdit udHistory_;
@@ -347,11 +362,12 @@ class TfrmOption final : public win::Dialog {
 
 }  // namespace
 
-bool ShowOptionDialog(HWND owner, Settings& settings, const std::function<void()>& applied) {
+bool ShowOptionDialog(HWND owner, Settings& settings, PluginTable& plugins,
+                      const std::function<void()>& applied) {
   INITCOMMONCONTROLSEX classes{
       sizeof classes, ICC_HOTKEY_CLASS | ICC_TAB_CLASSES | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&classes);
-  TfrmOption dialog(settings, applied);
+  TfrmOption dialog(settings, plugins, applied);
   return dialog.RunModal(owner) == IDOK;
 }
 

@@ -1,6 +1,6 @@
 #include "options/option_rules.h"
 
-#include <algorithm>
+#include "fill/fill_style.h"
 
 namespace kvl {
 namespace {
@@ -17,11 +17,6 @@ constexpr std::uint8_t kControlExtendedKey = 8;
 // bit: Page Up to Down arrow, Insert, Delete, the pad's divide key and Num Lock.
 bool IsExtendedKey(std::uint16_t key) {
   return (key >= 0x21 && key <= 0x28) || key == 0x2D || key == 0x2E || key == 0x6F || key == 0x90;
-}
-
-// Fewer styles than before may be kept: the oldest go.
-void CutFillHistory(Settings& settings) {
-  settings.HistoryCount = std::min(settings.HistoryCount, settings.HisMaxNum);
 }
 
 }  // namespace
@@ -106,14 +101,6 @@ FillHotkey FillHotkeyOfControlWord(std::uint16_t word) {
 std::string BackupFolderPath(std::string folder) {
   if (folder.empty() || folder.back() != '\\') folder += '\\';
   return folder;
-}
-
-EditInsertion InsertAfterSelection(const std::string& text, std::size_t selStart,
-                                   std::size_t selLength, const std::string& code) {
-  const std::size_t at = std::min(selStart + selLength, text.size());
-  std::string result = text;
-  result.insert(at, code);
-  return {std::move(result), at, code.size()};
 }
 
 std::string PluginPageAddress(const Settings& settings) {

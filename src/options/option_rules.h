@@ -81,16 +81,6 @@ FillHotkey FillHotkeyOfControlWord(std::uint16_t word);
 // A chosen folder as a backup path: it ends in "\", as the backup name is joined to it.
 std::string BackupFolderPath(std::string folder);
 
-// A macro code inserted into an edit right after its selection (the selected text stays); the
-// inserted code becomes the new selection.
-struct EditInsertion {
-  std::string Text;
-  std::size_t SelStart;
-  std::size_t SelLength;
-};
-EditInsertion InsertAfterSelection(const std::string& text, std::size_t selStart,
-                                   std::size_t selLength, const std::string& code);
-
 // The maker's page of plug-ins.
 std::string PluginPageAddress(const Settings& settings);
 

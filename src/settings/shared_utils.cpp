@@ -5,12 +5,13 @@
 
 #include <vector>
 
-#include "win/string_ids.h"
 #include "settings/dir_chain.h"
 #include "settings/doc_type.h"
 #include "settings/path_text.h"
 #include "settings/registry_store.h"
+#include "skins/skin_folders.h"
 #include "win/handles.h"
+#include "win/string_ids.h"
 #include "win/text_resources.h"
 
 namespace kvl {
@@ -205,6 +206,9 @@ void LoadSettings(Settings& settings) {
   env.FileExists = [](const std::string& path) {
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  };
+  env.PickRandomSkin = [](const Settings& s) {
+    return skins::RandomSkinAtStart(s.SkinsFolder, s.RandomBase);
   };
   LoadSettings(settings, user, env);
 }

@@ -8,6 +8,7 @@
 
 #include "skins/bitmap_header.h"
 #include "skins/region_runs.h"
+#include "skins/skin_folders.h"
 #include "skins/skin_loading.h"
 
 namespace kvl::skins {
@@ -32,25 +33,6 @@ bool FolderExists(const std::string& path) {
 bool FileExists(const std::string& path) {
   const DWORD a = Attributes(path);
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-// Up to limit bytes from the start of the file; nothing when it cannot be opened or read.
-std::optional<std::string> ReadFileStart(const std::string& path, DWORD limit) {
-  win::UniqueHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return std::nullopt;
-  std::string bytes(limit, '\0');
-  DWORD total = 0;
-  while (total < limit) {
-    DWORD read = 0;
-    if (!::ReadFile(file.get(), bytes.data() + total, limit - total, &read, nullptr)) {
-      return std::nullopt;
-    }
-    if (read == 0) break;
-    total += read;
-  }
-  bytes.resize(total);
-  return bytes;
 }
 
 std::optional<std::string> ReadIni(const std::string& path) {

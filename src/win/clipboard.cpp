@@ -65,6 +65,15 @@ bool CopyToClipboard(HWND owner, std::string_view text, ClipboardContent content
   return placed;
 }
 
+bool EmptyClipboardIfUnchanged(HWND owner, DWORD sequence) {
+  // Checked with the clipboard open, so that no other program can copy in between.
+  OpenedClipboard clipboard(owner);
+  if (!clipboard || ::GetClipboardOwner() != owner || ::GetClipboardSequenceNumber() != sequence) {
+    return false;
+  }
+  return ::EmptyClipboard() != FALSE;
+}
+
 std::optional<std::string> PasteFromClipboard(HWND owner) {
   if (!::IsClipboardFormatAvailable(CF_TEXT)) return std::nullopt;
   OpenedClipboard clipboard(owner);

@@ -34,6 +34,11 @@ enum class ClipboardContent {
 // not be had or the text not placed.
 bool CopyToClipboard(HWND owner, std::string_view text, ClipboardContent content);
 
+// Empties the clipboard when it still holds what owner placed there, unchanged since
+// GetClipboardSequenceNumber gave sequence; a later copy of any program is left alone. True when
+// it was emptied.
+bool EmptyClipboardIfUnchanged(HWND owner, DWORD sequence);
+
 // The clipboard's text up to its first NUL; nullopt when it holds no text or cannot be opened.
 std::optional<std::string> PasteFromClipboard(HWND owner);
 

@@ -8,7 +8,8 @@ namespace kvl::win {
 namespace {
 
 std::optional<std::string> Run(HWND owner, const std::string& title, const std::string& filter,
-                               const std::string& suggestedName, bool save) {
+                               const std::string& suggestedName, bool save,
+                               const OpenFrom& from = {}) {
   char file[MAX_PATH * 4] = {};
   suggestedName.copy(file, sizeof file - 1);
   // The dialog wants the parts separated by NULs and the whole ended by two.
@@ -22,7 +23,8 @@ std::optional<std::string> Run(HWND owner, const std::string& title, const std::
   ofn.lpstrFile = file;
   ofn.nMaxFile = sizeof file;
   ofn.lpstrTitle = title.c_str();
-  ofn.lpstrDefExt = "kvl";
+  ofn.lpstrDefExt = from.extension.c_str();
+  if (!from.folder.empty()) ofn.lpstrInitialDir = from.folder.c_str();
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_PATHMUSTEXIST |
               (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
   const BOOL chosen = save ? ::GetSaveFileNameA(&ofn) : ::GetOpenFileNameA(&ofn);
@@ -33,8 +35,8 @@ std::optional<std::string> Run(HWND owner, const std::string& title, const std::
 }  // namespace
 
 std::optional<std::string> ChooseOpenFile(HWND owner, const std::string& title,
-                                          const std::string& filter) {
-  return Run(owner, title, filter, {}, false);
+                                          const std::string& filter, const OpenFrom& from) {
+  return Run(owner, title, filter, {}, false, from);
 }
 
 std::optional<std::string> ChooseSaveFile(HWND owner, const std::string& title,

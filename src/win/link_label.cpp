@@ -14,19 +14,25 @@ constexpr UINT_PTR kSubclassId = 1;
 }  // namespace
 
 HWND AddHint(HWND control, const std::string& text) {
-  const HWND dialog = ::GetParent(control);
-  const HWND hint =
-      ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, dialog, nullptr,
-                        ::GetModuleHandleA(nullptr), nullptr);
+  static constexpr char kHintProperty[] = "KorvaleHint";
+  std::string copy = text;  // the tool keeps its own copy
   TTTOOLINFOA tool{};
   tool.cbSize = sizeof tool;
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  tool.hwnd = dialog;
+  tool.hwnd = ::GetParent(control);
   tool.uId = reinterpret_cast<UINT_PTR>(control);
-  std::string copy = text;  // the tool keeps its own copy
   tool.lpszText = copy.data();
+  // A control that has a hint already gets the new text in it.
+  if (const auto shown = static_cast<HWND>(::GetPropA(control, kHintProperty))) {
+    ::SendMessageA(shown, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+    return shown;
+  }
+  const HWND hint =
+      ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, tool.hwnd,
+                        nullptr, ::GetModuleHandleA(nullptr), nullptr);
   ::SendMessageA(hint, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  ::SetPropA(control, kHintProperty, hint);
   return hint;
 }
 

@@ -9,7 +9,6 @@
 #include <fstream>
 
 #include "app/action_table.h"
-#include "win/resource_ids.h"
 #include "core/dates.h"
 #include "core/pass_list.h"
 #include "e2e/driver.h"
@@ -18,6 +17,7 @@
 #include "settings/registry_store.h"
 #include "settings/settings.h"
 #include "support/items.h"
+#include "win/resource_ids.h"
 
 namespace kvl::e2e {
 namespace {
@@ -46,6 +46,8 @@ class KorvaleTest : public ::testing::Test {
   void SetUp() override {
     registry_.DeleteKeyTree(kProgramKey);
     registry_.DeleteKeyTree(generator::kMintorKey);
+    // No plug-ins here: tests/plugins starts Korvale with them.
+    registry_.OpenKey(kPluginsKey, true)->WriteNumber("Count", 0);
     folder_ = fs::temp_directory_path() / "kvl-e2e";
     fs::remove_all(folder_);
     fs::create_directories(folder_);

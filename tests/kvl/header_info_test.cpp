@@ -54,6 +54,32 @@ TEST(HeaderSummary, ReadsCountAndCheckFlagWithoutThePassword) {
   }
 }
 
+// The summary answers as opening the document does: a cut file gets the open's result, and a
+// count of 0 or below is a document without items.
+TEST(HeaderSummary, AgreesWithOpeningTheDocument) {
+  const auto good = Document(2, 3, 1, false);
+  for (std::uint8_t version : {std::uint8_t{3}, std::uint8_t{4}, std::uint8_t{5}}) {
+    auto bytes = good;
+    bytes[4] = version;
+    for (std::size_t size = 0; size <= 6; ++size) {
+      const auto cut = std::span<const std::uint8_t>(bytes).first(size);
+      TPassList list;
+      list.MasterPassword = "secret";
+      HeaderSummary summary;
+      EXPECT_EQ(ReadHeaderSummary(cut, summary), DecodeDocument(cut, list))
+          << int{version} << " " << size;
+    }
+  }
+  const std::size_t countAt = 13 + 2 + 3;
+  for (std::uint8_t top : {std::uint8_t{0x80}, std::uint8_t{0xFF}}) {
+    auto bytes = good;
+    bytes[countAt + 3] = top;
+    HeaderSummary summary;
+    ASSERT_EQ(ReadHeaderSummary(bytes, summary), kOpenOk) << int{top};
+    EXPECT_EQ(summary.itemCount, 0);
+  }
+}
+
 TEST(HeaderSummary, RefusesEveryCutHeader) {
   const auto bytes = Document(7, 9, 2, true);
   for (std::size_t size = 0; size < HeaderSize(7, 9); ++size) {
@@ -70,12 +96,11 @@ TEST(HeaderSummary, TellsVersionsAndDamage) {
     int result;
   };
   const Case cases[] = {
-      {0, 'k', kOpenFormatError},                // magic
-      {4, 5, kOpenNewerVersion},                 // version
-      {4, 3, kOpenOlderVersion},                 //
-      {8, 2, kOpenFormatError},                  // check flag at 6 + hint length
-      {13 + 2 + 3 - 1, 1, kOpenFormatError},     // reserved byte
-      {13 + 2 + 3 + 3, 0x80, kOpenFormatError},  // a negative count
+      {0, 'k', kOpenFormatError},             // magic
+      {4, 5, kOpenNewerVersion},              // version
+      {4, 3, kOpenOlderVersion},              //
+      {8, 2, kOpenFormatError},               // check flag at 6 + hint length
+      {13 + 2 + 3 - 1, 1, kOpenFormatError},  // reserved byte
   };
   for (const Case& c : cases) {
     auto bytes = good;

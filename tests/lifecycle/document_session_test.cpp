@@ -7,10 +7,17 @@
 
 #include "core/dates.h"
 #include "lifecycle/copy_rules.h"
+#include "lifecycle/tree_rules.h"
+#include "support/allocation_hook.h"
 #include "support/fake_services.h"
 
 namespace kvl {
 namespace {
+
+// While above 0, allocations of kFailingSize bytes (a block of a stack's snapshot queue) fail and
+// count down; see OnAllocation at the end of this file.
+int gFailingAllocations = 0;
+std::size_t gFailingSize = 0;
 
 using test::MemoryFileSystem;
 using test::SeededRandom;
@@ -23,6 +30,8 @@ class ScriptedUi final : public SessionUi {
   std::deque<std::optional<std::string>> passwords;
   std::vector<std::string> log;
   std::vector<std::string> outOfDate;
+  std::pair<bool, bool> stacks{true, true};  // Undo and Redo as last told
+  std::vector<TUndoStack::PushResult> warnings;
 
   SaveAnswer AskSaveChanges(const std::string& file) override {
     log.push_back("ask-save " + file);
@@ -41,7 +50,9 @@ class ScriptedUi final : public SessionUi {
     log.push_back("open-failed " + std::to_string(result) + " " + file);
   }
   void ShowOutOfDate(const std::vector<std::string>& titles) override { outOfDate = titles; }
+  void ShowUndoMemoryWarning(TUndoStack::PushResult result) override { warnings.push_back(result); }
   void DocumentReplaced() override { log.push_back("replaced"); }
+  void UndoStacksChanged(bool canUndo, bool canRedo) override { stacks = {canUndo, canRedo}; }
   void BackupDocument(const std::string& file) override { log.push_back("backup " + file); }
 
  private:
@@ -89,6 +100,15 @@ class Session : public ::testing::Test {
     session_.Document().AddItem(item);
   }
 
+  // The picture of every item's node, in order.
+  std::vector<int> Pictures() const {
+    std::vector<int> pictures;
+    const TPassList& doc = session_.Document();
+    for (int i = 1; i <= doc.ItemCount(); ++i)
+      pictures.push_back(ItemPicture(*doc.GetSafeStatus(i)));
+    return pictures;
+  }
+
   Settings settings_;
   ScriptedUi ui_;
   MemoryFileSystem fs_;
@@ -105,13 +125,101 @@ TEST_F(Session, OpenRemindsOfOldPasswordsAndRecordsLastFile) {
   EXPECT_EQ(session_.ChangeCount(), 0);
   EXPECT_EQ(session_.Document().ItemCount(), 3);
   EXPECT_EQ(ui_.outOfDate, (std::vector<std::string>{"ancient", "limit"}));
-  EXPECT_EQ(session_.OutOfDateItems(), (std::vector<int>{1, 3}));
+  EXPECT_EQ(Pictures(), (std::vector<int>{kOldItemPicture, kItemPicture, kOldItemPicture}));
 
   settings_.CheckDate = false;
   ui_.outOfDate.clear();
   Open("a.kvl");
   EXPECT_TRUE(ui_.outOfDate.empty());
-  EXPECT_TRUE(session_.OutOfDateItems().empty());
+  EXPECT_EQ(Pictures(), (std::vector<int>{kItemPicture, kItemPicture, kItemPicture}));
+}
+
+// The old-item picture belongs to the item: it moves with it when another item goes in before
+// it, goes when the item is edited, comes back with an undone change, and never passes to an item
+// that takes an old item's place.
+TEST_F(Session, OldItemPicturesFollowTheirItems) {
+  WriteDocument("a.kvl", {{"Bank", 400}, {"Mail", 1}});
+  Open("a.kvl");
+  constexpr int kOld = kOldItemPicture, kNew = kItemPicture;
+  ASSERT_EQ(Pictures(), (std::vector<int>{kOld, kNew}));
+  TPassList& doc = session_.Document();
+  auto today = [](const char* title) {
+    TPassItem item;
+    item.Title = title;
+    item.Modified = EncodeDate(2026, 12, 15);
+    return item;
+  };
+
+  session_.BeginChange();
+  doc.AddItem(today("Alpha"));
+  EXPECT_EQ(Pictures(), (std::vector<int>{kNew, kOld, kNew}));
+
+  session_.BeginChange();
+  doc.EditItem(2, today("Bank"));
+  EXPECT_EQ(Pictures(), (std::vector<int>{kNew, kNew, kNew}));
+
+  ASSERT_TRUE(session_.Undo());
+  EXPECT_EQ(Pictures(), (std::vector<int>{kNew, kOld, kNew}));
+
+  session_.BeginChange();
+  doc.InitItems();
+  doc.AddItem(today("Bank"));
+  EXPECT_EQ(Pictures(), (std::vector<int>{kNew}));
+}
+
+// Undo and Redo follow the stacks on every route: a change, an undo, and every open, new and
+// close, wherever it was started from.
+TEST_F(Session, UndoAndRedoFollowTheStacksThroughOpensAndCloses) {
+  WriteDocument("a.kvl", {{"one", 1}});
+  using Stacks = std::pair<bool, bool>;
+  Open("a.kvl");
+  EXPECT_EQ(ui_.stacks, Stacks(false, false));
+  Change();
+  EXPECT_EQ(ui_.stacks, Stacks(true, false));
+  ASSERT_TRUE(session_.Undo());
+  EXPECT_EQ(ui_.stacks, Stacks(false, true));
+  ui_.saveAnswers.push_back(SaveAnswer::kNo);
+  Open("a.kvl");
+  EXPECT_EQ(ui_.stacks, Stacks(false, false));
+  Change();
+  ui_.saveAnswers.push_back(SaveAnswer::kNo);
+  ASSERT_TRUE(session_.NewDocument("Bo", "pw", "", false));
+  EXPECT_EQ(ui_.stacks, Stacks(false, false));
+  Change();
+  ui_.saveAnswers.push_back(SaveAnswer::kNo);
+  ASSERT_TRUE(session_.CloseDocument());
+  EXPECT_EQ(ui_.stacks, Stacks(false, false));
+}
+
+// An undo pushes onto the redo stack as a change pushes onto the undo stack: when memory runs
+// short it warns the same way, and the step still happens.
+TEST_F(Session, UndoWarnsWhenItsSnapshotFindsNoMemory) {
+  using Result = TUndoStack::PushResult;
+  const struct {
+    int failures;
+    Result warning;
+  } cases[] = {{1, Result::kPushedAfterDroppingOldest}, {1000, Result::kDropped}};
+  for (const auto& c : cases) {
+    WriteDocument("a.kvl", {{"one", 1}});
+    ui_.saveAnswers.push_back(SaveAnswer::kNo);
+    Open("a.kvl");
+    // Undo until the redo stack's queue needs a new block, which is refused.
+    constexpr int kBlock = 512 / sizeof(void*);
+    // (Changes without items: a list of 32 items is a block's size too.)
+    for (int i = 0; i <= kBlock; ++i) session_.BeginChange();
+    gFailingSize = 512;
+    int undone = 0;
+    while (ui_.warnings.empty() && undone <= kBlock) {
+      gFailingAllocations = c.failures;
+      const bool stepped = session_.Undo();
+      gFailingAllocations = 0;
+      ASSERT_TRUE(stepped);
+      ++undone;
+    }
+    EXPECT_EQ(ui_.warnings, std::vector<Result>{c.warning}) << c.failures;
+    EXPECT_EQ(session_.ChangeCount(), kBlock + 1 - undone);
+    ui_.warnings.clear();
+  }
 }
 
 TEST_F(Session, FailedOpensLeaveTheCurrentDocumentAlone) {
@@ -344,3 +452,10 @@ TEST_F(Session, EndOfTheWindowsSession) {
 
 }  // namespace
 }  // namespace kvl
+
+void kvl::test::OnAllocation(std::size_t size) {
+  if (kvl::gFailingAllocations > 0 && size == kvl::gFailingSize) {
+    --kvl::gFailingAllocations;
+    throw std::bad_alloc();
+  }
+}

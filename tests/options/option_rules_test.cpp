@@ -177,28 +177,5 @@ TEST(OptionRules, PickedFolderEndsWithABackslash) {
   EXPECT_EQ(BackupFolderPath("C:\\"), "C:\\");
 }
 
-// A macro goes right after the selection, which stays; the macro becomes the selection.
-TEST(OptionRules, MacroGoesAfterTheSelection) {
-  struct Case {
-    const char* text;
-    std::size_t start, length;
-    const char* want;
-    std::size_t wantStart;
-  };
-  const Case cases[] = {
-      {"", 0, 0, "^f", 0},
-      {"^d\\", 3, 0, "^d\\^f", 3},        // caret at the end
-      {"abc.kvl", 0, 3, "abc^f.kvl", 3},  // selected text stays
-      {"abc", 1, 0, "a^fbc", 1},
-      {"abc", 2, 99, "abc^f", 3},  // a selection past the end stops at it
-  };
-  for (const Case& c : cases) {
-    const EditInsertion got = InsertAfterSelection(c.text, c.start, c.length, "^f");
-    EXPECT_EQ(got.Text, c.want) << c.text;
-    EXPECT_EQ(got.SelStart, c.wantStart) << c.text;
-    EXPECT_EQ(got.SelLength, 2u);
-  }
-}
-
 }  // namespace
 }  // namespace kvl

@@ -38,6 +38,7 @@ class OptionsTest : public ::testing::Test {
   void SetUp() override {
     registry_.DeleteKeyTree(kProgramKey);
     SetNumber(kSettingsKey, "ShowWelcome", 0);
+    SetNumber(kPluginsKey, "Count", 0);  // no plug-in to load, and so no message about one
     folder_ = fs::temp_directory_path() / "kvl-options-e2e";
     fs::remove_all(folder_);
     fs::create_directories(folder_);

@@ -1,0 +1,170 @@
+#include "fill/fill_dialog.h"
+
+#include "core/burn.h"
+#include "fill/fill_ids.h"
+#include "fill/fill_style.h"
+#include "fill/send_text.h"
+#include "fill/win_keyboard.h"
+#include "settings/shared_utils.h"
+#include "win/string_ids.h"
+#include "win/text_resources.h"
+
+namespace kvl {
+namespace {
+
+// Posted at the end of WM_INITDIALOG: the showing steps run once the dialog is on the screen.
+constexpr UINT kShowMessage = WM_APP + 1;
+
+struct MacroEntry {
+  int id;
+  const char* code;
+};
+constexpr MacroEntry kMacros[] = {
+    {IDC_MNU_TITLE, "^i"}, {IDC_MNU_NAME, "^n"},   {IDC_MNU_PASS, "^p"}, {IDC_MNU_COMMENT, "^c"},
+    {IDC_MNU_TAB, "^t"},   {IDC_MNU_RETURN, "^r"}, {IDC_MNU_SIGN, "^^"}, {IDC_MNU_HEX, "^h"},
+};
+
+}  // namespace
+
+TfrmFill::TfrmFill(Settings& settings, const TPassList& document, int preselected, HWND target)
+    : Dialog(IDD_FILL),
+      settings_(settings),
+      document_(document),
+      preselected_(preselected),
+      target_(target) {}
+
+TfrmFill::~TfrmFill() {
+  if (targetDisabled_) ::EnableWindow(target_, TRUE);
+}
+
+// FormCreate
+bool TfrmFill::OnInit() {
+  HWND list = Item(IDC_FILL_LIST);
+  for (int i = 1; i <= document_.ItemCount(); ++i) {
+    ::SendMessageA(list, LB_ADDSTRING, 0,
+                   reinterpret_cast<LPARAM>(document_.GetItem(i)->Title.c_str()));
+  }
+  HWND style = Item(IDC_FILL_TEXT);
+  for (const std::string& text : FillHistory(settings_)) {
+    ::SendMessageA(style, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  }
+  SetItemText(IDC_FILL_TEXT, settings_.History[0]);
+  EnableItem(IDOK, false);
+  menu_.reset(::LoadMenuA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDM_FILL)));
+  DetachToDesktop(Handle());
+  CenterOnScreen();
+  ::PostMessageA(Handle(), kShowMessage, 0, 0);
+  return true;
+}
+
+void TfrmFill::FormShow() {
+  // Only a window we disabled is enabled again.
+  if (::IsWindow(target_) && target_ != Handle()) targetDisabled_ = !::EnableWindow(target_, FALSE);
+  ::SetForegroundWindow(Handle());
+  if (preselected_ > 0 && preselected_ <= document_.ItemCount()) {
+    ::SendMessageA(Item(IDC_FILL_LIST), LB_SETCURSEL, static_cast<WPARAM>(preselected_ - 1), 0);
+    EnableItem(IDOK, true);
+  }
+}
+
+INT_PTR TfrmFill::OnMessage(UINT message, WPARAM, LPARAM, bool& handled) {
+  if (message != kShowMessage) return 0;
+  handled = true;
+  FormShow();
+  return 0;
+}
+
+bool TfrmFill::OnCommand(int id, int code, HWND) {
+  if (id == IDC_FILL_LIST && code == LBN_SELCHANGE) {
+    if (::SendMessageA(Item(IDC_FILL_LIST), LB_GETCURSEL, 0, 0) != LB_ERR) EnableItem(IDOK, true);
+    return true;
+  }
+  if (code != BN_CLICKED) return false;  // menu entries arrive as BN_CLICKED (0) too
+  if (id == IDC_FILL_MENU) {
+    btnMenuClick();
+    return true;
+  }
+  if (id == IDC_FILL_HELP) {
+    ShowHelpTopic("fill.htm");
+    return true;
+  }
+  for (const MacroEntry& m : kMacros) {
+    if (m.id == id) {
+      InsertMacro(m.code);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TfrmFill::btnMenuClick() {
+  POINT p{};
+  ::GetCursorPos(&p);
+  ::TrackPopupMenu(::GetSubMenu(menu_.get(), 0), TPM_LEFTALIGN | TPM_RIGHTBUTTON, p.x, p.y, 0,
+                   Handle(), nullptr);
+}
+
+void TfrmFill::InsertMacro(const char* code) {
+  DWORD start = 0;
+  DWORD end = 0;
+  ::SendMessageA(Item(IDC_FILL_TEXT), CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+  const MacroInsertion inserted =
+      kvl::InsertMacro(ItemText(IDC_FILL_TEXT), start, end >= start ? end - start : 0, code);
+  SetItemText(IDC_FILL_TEXT, inserted.text);
+  FocusItem(IDC_FILL_TEXT);
+  const auto from = static_cast<WORD>(inserted.selectionStart);
+  const auto to = static_cast<WORD>(inserted.selectionStart + inserted.selectionLength);
+  ::SendMessageA(Item(IDC_FILL_TEXT), CB_SETEDITSEL, 0, MAKELPARAM(from, to));
+}
+
+void TfrmFill::ShowStyleError() {
+  win::ShowMessage(Handle(), IDS_FILL_STYLE_ERROR, IDS_CAPTION_WARNING, MB_OK | MB_ICONINFORMATION);
+}
+
+void TfrmFill::GiveBackTarget() {
+  if (targetDisabled_) ::EnableWindow(target_, TRUE);
+  targetDisabled_ = false;
+  if (::IsWindow(target_)) ::SetForegroundWindow(target_);
+}
+
+// btnOKClick
+void TfrmFill::OnOK() {
+  const LRESULT selected = ::SendMessageA(Item(IDC_FILL_LIST), LB_GETCURSEL, 0, 0);
+  const TPassItem* item = document_.GetItem(static_cast<int>(selected) + 1);
+  // Enter reaches here even while "&Fill it" is still off.
+  if (selected == LB_ERR || item == nullptr) return;
+  const std::string style = ItemText(IDC_FILL_TEXT);
+  if (style.empty()) {
+    ShowStyleError();
+    FocusItem(IDC_FILL_TEXT);
+    return;
+  }
+  RememberFillStyle(settings_, style);
+  std::optional<std::string> text = ExpandFillStyle(style, *item);
+  if (!text) {
+    ShowStyleError();
+    return;
+  }
+  DWORD targetProcess = 0;
+  ::GetWindowThreadProcessId(target_, &targetProcess);
+  GiveBackTarget();
+  End(IDOK);
+  // Typed while the dialog is still on the screen: the modal loop ends after this handler.
+  WinKeyboard keyboard;
+  const SendResult result = SendText(keyboard, *text, targetProcess);
+  Burn(*text);
+  if (result != SendResult::kDone) {
+    win::ShowMessage(::GetDesktopWindow(),
+                     result == SendResult::kNotResponding ? IDS_FILL_NOT_RESPONDING
+                                                          : IDS_FILL_FOREGROUND_CHANGED,
+                     IDS_CAPTION_WARNING, MB_OK | MB_ICONINFORMATION);
+  }
+}
+
+void TfrmFill::OnCancel() {
+  GiveBackTarget();
+  End(IDCANCEL);
+}
+
+}  // namespace kvl

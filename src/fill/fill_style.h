@@ -1,0 +1,41 @@
+// The fill style language: a macro text such as "^n^t^p^r" that says what to type into another
+// program for one password item, and the history of the styles used most recently.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/pass_list.h"
+#include "settings/settings.h"
+
+namespace kvl {
+
+// The text to type for item, or nullopt on a style error (a caret at the end, an unknown code, a
+// "^h" without two hexadecimal digits). Bytes 9 and 13 in the result ask for TAB and RETURN.
+// The style is read byte by byte; the item's fields are copied as they are, never expanded.
+std::optional<std::string> ExpandFillStyle(std::string_view style, const TPassItem& item);
+
+// Puts style at the top of the fill history (settings.History, most recent first): a copy
+// further down moves up, and a new style pushes the oldest out once HisMaxNum are kept.
+void RememberFillStyle(Settings& settings, const std::string& style);
+
+// After HisMaxNum was lowered: the history keeps only its first HisMaxNum styles.
+void CutFillHistory(Settings& settings);
+
+// The styles the fill dialog offers, most recent first.
+std::vector<std::string> FillHistory(const Settings& settings);
+
+// A macro code inserted into a style by the fill dialog's menu: the code goes right after the
+// selection (which stays), and the selection then covers the code, or for "^h" is a caret after
+// it, ready for the two digits.
+struct MacroInsertion {
+  std::string text;
+  std::size_t selectionStart = 0;
+  std::size_t selectionLength = 0;
+};
+MacroInsertion InsertMacro(std::string_view text, std::size_t selectionStart,
+                           std::size_t selectionLength, std::string_view code);
+
+}  // namespace kvl

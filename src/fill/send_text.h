@@ -1,0 +1,60 @@
+// The keystroke sender: types a fill text into the focused control of another program. Plain
+// characters go straight to that control as character messages; TAB and RETURN are pressed as
+// real keys so that the program moves to its next field or submits its form, after which the
+// focus is looked up again.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace kvl {
+
+// What the sender needs from the window system. Windows, threads and processes are opaque
+// numbers; 0 is none.
+class Keyboard {
+ public:
+  using Window = std::uintptr_t;
+  using Thread = std::uint32_t;
+  using Process = std::uint32_t;
+
+  virtual ~Keyboard() = default;
+  virtual Window ForegroundWindow() = 0;
+  virtual Thread ThreadOf(Window window) = 0;
+  virtual Process ProcessOf(Window window) = 0;
+  virtual Thread CurrentThread() = 0;
+  // Joins (or parts) the input state of two threads; false when the system refused.
+  virtual bool AttachInput(Thread from, Thread to, bool attach) = 0;
+  // The focus window of the calling thread's input state.
+  virtual Window Focus() = 0;
+  // One key-down and one key-up of a virtual key.
+  virtual void PressKey(std::uint8_t virtualKey) = 0;
+  // Delivers one character (a byte, or a double-byte code) to control and waits for it to be
+  // handled, but only for a bounded time: false when the control did not answer.
+  virtual bool SendChar(Window control, std::uint16_t code) = 0;
+  virtual void Wait(int milliseconds) = 0;
+};
+
+// The control with the keyboard focus in the thread that owns window; when the threads cannot
+// be joined, the calling thread's own focus.
+Keyboard::Window FindFocusedControl(Keyboard& keyboard, Keyboard::Window window);
+
+enum class SendResult {
+  kDone,
+  // The window in front no longer belonged to the target's process: nothing more was sent.
+  kForegroundChanged,
+  // The focused control did not take a character in time: nothing more was sent.
+  kNotResponding,
+};
+
+// Types text into the focused control of the window in front, which must belong to
+// targetProcess before every character and key press: if the user brings another program to
+// the front, typing stops at once. A byte of 128 or above with a byte after it is one
+// double-byte character; bytes 9, 10 and 13 on their own press TAB, RETURN, RETURN.
+SendResult SendText(Keyboard& keyboard, std::string_view text, Keyboard::Process targetProcess);
+
+// The pause that lets the target handle a key press before the focus is looked up again.
+inline constexpr int kKeyPauseMs = 50;
+inline constexpr std::uint8_t kVkTab = 9;
+inline constexpr std::uint8_t kVkReturn = 13;
+
+}  // namespace kvl

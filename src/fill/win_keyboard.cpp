@@ -1,0 +1,59 @@
+#include "fill/win_keyboard.h"
+
+#include <windows.h>
+
+namespace kvl {
+namespace {
+
+HWND AsHwnd(Keyboard::Window window) {
+  return reinterpret_cast<HWND>(window);
+}
+
+Keyboard::Window AsWindow(HWND hwnd) {
+  return reinterpret_cast<Keyboard::Window>(hwnd);
+}
+
+}  // namespace
+
+Keyboard::Window WinKeyboard::ForegroundWindow() {
+  return AsWindow(::GetForegroundWindow());
+}
+
+Keyboard::Thread WinKeyboard::ThreadOf(Window window) {
+  return ::GetWindowThreadProcessId(AsHwnd(window), nullptr);
+}
+
+Keyboard::Process WinKeyboard::ProcessOf(Window window) {
+  DWORD process = 0;
+  if (::GetWindowThreadProcessId(AsHwnd(window), &process) == 0) return 0;
+  return process;
+}
+
+Keyboard::Thread WinKeyboard::CurrentThread() {
+  return ::GetCurrentThreadId();
+}
+
+bool WinKeyboard::AttachInput(Thread from, Thread to, bool attach) {
+  return ::AttachThreadInput(from, to, attach ? TRUE : FALSE) != FALSE;
+}
+
+Keyboard::Window WinKeyboard::Focus() {
+  return AsWindow(::GetFocus());
+}
+
+void WinKeyboard::PressKey(std::uint8_t virtualKey) {
+  ::keybd_event(virtualKey, 0, 0, 0);
+  ::keybd_event(virtualKey, 0, KEYEVENTF_KEYUP, 0);
+}
+
+bool WinKeyboard::SendChar(Window control, std::uint16_t code) {
+  DWORD_PTR ignored = 0;
+  return ::SendMessageTimeoutA(AsHwnd(control), WM_IME_CHAR, code, 1,
+                               SMTO_NORMAL | SMTO_ABORTIFHUNG, kCharTimeoutMs, &ignored) != 0;
+}
+
+void WinKeyboard::Wait(int milliseconds) {
+  ::Sleep(static_cast<DWORD>(milliseconds));
+}
+
+}  // namespace kvl

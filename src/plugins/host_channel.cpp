@@ -1,0 +1,238 @@
+#include "plugins/host_channel.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "plugins/host_protocol.h"
+#include "win/handles.h"
+
+namespace kvl {
+namespace {
+
+using plughost::Op;
+
+constexpr DWORD kNoLimit = INFINITE;
+
+class HostChannel final : public PluginChannel {
+ public:
+  explicit HostChannel(std::chrono::milliseconds limit) : limit_(limit) {}
+  ~HostChannel() override { Stop(); }
+
+  // Starts the helper and has it load path.
+  LoadOutcome Start(const std::string& hostExe, const std::string& path);
+
+  std::optional<std::string> Name() override {
+    std::optional<std::string> answer = Call(Op::kName, {}, LimitMs());
+    std::string name;
+    if (!answer || !plughost::Reader(*answer).Text(name)) return Fail<std::string>();
+    return name;
+  }
+  std::optional<std::int32_t> Init() override { return Number(Op::kInit, {}, LimitMs()); }
+  std::optional<std::int32_t> Setting(std::uintptr_t parent) override {
+    plughost::Writer w(Op::kSetting);
+    w.U64(parent);
+    return Number(Op::kSetting, w.Payload().substr(1), kNoLimit);
+  }
+  std::vector<Rating> Check(const std::vector<std::string>& passwords) override;
+  bool Faulted() const override { return faulted_; }
+
+ private:
+  DWORD LimitMs() const { return static_cast<DWORD>(limit_.count()); }
+
+  template <typename T>
+  std::optional<T> Fail() {
+    Kill();
+    return std::nullopt;
+  }
+  std::optional<std::int32_t> Number(Op op, const std::string& arguments, DWORD limit) {
+    std::optional<std::string> answer = Call(op, arguments, limit);
+    std::int32_t value = 0;
+    plughost::Reader r(answer ? std::string_view(*answer) : std::string_view());
+    if (!answer || !r.I32(value)) return Fail<std::int32_t>();
+    return value;
+  }
+
+  // Sends a request and reads its answer; the answer's bytes after its op, or nullopt on a fault.
+  std::optional<std::string> Call(Op op, const std::string& arguments, DWORD limit);
+  bool Send(const std::string& payload, DWORD limit);
+  // The next frame's payload; nullopt on a fault.
+  std::optional<std::string> Receive(DWORD limit);
+  bool Transfer(bool write, char* data, DWORD size, DWORD limit);
+  void Kill();
+  void Stop();
+
+  std::chrono::milliseconds limit_;
+  win::UniqueHandle pipe_;
+  win::UniqueHandle process_;
+  win::UniqueHandle event_{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+  bool faulted_ = false;
+};
+
+// Waits for an overlapped transfer. Messages sent to this thread's windows by other threads are
+// answered meanwhile, so that a plug-in's dialog owned by one of them can be shown.
+bool WaitFor(HANDLE event, DWORD limit) {
+  const ULONGLONG start = ::GetTickCount64();
+  for (;;) {
+    DWORD remaining = INFINITE;
+    if (limit != INFINITE) {
+      const ULONGLONG spent = ::GetTickCount64() - start;
+      if (spent >= limit) return false;
+      remaining = static_cast<DWORD>(limit - spent);
+    }
+    const DWORD r = ::MsgWaitForMultipleObjects(1, &event, FALSE, remaining, QS_SENDMESSAGE);
+    if (r == WAIT_OBJECT_0) return true;
+    if (r != WAIT_OBJECT_0 + 1) return false;
+    MSG msg;
+    ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+}
+
+bool HostChannel::Transfer(bool write, char* data, DWORD size, DWORD limit) {
+  while (size > 0) {
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = event_.get();
+    ::ResetEvent(event_.get());
+    DWORD done = 0;
+    const BOOL ok = write ? ::WriteFile(pipe_.get(), data, size, &done, &overlapped)
+                          : ::ReadFile(pipe_.get(), data, size, &done, &overlapped);
+    if (!ok) {
+      if (::GetLastError() != ERROR_IO_PENDING) return false;
+      if (!WaitFor(event_.get(), limit)) {
+        ::CancelIo(pipe_.get());
+        ::GetOverlappedResult(pipe_.get(), &overlapped, &done, TRUE);
+        return false;
+      }
+      if (!::GetOverlappedResult(pipe_.get(), &overlapped, &done, FALSE)) return false;
+    }
+    if (done == 0) return false;
+    data += done;
+    size -= done;
+  }
+  return true;
+}
+
+bool HostChannel::Send(const std::string& payload, DWORD limit) {
+  std::string frame = plughost::Frame(payload);
+  const bool sent = Transfer(true, frame.data(), static_cast<DWORD>(frame.size()), limit);
+  std::fill(frame.begin(), frame.end(), '\0');  // it may hold passwords
+  return sent;
+}
+
+std::optional<std::string> HostChannel::Receive(DWORD limit) {
+  char header[4];
+  if (!Transfer(false, header, sizeof header, limit)) return std::nullopt;
+  const std::uint32_t size = plughost::FrameLength(header);
+  if (size == 0 || size > plughost::kMaxFrame) return std::nullopt;
+  std::string payload(size, '\0');
+  if (!Transfer(false, payload.data(), size, limit)) return std::nullopt;
+  return payload;
+}
+
+std::optional<std::string> HostChannel::Call(Op op, const std::string& arguments, DWORD limit) {
+  if (faulted_ || !pipe_) return std::nullopt;
+  plughost::Writer w(op);
+  std::string payload = w.Payload() + arguments;
+  if (!Send(payload, limit)) return std::nullopt;
+  std::optional<std::string> answer = Receive(limit);
+  if (!answer || static_cast<Op>((*answer)[0]) != op) return std::nullopt;
+  return answer->substr(1);
+}
+
+std::vector<Rating> HostChannel::Check(const std::vector<std::string>& passwords) {
+  std::vector<Rating> ratings;
+  if (faulted_ || !pipe_) return ratings;
+  std::string request = plughost::CheckRequest(passwords);
+  const bool sent = Send(request, LimitMs());
+  std::fill(request.begin(), request.end(), '\0');
+  if (!sent) {
+    Kill();
+    return ratings;
+  }
+  ratings.reserve(passwords.size());
+  do {
+    std::optional<std::string> answer = Receive(LimitMs());
+    std::optional<std::vector<Rating>> chunk;
+    if (answer) chunk = plughost::ReadRatings(*answer);
+    if (!chunk || ratings.size() + chunk->size() > passwords.size()) {
+      Kill();
+      return ratings;
+    }
+    for (Rating& r : *chunk) ratings.push_back(std::move(r));
+    if (passwords.empty()) break;
+  } while (ratings.size() < passwords.size());
+  return ratings;
+}
+
+void HostChannel::Kill() {
+  faulted_ = true;
+  if (process_) ::TerminateProcess(process_.get(), 1);
+  pipe_.reset();
+  process_.reset();
+}
+
+void HostChannel::Stop() {
+  if (!process_) return;
+  pipe_.reset();  // the helper reads the end of its input and ends
+  if (::WaitForSingleObject(process_.get(), 2000) != WAIT_OBJECT_0) {
+    ::TerminateProcess(process_.get(), 1);
+  }
+  process_.reset();
+}
+
+LoadOutcome HostChannel::Start(const std::string& hostExe, const std::string& path) {
+  static std::atomic<unsigned> serial{0};
+  const std::string name = "\\\\.\\pipe\\korvale-plughost-" +
+                           std::to_string(::GetCurrentProcessId()) + "-" +
+                           std::to_string(::GetTickCount64()) + "-" + std::to_string(++serial);
+  pipe_.reset(::CreateNamedPipeA(
+      name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 65536, 65536,
+      0, nullptr));
+  if (!pipe_) return LoadOutcome::kFaulted;
+  // The helper's end: the only handle it inherits, as its standard input and output.
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  win::UniqueHandle client(::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, &inherit,
+                                         OPEN_EXISTING, 0, nullptr));
+  if (!client) return LoadOutcome::kFaulted;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = client.get();
+  startup.hStdOutput = client.get();
+  PROCESS_INFORMATION info{};
+  std::string commandLine = "\"" + hostExe + "\"";
+  if (!::CreateProcessA(hostExe.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info)) {
+    return LoadOutcome::kFaulted;
+  }
+  ::CloseHandle(info.hThread);
+  process_.reset(info.hProcess);
+  client.reset();  // from now on only the helper holds it: its end closes when it ends
+
+  plughost::Writer w(Op::kLoad);
+  w.Text(path);
+  std::optional<std::string> answer = Call(Op::kLoad, w.Payload().substr(1), LimitMs());
+  std::uint8_t status = 0;
+  if (!answer || !plughost::Reader(*answer).U8(status)) {
+    Kill();
+    return LoadOutcome::kFaulted;
+  }
+  if (status != static_cast<std::uint8_t>(plughost::LoadStatus::kLoaded)) {
+    Stop();
+    return LoadOutcome::kInvalid;
+  }
+  return LoadOutcome::kLoaded;
+}
+
+}  // namespace
+
+LoadedPlugin HostLoader::Load(const std::string& path) {
+  auto channel = std::make_unique<HostChannel>(limit_);
+  LoadedPlugin loaded;
+  loaded.Outcome = channel->Start(hostExe_, path);
+  if (loaded.Outcome == LoadOutcome::kLoaded) loaded.Channel = std::move(channel);
+  return loaded;
+}
+
+}  // namespace kvl

@@ -1,0 +1,30 @@
+// Plug-ins run in helper processes: each loaded plug-in gets its own PlugHost.exe (built for the
+// same processor as Korvale), which loads the library by its full path and answers the four calls
+// over a pipe. A crash, a hang past the time limit or the end of that process is a fault of that
+// plug-in alone; Korvale ends the process and goes on.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "plugins/plugin_channel.h"
+
+namespace kvl {
+
+// How long one call may take before the plug-in counts as hung: chkName, chkInit, loading, and
+// each chunk of a check's ratings. chkSetting shows the plug-in's own dialog and has no limit.
+inline constexpr std::chrono::milliseconds kPluginCallLimit{5000};
+
+class HostLoader final : public PluginLoader {
+ public:
+  // hostExe: the full path of PlugHost.exe.
+  explicit HostLoader(std::string hostExe, std::chrono::milliseconds limit = kPluginCallLimit)
+      : hostExe_(std::move(hostExe)), limit_(limit) {}
+  LoadedPlugin Load(const std::string& path) override;
+
+ private:
+  std::string hostExe_;
+  std::chrono::milliseconds limit_;
+};
+
+}  // namespace kvl

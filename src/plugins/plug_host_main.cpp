@@ -1,0 +1,94 @@
+// PlugHost.exe: runs one security plug-in for Korvale. Korvale starts it with a pipe as standard
+// input and output and sends it frames (see host_protocol.h): first the library to load, then the
+// plug-in's calls one at a time. Whatever the library does wrong ends only this process: an
+// unhandled exception or an abort terminates it at once (without the system's crash reporting,
+// which would leave it hanging), and Korvale notices the broken pipe.
+#include <windows.h>
+
+#include <csignal>
+#include <string>
+
+#include "plugins/host_protocol.h"
+#include "win/handles.h"
+
+namespace {
+
+using kvl::plughost::LoadStatus;
+
+LONG WINAPI EndAtOnce(EXCEPTION_POINTERS* /*exception*/) {
+  ::TerminateProcess(::GetCurrentProcess(), 3);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+void EndOnAbort(int /*signal*/) {
+  ::TerminateProcess(::GetCurrentProcess(), 3);
+}
+
+bool ReadAll(HANDLE in, char* data, DWORD size) {
+  while (size > 0) {
+    DWORD done = 0;
+    if (!::ReadFile(in, data, size, &done, nullptr) || done == 0) return false;
+    data += done;
+    size -= done;
+  }
+  return true;
+}
+
+bool WriteAll(HANDLE out, const std::string& bytes) {
+  const char* data = bytes.data();
+  auto size = static_cast<DWORD>(bytes.size());
+  while (size > 0) {
+    DWORD done = 0;
+    if (!::WriteFile(out, data, size, &done, nullptr) || done == 0) return false;
+    data += done;
+    size -= done;
+  }
+  return true;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*commandLine*/,
+                   int /*show*/) {
+  ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  ::SetUnhandledExceptionFilter(EndAtOnce);
+  std::signal(SIGABRT, EndOnAbort);
+  // A plug-in loads by its full path only; neither the current folder nor PATH is searched for
+  // it, and its own folder only for the libraries it needs.
+  ::SetDllDirectoryA("");
+
+  const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+  const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  kvl::win::UniqueModule library;
+  kvl::PluginExports exports;
+  const kvl::plughost::LoadFunction load = [&](const std::string& path) {
+    if (library) return LoadStatus::kNotPlugin;  // one plug-in per helper
+    library.reset(
+        ::LoadLibraryExA(path.c_str(), nullptr,
+                         LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS));
+    if (!library) return LoadStatus::kNoLibrary;
+    using kvl::win::ExportedFunction;
+    exports.Name = ExportedFunction<kvl::ChkNameFunction>(library.get(), kvl::kChkName);
+    exports.Init = ExportedFunction<kvl::ChkInitFunction>(library.get(), kvl::kChkInit);
+    exports.Setting = ExportedFunction<kvl::ChkSettingFunction>(library.get(), kvl::kChkSetting);
+    exports.Check = ExportedFunction<kvl::ChkCheckFunction>(library.get(), kvl::kChkCheck);
+    return exports.Complete() ? LoadStatus::kLoaded : LoadStatus::kNotPlugin;
+  };
+  const auto send = [&](const std::string& payload) {
+    if (!WriteAll(out, kvl::plughost::Frame(payload))) ::ExitProcess(0);
+  };
+  for (;;) {
+    char header[4];
+    if (!ReadAll(in, header, sizeof header)) break;  // Korvale closed the pipe: done
+    const std::uint32_t size = kvl::plughost::FrameLength(header);
+    if (size == 0 || size > kvl::plughost::kMaxFrame) break;
+    std::string request(size, '\0');
+    if (!ReadAll(in, request.data(), size)) break;
+    const bool answered = kvl::plughost::Answer(request, exports, load, send);
+    std::fill(request.begin(), request.end(), '\0');
+    if (!answered) break;
+  }
+  // Korvale is done with the plug-in, or something went wrong: no library code runs any more.
+  ::TerminateProcess(::GetCurrentProcess(), 0);
+  return 0;
+}

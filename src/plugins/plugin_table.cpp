@@ -1,0 +1,176 @@
+#include "plugins/plugin_table.h"
+
+#include <algorithm>
+
+#include "settings/path_text.h"
+
+namespace kvl {
+
+PluginTable::PluginTable(std::vector<PluginEntry>& entries, PluginLoader& loader)
+    : entries_(entries), loader_(loader), slots_(entries.size()) {}
+
+PluginTable::~PluginTable() {
+  ReleaseAll();
+}
+
+bool PluginTable::Valid(int i) const {
+  const Slot& slot = slots_[Index(i)];
+  return slot.Channel != nullptr || slot.Faulted;
+}
+
+bool PluginTable::Faulted(int i) const {
+  return slots_[Index(i)].Faulted;
+}
+
+void PluginTable::Take(int i, LoadedPlugin loaded) {
+  Slot& slot = slots_[Index(i)];
+  slot = Slot{};
+  slot.Faulted = loaded.Outcome == LoadOutcome::kFaulted;
+  slot.Channel = std::move(loaded.Channel);
+  entries_[Index(i)].Initialized = false;
+  entries_[Index(i)].Library = slot.Channel.get();
+}
+
+void PluginTable::LoadAll(PluginUi& ui, std::uintptr_t parent) {
+  // The entries come from the settings, read after this table was made.
+  ReleaseAll();
+  slots_.clear();
+  slots_.resize(entries_.size());
+  bool windowOpen = false;
+  for (int i = 0; i < Count();) {
+    LoadedPlugin loaded = loader_.Load(Path(i));
+    const LoadOutcome outcome = loaded.Outcome;
+    Take(i, std::move(loaded));
+    if (outcome == LoadOutcome::kInvalid) {
+      ui.ShowInvalid(Path(i));
+      Remove(i);
+      continue;  // the same i now holds the next entry
+    }
+    if (outcome == LoadOutcome::kFaulted) {
+      ui.ShowFault(FallbackName(i));
+      ++i;
+      continue;
+    }
+    if (!windowOpen) {
+      ui.OpenLoadingWindow();
+      windowOpen = true;
+    }
+    InitializePlugin(ui, parent, i);
+    ++i;
+  }
+  if (windowOpen) ui.CloseLoadingWindow();
+}
+
+bool PluginTable::InitializePlugin(PluginUi& ui, std::uintptr_t parent, int i) {
+  Slot& slot = slots_[Index(i)];
+  bool initialized = false;
+  for (;;) {
+    if (slot.Faulted || !slot.Channel) {
+      if (slot.Faulted) ui.ShowFault(FallbackName(i));
+      break;
+    }
+    const std::optional<std::string> name = slot.Channel->Name();
+    if (!name) {
+      Fault(ui, i);
+      break;
+    }
+    slot.KnownName = *name;
+    ui.ShowInitializing(*name);
+    const std::optional<std::int32_t> init = slot.Channel->Init();
+    if (!init) {
+      Fault(ui, i);
+      break;
+    }
+    if (*init == 0) {
+      initialized = true;
+      break;
+    }
+    if (!ui.AskConfigure(*name)) break;
+    const std::optional<std::int32_t> accepted = slot.Channel->Setting(parent);
+    if (!accepted) {
+      Fault(ui, i);
+      break;
+    }
+    if (*accepted == 0) break;
+  }
+  entries_[Index(i)].Initialized = initialized;
+  return initialized;
+}
+
+std::string PluginTable::Name(PluginUi& ui, int i) {
+  Slot& slot = slots_[Index(i)];
+  if (slot.Channel && !slot.Faulted) {
+    if (std::optional<std::string> name = slot.Channel->Name()) {
+      slot.KnownName = *name;
+      return *name;
+    }
+    Fault(ui, i);
+  }
+  return FallbackName(i);
+}
+
+LoadOutcome PluginTable::Install(const std::string& path) {
+  LoadedPlugin loaded = loader_.Load(path);
+  const LoadOutcome outcome = loaded.Outcome;
+  if (outcome != LoadOutcome::kLoaded) return outcome;
+  entries_.push_back(PluginEntry{path});
+  slots_.emplace_back();
+  Take(Count() - 1, std::move(loaded));
+  return outcome;
+}
+
+void PluginTable::Uninstall(int i) {
+  Remove(i);
+}
+
+bool PluginTable::Configure(PluginUi& ui, std::uintptr_t parent, int i) {
+  Slot& slot = slots_[Index(i)];
+  std::optional<std::int32_t> accepted;
+  if (slot.Channel && !slot.Faulted) accepted = slot.Channel->Setting(parent);
+  if (!accepted) {
+    Fault(ui, i);
+    return true;
+  }
+  if (*accepted == 0) return false;
+  entries_[Index(i)].Initialized = false;
+  return true;
+}
+
+std::vector<Rating> PluginTable::Check(PluginUi& ui, int i,
+                                       const std::vector<std::string>& passwords) {
+  Slot& slot = slots_[Index(i)];
+  if (!slot.Channel || slot.Faulted || !Initialized(i)) return {};
+  std::vector<Rating> ratings = slot.Channel->Check(passwords);
+  if (ratings.size() < passwords.size() || slot.Channel->Faulted()) Fault(ui, i);
+  ratings.resize(std::min(ratings.size(), passwords.size()));
+  return ratings;
+}
+
+void PluginTable::ReleaseAll() {
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    slots_[i].Channel.reset();
+    if (i < entries_.size()) {
+      entries_[i].Initialized = false;
+      entries_[i].Library = nullptr;
+    }
+  }
+}
+
+void PluginTable::Remove(int i) {
+  slots_.erase(slots_.begin() + i);
+  entries_.erase(entries_.begin() + i);
+}
+
+void PluginTable::Fault(PluginUi& ui, int i) {
+  Slot& slot = slots_[Index(i)];
+  slot.Faulted = true;
+  entries_[Index(i)].Initialized = false;
+  ui.ShowFault(FallbackName(i));
+}
+
+std::string PluginTable::FallbackName(int i) const {
+  const Slot& slot = slots_[Index(i)];
+  return slot.KnownName.empty() ? NameOfFile(Path(i)) : slot.KnownName;
+}
+
+}  // namespace kvl

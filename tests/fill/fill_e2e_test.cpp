@@ -1,0 +1,350 @@
+// Password filling in the real Korvale.exe under Wine: the fill hotkey pressed over a small
+// login form of the tests, the fill dialog, what the form receives; copying an item's texts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <tuple>
+
+#include "app/action_table.h"
+#include "core/dates.h"
+#include "core/pass_list.h"
+#include "e2e/driver.h"
+#include "fill/fill_ids.h"
+#include "settings/registry_store.h"
+#include "settings/settings.h"
+#include "win/clipboard.h"
+#include "win/resource_ids.h"
+
+namespace kvl::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kStyleError[] =
+    "Filling style error!\nPlease follow the introduction in the help file.";
+constexpr int kFormField1 = 101, kFormField2 = 102;
+constexpr int kTestHotkeyId = 7;
+
+std::string ReadFile(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The fill hotkey as the user presses it: real key events, Ctrl+Alt+P down and up.
+void PressFillHotkey() {
+  const WORD keys[] = {VK_CONTROL, VK_MENU, 'P'};
+  INPUT input[6] = {};
+  for (int i = 0; i < 3; ++i) {
+    input[i].type = input[5 - i].type = INPUT_KEYBOARD;
+    input[i].ki.wVk = input[5 - i].ki.wVk = keys[i];
+    input[5 - i].ki.dwFlags = KEYEVENTF_KEYUP;
+  }
+  ::SendInput(6, input, sizeof(INPUT));
+}
+
+HWND TreeCaret(HWND tree, WPARAM which) {
+  DWORD_PTR item = 0;
+  ::SendMessageTimeoutA(tree, TVM_GETNEXTITEM, which, 0, SMTO_ABORTIFHUNG, 5000, &item);
+  return reinterpret_cast<HWND>(item);
+}
+
+LRESULT ListSelection(HWND list) {
+  DWORD_PTR selected = 0;
+  ::SendMessageTimeoutA(list, LB_GETCURSEL, 0, 0, SMTO_ABORTIFHUNG, 5000, &selected);
+  return static_cast<LRESULT>(selected);
+}
+
+class FillTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registry_.DeleteKeyTree(kProgramKey);
+    folder_ = fs::temp_directory_path() / "kvl-fill-e2e";
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    // Items in order: Bank (1), Login (2).
+    TPassList list;
+    list.UserName = "Anna";
+    list.MasterPassword = "secret";
+    for (auto [title, user, password] :
+         {std::tuple{"Login", "bob", "x1"}, std::tuple{"Bank", "anna", "pw2"}}) {
+      TPassItem item;
+      item.Title = title;
+      item.User = user;
+      item.Password = password;
+      item.Modified = Today();
+      list.AddItem(item);
+    }
+    doc_ = Path("a.kvl");
+    ASSERT_EQ(list.SaveFile(doc_), 0);
+    SetSetting("AutoBack", 0);
+    SetSetting("CheckDate", 0);
+  }
+  void TearDown() override {
+    for (Program* p : {&korvale_, &form_}) p->Kill();
+    if (own_ != nullptr) ::DestroyWindow(own_);
+    registry_.DeleteKeyTree(kProgramKey);
+    fs::remove_all(folder_);
+  }
+
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+  void SetSetting(const char* name, std::int32_t value) {
+    registry_.OpenKey(kSettingsKey, true)->WriteNumber(name, value);
+  }
+
+  void Start(const std::string& arguments = {}) {
+    ASSERT_TRUE(korvale_.Start(WindowsPath(KVL_KORVALE_EXE), arguments));
+    main_ = WaitForWindow({korvale_.Id(), "TfrmMain", "Korvale", {}});
+    ASSERT_NE(main_, nullptr);
+  }
+
+  void StartWithDocument() {
+    Start("\"" + doc_ + "\"");
+    HWND open = WaitForWindow({korvale_.Id(), "#32770", "Open", {}});
+    ASSERT_NE(open, nullptr) << "no password was asked for";
+    SetText(Child(open, IDC_OPEN_PASS), "secret");
+    Click(Child(open, IDOK));
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(open); }));
+  }
+
+  void Quit() {
+    ::PostMessageA(main_, WM_COMMAND, CommandOf(Action::Quit), 0);
+    ASSERT_TRUE(korvale_.WaitForExit().has_value());
+  }
+
+  // Selects the item at position (0: the document's node) in the main window's tree.
+  void SelectInTree(int position, const std::string& title) {
+    HWND tree = Child(main_, IDC_MAIN_TREE);
+    ASSERT_TRUE(WaitUntil([&] {
+      PressKey(tree, VK_HOME);
+      for (int i = 0; i < position; ++i) PressKey(tree, VK_DOWN);
+      if (position == 0) return TreeCaret(tree, TVGN_CARET) == TreeCaret(tree, TVGN_ROOT);
+      return Text(Child(main_, IDC_TXT_TITLE)) == title;
+    }));
+  }
+
+  // Starts the login form and waits until it is in front.
+  void StartForm(const std::string& extra = {}) {
+    output_ = Path("form.txt");
+    ASSERT_TRUE(form_.Start(WindowsPath(KVL_LOGIN_FORM_EXE), "\"" + output_ + "\" " + extra));
+    formWindow_ = WaitForWindow({form_.Id(), "LoginForm", "", {}});
+    ASSERT_NE(formWindow_, nullptr);
+    BringToFront(formWindow_);
+  }
+
+  static void BringToFront(HWND window) {
+    ASSERT_TRUE(WaitUntil([&] {
+      ::SetForegroundWindow(window);
+      return ::GetForegroundWindow() == window;
+    }));
+  }
+
+  HWND WaitForFillDialog(std::vector<HWND> except = {}) {
+    return WaitForWindow({korvale_.Id(), "#32770", "Password filling", std::move(except)});
+  }
+
+  std::optional<MessageBoxSeen> NextBox(std::vector<HWND> known) {
+    return WaitForMessageBox({korvale_.Id(), "#32770", "", std::move(known)});
+  }
+
+  void Dismiss(const MessageBoxSeen& box) {
+    Answer(box, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box.window); }));
+  }
+
+  // A window of the test's own process, which must never receive anything of a fill.
+  HWND OwnWindow() {
+    own_ = ::CreateWindowExA(0, "EDIT", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 300, 200, 60,
+                             nullptr, nullptr, nullptr, nullptr);
+    return own_;
+  }
+
+  RegistryStore registry_{HKEY_CURRENT_USER};
+  fs::path folder_;
+  std::string doc_;
+  std::string output_;
+  Program korvale_;
+  Program form_;
+  HWND main_ = nullptr;
+  HWND formWindow_ = nullptr;
+  HWND own_ = nullptr;
+};
+
+TEST_F(FillTest, TheHotkeyFillsTheFormInFrontWithTheSelectedItem) {
+  StartWithDocument();
+  SelectInTree(2, "Login");
+  StartForm();
+  PressFillHotkey();
+  HWND dialog = WaitForFillDialog();
+  ASSERT_NE(dialog, nullptr) << "the hotkey opened no fill dialog";
+  HWND ok = Child(dialog, IDOK);
+  EXPECT_TRUE(WaitUntil([&] { return ListSelection(Child(dialog, IDC_FILL_LIST)) == 1; }));
+  EXPECT_TRUE(IsEnabled(ok));
+  EXPECT_EQ(Text(ok), "&Fill it");
+  EXPECT_EQ(Text(Child(dialog, IDC_FILL_TEXT)), "^n^t^p^r");
+  EXPECT_TRUE(WaitUntil([&] { return !IsEnabled(formWindow_); }));
+
+  Click(ok);
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(output_); })) << "the form's button never fired";
+  EXPECT_EQ(ReadFile(output_), "bob\nx1\n");
+  EXPECT_TRUE(IsEnabled(formWindow_));
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
+  Quit();
+}
+
+TEST_F(FillTest, DialogWithoutAPickStyleErrorsSecondPressAndCancel) {
+  StartWithDocument();
+  SelectInTree(0, "");
+  StartForm();
+  PressFillHotkey();
+  HWND dialog = WaitForFillDialog();
+  ASSERT_NE(dialog, nullptr);
+  HWND list = Child(dialog, IDC_FILL_LIST);
+  HWND ok = Child(dialog, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return !IsEnabled(formWindow_); }));
+  // The document's node was selected: nothing picked, "&Fill it" off until a pick.
+  EXPECT_EQ(ListSelection(list), LB_ERR);
+  EXPECT_FALSE(IsEnabled(ok));
+  ::SendMessageA(list, LB_SETCURSEL, 1, 0);
+  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_FILL_LIST, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+  EXPECT_TRUE(WaitUntil([&] { return IsEnabled(ok); }));
+
+  // The macro menu inserts after the selection and selects the code; "^h" leaves a caret.
+  HWND style = Child(dialog, IDC_FILL_TEXT);
+  SetText(style, "^n^t");
+  ::SendMessageA(style, CB_SETEDITSEL, 0, MAKELPARAM(4, 4));
+  ::PostMessageA(dialog, WM_COMMAND, IDC_MNU_NAME, 0);
+  EXPECT_TRUE(WaitUntil([&] { return Text(style) == "^n^t^n"; }));
+  EXPECT_EQ(::SendMessageA(style, CB_GETEDITSEL, 0, 0), MAKELRESULT(4, 6));
+  ::PostMessageA(dialog, WM_COMMAND, IDC_MNU_HEX, 0);
+  EXPECT_TRUE(WaitUntil([&] { return Text(style) == "^n^t^n^h"; }));
+  EXPECT_EQ(::SendMessageA(style, CB_GETEDITSEL, 0, 0), MAKELRESULT(8, 8));
+
+  // Every style error keeps the dialog open and the form disabled; nothing is typed.
+  for (const char* text : {"", "^x", "^h4", "ab^"}) {
+    SCOPED_TRACE(text);
+    SetText(style, text);
+    Click(ok);
+    auto box = NextBox({dialog});
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->caption, "Warning");
+    EXPECT_EQ(box->text, kStyleError);
+    Dismiss(*box);
+    EXPECT_TRUE(::IsWindow(dialog));
+    EXPECT_FALSE(IsEnabled(formWindow_));
+  }
+
+  // A second press while the dialog is open brings it back to the front; no second dialog.
+  HWND own = OwnWindow();
+  BringToFront(own);
+  PressFillHotkey();
+  EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == dialog; }));
+  EXPECT_EQ(FindWindowWhere({korvale_.Id(), "#32770", "Password filling", {dialog}}), nullptr);
+
+  // Cancel gives the form back, enabled and in front.
+  Click(Child(dialog, IDCANCEL));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
+  EXPECT_TRUE(WaitUntil([&] { return IsEnabled(formWindow_); }));
+  EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == formWindow_; }));
+  EXPECT_FALSE(fs::exists(output_));
+  EXPECT_EQ(Text(Child(formWindow_, kFormField1)), "");
+  EXPECT_EQ(Text(own), "");
+  Quit();
+}
+
+TEST_F(FillTest, TypingStopsWhenAnotherProgramComesToTheFront) {
+  StartWithDocument();
+  SelectInTree(2, "Login");
+  HWND own = OwnWindow();
+  StartForm(std::to_string(reinterpret_cast<std::uintptr_t>(own)));
+  PressFillHotkey();
+  HWND dialog = WaitForFillDialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return IsEnabled(Child(dialog, IDOK)); }));
+  Click(Child(dialog, IDOK));
+  auto box = NextBox({dialog});
+  ASSERT_TRUE(box.has_value()) << "the stop was not reported";
+  EXPECT_EQ(box->text,
+            "Password filling stopped: another window came to the front before the whole text "
+            "was typed.");
+  Dismiss(*box);
+  // The form took the first character, then the user switched: nothing more went anywhere.
+  EXPECT_TRUE(WaitUntil([&] { return Text(Child(formWindow_, kFormField1)) == "b"; }));
+  EXPECT_EQ(Text(Child(formWindow_, kFormField2)), "");
+  EXPECT_EQ(Text(own), "");
+  EXPECT_FALSE(fs::exists(output_));
+  Quit();
+}
+
+TEST_F(FillTest, TheHotkeyDoesNothingWithoutADocument) {
+  SetSetting("ShowWelcome", 0);
+  Start();
+  StartForm();
+  PressFillHotkey();
+  // Input is handled in order: once a key typed after the hotkey reached the form, the hotkey's
+  // message waits in Korvale's queue, before an action posted now.
+  INPUT key[2] = {};
+  key[0].type = key[1].type = INPUT_KEYBOARD;
+  key[0].ki.wVk = key[1].ki.wVk = 'Z';
+  key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ::SendInput(2, key, sizeof(INPUT));
+  ASSERT_TRUE(WaitUntil([&] { return !Text(Child(formWindow_, kFormField1)).empty(); }));
+  ::PostMessageA(main_, WM_COMMAND, CommandOf(Action::New), 0);
+  HWND newDialog = WaitForWindow({korvale_.Id(), "#32770", "New User", {}});
+  ASSERT_NE(newDialog, nullptr);
+  EXPECT_EQ(FindWindowWhere({korvale_.Id(), "#32770", "Password filling", {}}), nullptr);
+  EXPECT_TRUE(IsEnabled(formWindow_));
+  Click(Child(newDialog, IDCANCEL));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(newDialog); }));
+  Quit();
+}
+
+TEST_F(FillTest, HotkeyRegistrationFollowsAllowFillAndReportsATakenCombination) {
+  // AllowFill off: nothing is registered and nothing shown (the password is the first question).
+  SetSetting("AllowFill", 0);
+  StartWithDocument();
+  EXPECT_TRUE(::RegisterHotKey(nullptr, kTestHotkeyId, MOD_CONTROL | MOD_ALT, 'P'))
+      << "Korvale holds the fill hotkey although filling is off";
+  Quit();
+
+  // The combination held by another program (the test): the registration message.
+  SetSetting("AllowFill", 1);
+  SetSetting("ShowWelcome", 0);
+  Start();
+  auto box = NextBox({});
+  ::UnregisterHotKey(nullptr, kTestHotkeyId);
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->caption, "Warning");
+  EXPECT_EQ(box->text,
+            "Register hotkey failed!\nPlease reset a hotkey in Options.\nOr you can't use the "
+            "password filling function.");
+  Dismiss(*box);
+  Quit();
+}
+
+TEST_F(FillTest, CopiedSecretsAreMarkedAndLeaveTheClipboardOnlyIfStillOurs) {
+  SetSetting("CleanClip", 0);
+  StartWithDocument();
+  SelectInTree(2, "Login");
+  ::PostMessageA(main_, WM_COMMAND, CommandOf(Action::CopyPass), 0);
+  ASSERT_TRUE(WaitUntil([] { return ClipboardText() == "x1"; }));
+  const auto history = ClipboardData("CanIncludeInClipboardHistory");
+  ASSERT_TRUE(history.has_value());
+  ASSERT_GE(history->size(), 4u);
+  EXPECT_EQ(std::vector<unsigned char>(history->begin(), history->begin() + 4),
+            (std::vector<unsigned char>{0, 0, 0, 0}));
+  EXPECT_TRUE(ClipboardData("ExcludeClipboardContentFromMonitorProcessing").has_value());
+  // Gone after its time (12 s), polled with room to spare.
+  EXPECT_TRUE(WaitUntil([] { return !ClipboardText().has_value(); }, std::chrono::seconds(30)));
+
+  // Another program's later copy is never touched, not even when Korvale quits.
+  ::PostMessageA(main_, WM_COMMAND, CommandOf(Action::CopyUser), 0);
+  ASSERT_TRUE(WaitUntil([] { return ClipboardText() == "bob"; }));
+  ASSERT_TRUE(win::CopyToClipboard(nullptr, "mine", win::ClipboardContent::kOrdinary));
+  Quit();
+  EXPECT_EQ(ClipboardText(), "mine");
+}
+
+}  // namespace
+}  // namespace kvl::e2e

@@ -1,0 +1,168 @@
+#include "fill/fill_style.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "support/items.h"
+
+namespace kvl {
+namespace {
+
+const TPassItem kItem = test::MakeItem("Mail", "bob", "x1", "work", 0);
+
+TEST(ExpandFillStyle, ProducesTheFillText) {
+  const TPassItem caret = test::MakeItem("T", "u", "p^t", "", 0);
+  struct Case {
+    std::string style;
+    std::string expected;
+    const TPassItem* item = &kItem;
+  };
+  const Case cases[] = {
+      {"^n^t^p^r", "bob\tx1\r"},
+      {"^i|^n|^p|^c", "Mail|bob|x1|work"},
+      {"^I^N^P^C^T^R", "Mailbobx1work\t\r"},
+      {"", ""},
+      {"plain text", "plain text"},
+      {"^^n", "^n"},
+      {"^^^p", "^x1"},
+      {"^h41", "A"},
+      {"^h4a^H4A^hfF", "JJ\xff"},
+      {"^h0d", "\r"},
+      {"^h09", "\t"},
+      {"^h00", std::string(1, '\0')},
+      {"user^N", "userbob"},
+      // Field values are copied, never expanded.
+      {"^p", "p^t", &caret},
+      {"^c", "", &caret},  // an empty field adds nothing
+      // Bytes above 127 pass unchanged; a trail byte equal to the caret still starts a macro.
+      {"\x81^n",
+       "\x81"
+       "bob"},
+      {"\xb0\xa1", "\xb0\xa1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    EXPECT_EQ(ExpandFillStyle(c.style, *c.item), c.expected);
+  }
+}
+
+TEST(ExpandFillStyle, RefusesAStyleErrorWhole) {
+  for (const char* style : {"^", "abc^", "^x", "^1", "^ ", "^h4", "^h", "^hZ1", "^h 1", "^h1g",
+                            "^n^t^p^", "^\x81n", "ok^n^q^p"}) {
+    SCOPED_TRACE(style);
+    EXPECT_EQ(ExpandFillStyle(style, kItem), std::nullopt);
+  }
+}
+
+Settings WithHistory(std::vector<std::string> styles, int maxNum = kHistorySize) {
+  Settings s;
+  s.HisMaxNum = maxNum;
+  s.HistoryCount = static_cast<int>(styles.size());
+  for (std::size_t i = 0; i < styles.size(); ++i) s.History[i] = styles[i];
+  return s;
+}
+
+TEST(FillHistory, RememberMovesAndAdds) {
+  struct Case {
+    std::vector<std::string> before;
+    int maxNum;
+    std::string style;
+    std::vector<std::string> after;
+  };
+  const std::vector<std::string> ten = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+  const Case cases[] = {
+      {{"^n^t^p^r"}, 10, "^p^r", {"^p^r", "^n^t^p^r"}},
+      {{"a", "b", "c", "d"}, 10, "c", {"c", "a", "b", "d"}},
+      {{"a", "b", "c"}, 10, "a", {"a", "b", "c"}},
+      // Case matters.
+      {{"a", "b"}, 10, "A", {"A", "a", "b"}},
+      {ten, 10, "new", {"new", "0", "1", "2", "3", "4", "5", "6", "7", "8"}},
+      {ten, 10, "9", {"9", "0", "1", "2", "3", "4", "5", "6", "7", "8"}},
+      {{"a", "b", "c"}, 3, "d", {"d", "a", "b"}},
+      // A stored duplicate: the lowest copy goes.
+      {{"a", "b", "a", "c"}, 10, "a", {"a", "a", "b", "c"}},
+      {{}, 0, "x", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    Settings s = WithHistory(c.before, c.maxNum);
+    RememberFillStyle(s, c.style);
+    EXPECT_EQ(FillHistory(s), c.after);
+    EXPECT_EQ(s.History[0], c.style);
+  }
+}
+
+TEST(FillHistory, CutKeepsTheMostRecent) {
+  Settings s = WithHistory({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"});
+  s.HisMaxNum = 3;
+  CutFillHistory(s);
+  EXPECT_EQ(FillHistory(s), (std::vector<std::string>{"0", "1", "2"}));
+  EXPECT_EQ(s.History[3], "");
+  s.HisMaxNum = 0;
+  CutFillHistory(s);
+  EXPECT_TRUE(FillHistory(s).empty());
+  EXPECT_EQ(s.History[0], "0");  // still the style box's first text
+  s.HisMaxNum = 10;
+  CutFillHistory(s);  // raising keeps what there is
+  EXPECT_TRUE(FillHistory(s).empty());
+}
+
+// Random uses and cuts against a plain most-recent-first list.
+TEST(FillHistory, FollowsAModelList) {
+  std::mt19937 random(20261215);
+  const std::vector<std::string> pool = {"^n^t^p^r", "^p", "^P", "^n^r", "a", "b", "c",
+                                         "d",        "e",  "f",  "g",    "h", "i", "j"};
+  for (int round = 0; round < 200; ++round) {
+    Settings s;
+    std::vector<std::string> model = {kDefaultFillStyle};
+    std::string last = kDefaultFillStyle;
+    int maxNum = kHistorySize;
+    for (int step = 0; step < 60; ++step) {
+      if (random() % 8 == 0) {
+        maxNum = static_cast<int>(random() % (kHistorySize + 1));
+        s.HisMaxNum = maxNum;
+        CutFillHistory(s);
+        if (static_cast<int>(model.size()) > maxNum) model.resize(maxNum);
+      } else {
+        const std::string style = pool[random() % pool.size()];
+        RememberFillStyle(s, style);
+        std::erase(model, style);
+        model.insert(model.begin(), style);
+        if (static_cast<int>(model.size()) > maxNum) model.resize(maxNum);
+        last = style;
+      }
+      ASSERT_EQ(FillHistory(s), model) << "round " << round << " step " << step;
+      ASSERT_EQ(s.History[0], last);
+    }
+  }
+}
+
+TEST(InsertMacro, GoesAfterTheSelectionAndSelectsTheCode) {
+  struct Case {
+    std::string text;
+    std::size_t start, length;
+    std::string code;
+    std::string expected;
+    std::size_t selectionStart, selectionLength;
+  };
+  const Case cases[] = {
+      {"^n^t", 4, 0, "^n", "^n^t^n", 4, 2},
+      {"^n^t", 0, 0, "^p", "^p^n^t", 0, 2},
+      {"abcd", 1, 2, "^c", "abc^cd", 3, 2},  // the selected "bc" stays
+      {"", 0, 0, "^i", "^i", 0, 2},
+      {"^n", 2, 0, "^h", "^n^h", 4, 0},  // the caret waits for the digits
+      {"abcd", 0, 4, "^h", "abcd^h", 6, 0},
+      {"ab", 9, 9, "^r", "ab^r", 2, 2},  // past the end: at the end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " " + c.code);
+    const MacroInsertion r = InsertMacro(c.text, c.start, c.length, c.code);
+    EXPECT_EQ(r.text, c.expected);
+    EXPECT_EQ(r.selectionStart, c.selectionStart);
+    EXPECT_EQ(r.selectionLength, c.selectionLength);
+  }
+}
+
+}  // namespace
+}  // namespace kvl

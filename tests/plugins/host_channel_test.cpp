@@ -1,0 +1,108 @@
+// Real plug-in libraries in PlugHost.exe: the test plug-in, copied under the names that choose
+// its part, is loaded, called, and made to fault in every way a library can.
+#include "plugins/host_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "e2e/driver.h"
+
+namespace kvl {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono_literals::operator""ms;
+
+class HostChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / "kvl-plughost";
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // The test plug-in under name (without ".dll").
+  std::string Plugin(const std::string& name, const char* build = KVL_TEST_PLUGIN) {
+    const fs::path path = folder_ / (name + ".dll");
+    fs::copy_file(e2e::WindowsPath(build), path, fs::copy_options::overwrite_existing);
+    return path.string();
+  }
+
+  fs::path folder_;
+  HostLoader loader_{e2e::WindowsPath(KVL_PLUGHOST_EXE), 1500ms};
+};
+
+TEST_F(HostChannelTest, APluginAnswersItsFourCalls) {
+  LoadedPlugin loaded = loader_.Load(Plugin("rate-1"));
+  ASSERT_EQ(loaded.Outcome, LoadOutcome::kLoaded);
+  PluginChannel& p = *loaded.Channel;
+  EXPECT_EQ(p.Name(), "rate-1");
+  EXPECT_EQ(p.Init(), 0);
+  EXPECT_EQ(p.Setting(0), 1);
+  const std::vector<Rating> ratings = p.Check({"50/71", "abcd", "50", "long"});
+  ASSERT_EQ(ratings.size(), 4u);
+  EXPECT_EQ(ratings[0], (Rating{0, 71, "rate-1 says 71"}));
+  EXPECT_EQ(ratings[1], (Rating{0, 40, "rate-1 says 40"}));
+  EXPECT_EQ(ratings[2].Result, 1);
+  EXPECT_EQ(ratings[3], (Rating{0, 50, std::string(255, 'd')}));  // 300 claimed, 255 read
+  EXPECT_FALSE(p.Faulted());
+}
+
+TEST_F(HostChannelTest, TenThousandPasswordsInOneCheck) {
+  LoadedPlugin loaded = loader_.Load(Plugin("rate-0"));
+  ASSERT_EQ(loaded.Outcome, LoadOutcome::kLoaded);
+  std::vector<std::string> passwords;
+  for (int i = 0; i < 10000; ++i) passwords.push_back(std::to_string(i % 100));
+  const std::vector<Rating> ratings = loaded.Channel->Check(passwords);
+  ASSERT_EQ(ratings.size(), passwords.size());
+  EXPECT_EQ(ratings[9999].Points, 99);
+}
+
+TEST_F(HostChannelTest, LibrariesThatAreNoPluginAreInvalid) {
+  const fs::path text = folder_ / "text.dll";
+  std::ofstream(text) << "not a library";
+  for (const std::string& path : {Plugin("three", KVL_TEST_PLUGIN_THREE), text.string(),
+                                  (folder_ / "missing.dll").string()}) {
+    EXPECT_EQ(loader_.Load(path).Outcome, LoadOutcome::kInvalid) << path;
+  }
+}
+
+TEST_F(HostChannelTest, ALongNameIsCut) {
+  LoadedPlugin loaded = loader_.Load(Plugin("longname"));
+  ASSERT_EQ(loaded.Outcome, LoadOutcome::kLoaded);
+  EXPECT_EQ(loaded.Channel->Name(), std::string(255, 'n'));
+}
+
+// Every fault ends only the helper: the call answers nothing, the channel stays faulted, and
+// this process goes on.
+TEST_F(HostChannelTest, EveryFaultInsideAPluginIsContained) {
+  for (const char* kind : {"av", "div", "stack", "throw", "abort", "exit", "hang"}) {
+    for (const char* stage : {"name", "init", "check"}) {
+      const std::string name = std::string("fault-") + kind + "-" + stage;
+      SCOPED_TRACE(name);
+      LoadedPlugin loaded = loader_.Load(Plugin(name));
+      ASSERT_EQ(loaded.Outcome, LoadOutcome::kLoaded);
+      PluginChannel& p = *loaded.Channel;
+      const std::string s = stage;
+      if (s == "name") {
+        EXPECT_FALSE(p.Name().has_value());
+      } else {
+        EXPECT_EQ(p.Name(), name);
+        if (s == "init") {
+          EXPECT_FALSE(p.Init().has_value());
+        } else {
+          EXPECT_EQ(p.Init(), 0);
+          EXPECT_TRUE(p.Check({"a", "b"}).empty());
+        }
+      }
+      EXPECT_TRUE(p.Faulted());
+      EXPECT_FALSE(p.Init().has_value());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kvl

@@ -1,0 +1,126 @@
+// The Security page's handlers on a list box of a window of the test's own, with real plug-ins
+// in PlugHost.exe; message boxes are answered from another thread.
+#include "plugins/plugin_page.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "e2e/driver.h"
+#include "plugins/host_channel.h"
+#include "support/message_box_watcher.h"
+
+namespace kvl {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PluginPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / "kvl-plugin-page";
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    options_ = ::CreateWindowExA(0, "STATIC", "Options", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                 300, 200, nullptr, nullptr, nullptr, nullptr);
+    list_ = ::CreateWindowExA(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 0, 0, 280, 150,
+                              options_, nullptr, nullptr, nullptr);
+  }
+  void TearDown() override {
+    table_.reset();
+    ::DestroyWindow(options_);
+    fs::remove_all(folder_);
+  }
+
+  void Install(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+      const fs::path path = folder_ / (name + ".dll");
+      if (name != "missing") {
+        fs::copy_file(e2e::WindowsPath(KVL_TEST_PLUGIN), path,
+                      fs::copy_options::overwrite_existing);
+      }
+      entries_.push_back(PluginEntry{path.string()});
+    }
+    table_ = std::make_unique<PluginTable>(entries_, loader_);
+  }
+
+  std::vector<std::string> Rows() {
+    std::vector<std::string> rows;
+    const auto count = ::SendMessageA(list_, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      char text[600] = {};
+      ::SendMessageA(list_, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      rows.emplace_back(text);
+    }
+    return rows;
+  }
+
+  fs::path folder_;
+  HWND options_ = nullptr;
+  HWND list_ = nullptr;
+  HostLoader loader_{e2e::WindowsPath(KVL_PLUGHOST_EXE)};
+  std::vector<PluginEntry> entries_;
+  std::unique_ptr<PluginTable> table_;
+};
+
+// An entry that was never loaded fails the validity test: reported once and removed.
+TEST_F(PluginPageTest, AnInvalidEntryIsReportedAndRemoved) {
+  Install({"missing"});
+  test::MessageBoxWatcher invalid;
+  FillPluginList(options_, list_, *table_);
+  const test::SeenMessage seen = invalid.Result();
+  EXPECT_EQ(seen.caption, "Hint");
+  EXPECT_EQ(seen.text, "The plug-in \"" + (folder_ / "missing.dll").string() +
+                           "\" was invalid. Please ensure that the file still exists and has "
+                           "not been broken.\nThis plug-in will be uninstalled immediately.");
+  EXPECT_EQ(table_->Count(), 0);
+  EXPECT_TRUE(Rows().empty());
+}
+
+TEST_F(PluginPageTest, ConfigureUninstallAndTheListHint) {
+  Install({"rate-0", "initfail-refuse"});
+  class NoQuestions final : public PluginUi {
+    void ShowInvalid(const std::string&) override {}
+    void ShowFault(const std::string&) override {}
+    void OpenLoadingWindow() override {}
+    void CloseLoadingWindow() override {}
+    void ShowInitializing(const std::string&) override {}
+    bool AskConfigure(const std::string&) override { return false; }
+  } ui;
+  table_->LoadAll(ui, 0);
+  FillPluginList(options_, list_, *table_);
+  EXPECT_EQ(Rows(),
+            (std::vector<std::string>{"rate-0(initialized)", "initfail-refuse(not initialized)"}));
+
+  // Nothing selected: nothing happens.
+  btnConfigClick(options_, list_, *table_);
+  btnUninstallClick(options_, list_, *table_);
+  EXPECT_EQ(table_->Count(), 2);
+
+  ::SendMessageA(list_, LB_SETCURSEL, 0, 0);
+  lstPluginsClick(options_, list_);
+  btnConfigClick(options_, list_, *table_);  // rate-0 accepts its settings
+  EXPECT_EQ(Rows()[0], "rate-0(not initialized)");
+  EXPECT_FALSE(table_->Initialized(0));
+
+  {
+    test::MessageBoxWatcher no(IDNO);
+    btnUninstallClick(options_, list_, *table_);
+    EXPECT_EQ(no.Result().text,
+              "Are you sure to uninstall the selected plug-in?\nHint: this won't delete the "
+              "plug-in file in your harddisk.");
+  }
+  EXPECT_EQ(table_->Count(), 2);
+  {
+    test::MessageBoxWatcher yes(IDYES);
+    btnUninstallClick(options_, list_, *table_);
+    EXPECT_TRUE(yes.Result().seen);
+  }
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"initfail-refuse(not initialized)"}));
+  EXPECT_EQ(::SendMessageA(list_, LB_GETCURSEL, 0, 0), LB_ERR);
+  EXPECT_EQ(entries_.size(), 1u);
+  EXPECT_TRUE(fs::exists(folder_ / "rate-0.dll"));  // the file stays
+}
+
+}  // namespace
+}  // namespace kvl

@@ -1,0 +1,214 @@
+// The plug-in table's rules against scripted plug-ins: start-up loading, the initialisation
+// loop, the Options page's actions, faults, and what reaches the settings' list.
+#include "plugins/plugin_table.h"
+
+#include <gtest/gtest.h>
+
+#include "plugins/fake_plugins.h"
+
+namespace kvl {
+namespace {
+
+using Log = std::vector<std::string>;
+
+std::vector<PluginEntry> Entries(std::initializer_list<const char*> paths) {
+  std::vector<PluginEntry> entries;
+  for (const char* p : paths) entries.push_back(PluginEntry{p});
+  return entries;
+}
+
+std::vector<std::string> Paths(const std::vector<PluginEntry>& entries) {
+  std::vector<std::string> paths;
+  for (const PluginEntry& e : entries) paths.push_back(e.Path);
+  return paths;
+}
+
+test::PluginScript Named(const std::string& name) {
+  test::PluginScript s;
+  s.name = name;
+  return s;
+}
+
+TEST(PluginTableTest, StartUpRemovesInvalidEntriesAndInitialisesTheRestBehindOneWindow) {
+  std::vector<PluginEntry> entries =
+      Entries({"C:\\gone.dll", "C:\\a.dll", "C:\\three.dll", "C:\\b.dll"});
+  test::FakeLoader loader;
+  loader.plugins["C:\\a.dll"] = Named("A");
+  loader.plugins["C:\\b.dll"] = Named("B");
+  loader.plugins["C:\\b.dll"].inits = {5};
+  PluginTable table(entries, loader);
+  test::RecordingUi ui;
+  table.LoadAll(ui, 77);
+
+  EXPECT_EQ(ui.events, (Log{"invalid C:\\gone.dll", "open", "initializing A",
+                            "invalid C:\\three.dll", "initializing B", "ask B", "close"}));
+  EXPECT_EQ(Paths(entries), (std::vector<std::string>{"C:\\a.dll", "C:\\b.dll"}));
+  ASSERT_EQ(table.Count(), 2);
+  EXPECT_TRUE(table.Initialized(0));
+  EXPECT_FALSE(table.Initialized(1));
+  EXPECT_TRUE(entries[0].Initialized);
+  EXPECT_NE(entries[0].Library, nullptr);
+  EXPECT_EQ(loader.log, (Log{"load C:\\gone.dll", "load C:\\a.dll", "A:name", "A:init",
+                             "load C:\\three.dll", "load C:\\b.dll", "B:name", "B:init"}));
+}
+
+TEST(PluginTableTest, NoLoadingWindowWhenNothingLoads) {
+  for (auto entries : {Entries({}), Entries({"C:\\Plugins\\Dict.dll"})}) {
+    const std::size_t messages = entries.size();
+    test::FakeLoader loader;
+    PluginTable table(entries, loader);
+    test::RecordingUi ui;
+    table.LoadAll(ui, 1);
+    EXPECT_EQ(table.Count(), 0);
+    EXPECT_EQ(std::count(ui.events.begin(), ui.events.end(), "open"), 0);
+    EXPECT_EQ(ui.events.size(), messages);  // the invalid-plug-in message
+  }
+}
+
+// The configuration question repeats while the user agrees, the settings are accepted and
+// chkInit keeps failing.
+TEST(PluginTableTest, InitialisationAsksUntilTheUserOrThePluginStops) {
+  struct Case {
+    const char* what;
+    std::deque<std::int32_t> inits;
+    std::deque<std::int32_t> settings;
+    std::deque<bool> answers;
+    bool initialized;
+    Log calls;
+  };
+  const Case cases[] = {
+      {"succeeds at once", {0}, {1}, {}, true, {"P:name", "P:init"}},
+      {"the user says No", {1}, {1}, {false}, false, {"P:name", "P:init"}},
+      {"accepted settings, second init succeeds",
+       {1, 0},
+       {1},
+       {true},
+       true,
+       {"P:name", "P:init", "P:setting(9)", "P:name", "P:init"}},
+      {"settings unchanged: no further question",
+       {1},
+       {0},
+       {true, true},
+       false,
+       {"P:name", "P:init", "P:setting(9)"}},
+      {"asks again while init keeps failing",
+       {1, 1, 0},
+       {1},
+       {true, true},
+       true,
+       {"P:name", "P:init", "P:setting(9)", "P:name", "P:init", "P:setting(9)", "P:name",
+        "P:init"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<PluginEntry> entries = Entries({"p.dll"});
+    test::FakeLoader loader;
+    loader.plugins["p.dll"] = Named("P");
+    loader.plugins["p.dll"].inits = c.inits;
+    loader.plugins["p.dll"].settings = c.settings;
+    PluginTable table(entries, loader);
+    test::RecordingUi ui;
+    ui.answers = c.answers;
+    table.LoadAll(ui, 9);
+    EXPECT_EQ(table.Initialized(0), c.initialized);
+    Log calls = loader.log;
+    calls.erase(calls.begin());  // the load
+    EXPECT_EQ(calls, c.calls);
+    const auto questions = std::count(ui.events.begin(), ui.events.end(), "ask P");
+    EXPECT_EQ(static_cast<std::size_t>(questions),
+              std::count(c.calls.begin(), c.calls.end(), "P:init") - (c.initialized ? 1 : 0));
+  }
+}
+
+// A fault at any call: one message naming the plug-in, not initialised, the others go on, and
+// the entry stays installed.
+TEST(PluginTableTest, AFaultAtStartUpIsReportedAndLoadingGoesOn) {
+  for (const char* stage : {"load", "name", "init", "setting"}) {
+    SCOPED_TRACE(stage);
+    std::vector<PluginEntry> entries = Entries({"C:\\x\\bad.dll", "good.dll"});
+    test::FakeLoader loader;
+    loader.plugins["C:\\x\\bad.dll"] = Named("Bad");
+    loader.plugins["C:\\x\\bad.dll"].inits = {1};
+    loader.plugins["C:\\x\\bad.dll"].faultAt = stage;
+    if (std::string(stage) == "load") loader.faultOnLoad.insert("C:\\x\\bad.dll");
+    loader.plugins["good.dll"] = Named("Good");
+    PluginTable table(entries, loader);
+    test::RecordingUi ui;
+    ui.answers = {true};
+    table.LoadAll(ui, 1);
+    // Before chkName answered, the plug-in is known by its file name.
+    const bool named = std::string(stage) == "init" || std::string(stage) == "setting";
+    const std::string shown = named ? "fault Bad" : "fault bad.dll";
+    EXPECT_EQ(std::count(ui.events.begin(), ui.events.end(), shown), 1);
+    ASSERT_EQ(table.Count(), 2);
+    EXPECT_FALSE(table.Initialized(0));
+    EXPECT_TRUE(table.Faulted(0));
+    EXPECT_TRUE(table.Valid(0));
+    EXPECT_TRUE(table.Initialized(1));
+    // Later calls reach no plug-in code and report it again.
+    EXPECT_EQ(table.Name(ui, 0), named ? "Bad" : "bad.dll");
+    EXPECT_FALSE(table.InitializePlugin(ui, 1, 0));
+    EXPECT_TRUE(table.Configure(ui, 1, 0));
+    EXPECT_EQ(std::count(ui.events.begin(), ui.events.end(), shown), 3);
+  }
+}
+
+TEST(PluginTableTest, InstallUninstallAndConfigureKeepTheSettingsListInStep) {
+  std::vector<PluginEntry> entries = Entries({"a.dll"});
+  test::FakeLoader loader;
+  loader.plugins["a.dll"] = Named("A");
+  loader.plugins["b.dll"] = Named("B");
+  loader.plugins["b.dll"].settings = {0, 1};
+  PluginTable table(entries, loader);
+  test::RecordingUi ui;
+  table.LoadAll(ui, 1);
+
+  EXPECT_EQ(table.Install("three.dll"), LoadOutcome::kInvalid);
+  EXPECT_EQ(table.Count(), 1);
+  // The same file may be installed twice; installing never initialises.
+  EXPECT_EQ(table.Install("b.dll"), LoadOutcome::kLoaded);
+  EXPECT_EQ(table.Install("b.dll"), LoadOutcome::kLoaded);
+  EXPECT_EQ(Paths(entries), (std::vector<std::string>{"a.dll", "b.dll", "b.dll"}));
+  EXPECT_FALSE(table.Initialized(1));
+  EXPECT_EQ(table.Name(ui, 1), "B");
+
+  EXPECT_TRUE(table.InitializePlugin(ui, 1, 1));
+  EXPECT_FALSE(table.Configure(ui, 5, 1));  // unchanged: still initialised
+  EXPECT_TRUE(table.Initialized(1));
+  EXPECT_TRUE(table.Configure(ui, 5, 1));  // accepted
+  EXPECT_FALSE(table.Initialized(1));
+
+  table.Uninstall(0);
+  EXPECT_EQ(Paths(entries), (std::vector<std::string>{"b.dll", "b.dll"}));
+  EXPECT_EQ(table.Name(ui, 0), "B");
+  EXPECT_TRUE(std::none_of(ui.events.begin(), ui.events.end(),
+                           [](const std::string& e) { return e.rfind("fault", 0) == 0; }));
+
+  table.ReleaseAll();
+  EXPECT_EQ(entries.size(), 2u);  // still installed, saved at quit
+  for (const PluginEntry& e : entries) {
+    EXPECT_FALSE(e.Initialized);
+    EXPECT_EQ(e.Library, nullptr);
+  }
+}
+
+TEST(PluginTableTest, AFaultDuringACheckKeepsTheRatingsBeforeIt) {
+  std::vector<PluginEntry> entries = Entries({"p.dll"});
+  test::FakeLoader loader;
+  loader.plugins["p.dll"] = Named("P");
+  loader.plugins["p.dll"].faultAt = "check";
+  loader.plugins["p.dll"].ratingsBeforeFault = 2;
+  PluginTable table(entries, loader);
+  test::RecordingUi ui;
+  table.LoadAll(ui, 1);
+  ASSERT_TRUE(table.Initialized(0));
+  const std::vector<Rating> ratings = table.Check(ui, 0, {"a", "bb", "ccc", "dddd"});
+  EXPECT_EQ(ratings.size(), 2u);
+  EXPECT_EQ(ui.events.back(), "fault P");
+  EXPECT_FALSE(table.Initialized(0));
+  // A plug-in that is not initialised is never asked to check.
+  EXPECT_TRUE(table.Check(ui, 0, {"a"}).empty());
+}
+
+}  // namespace
+}  // namespace kvl
