@@ -442,6 +442,7 @@ void TfrmMain::Execute(Action action) {
     case Action::Saveas: session_.SaveAs(); break;
     case Action::Close: session_.CloseDocument(); break;
     case Action::Quit: actQuitExecute(); break;
+    case Action::Option: actOptionExecute(); break;
     case Action::Undo:
       if (session_.Undo()) RebuildTree();
       break;

@@ -104,6 +104,8 @@ class TfrmMain final : public SessionUi {
   // ShowUndoMemoryWarning).
   void BeginChange() { session_.BeginChange(); }
   void actQuitExecute();
+  // The Options dialog, with the fill hotkey off while it is open (main_options.cpp).
+  void actOptionExecute();
 
   // Start-up work after the first showing.
   void Timer1Timer();

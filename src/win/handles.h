@@ -101,6 +101,14 @@ struct AcceleratorTraits {
   static void Close(Handle h) { ::DestroyAcceleratorTable(h); }
 };
 
+// A hook of this thread's messages (SetWindowsHookEx).
+struct HookTraits {
+  using Handle = HHOOK;
+  static Handle Invalid() { return nullptr; }
+  static bool Valid(Handle h) { return h != nullptr; }
+  static void Close(Handle h) { ::UnhookWindowsHookEx(h); }
+};
+
 using UniqueRegKey = Unique<RegKeyTraits>;
 using UniqueModule = Unique<ModuleTraits>;
 using UniqueHandle = Unique<KernelHandleTraits>;
@@ -112,6 +120,7 @@ using UniqueImageList = Unique<ImageListTraits>;
 using UniqueMemoryDc = Unique<MemoryDcTraits>;
 using UniqueMenu = Unique<MenuTraits>;
 using UniqueAccelerators = Unique<AcceleratorTraits>;
+using UniqueHook = Unique<HookTraits>;
 
 // An exported function of a loaded library as the type the caller expects; null when missing.
 template <typename Function>

@@ -91,16 +91,34 @@ LRESULT LinkLabel::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_MOUSELEAVE: SetHot(false); break;
     case WM_SETCURSOR: ::SetCursor(::LoadCursor(nullptr, IDC_HAND)); return TRUE;
-    case WM_LBUTTONUP:
-      if (onClick_) {
-        onClick_();
-      } else {
-        ShellOpen(address_);
+    case WM_LBUTTONUP: Click(); return 0;
+    // From the keyboard a link is a button: its mnemonic, Space and Enter click it.
+    case WM_GETDLGCODE: {
+      const auto* msg = reinterpret_cast<const MSG*>(lParam);
+      const bool key = msg != nullptr && msg->message == WM_KEYDOWN &&
+                       (msg->wParam == VK_RETURN || msg->wParam == VK_SPACE);
+      return DLGC_BUTTON | (key ? DLGC_WANTMESSAGE : 0);
+    }
+    case BM_CLICK: Click(); return 0;
+    case WM_KEYDOWN:
+      if (wParam == VK_RETURN || wParam == VK_SPACE) {
+        Click();
+        return 0;
       }
-      return 0;
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: ::InvalidateRect(label_, nullptr, TRUE); break;
     default: break;
   }
   return ::DefSubclassProc(label_, message, wParam, lParam);
+}
+
+void LinkLabel::Click() {
+  if (onClick_) {
+    onClick_();
+  } else {
+    ShellOpen(address_);
+  }
 }
 
 void LinkLabel::SetHot(bool hot) {
@@ -125,7 +143,14 @@ void LinkLabel::Paint() {
   ::SetTextColor(dc, TextColor());
   char text[512] = {};
   ::GetWindowTextA(label_, text, sizeof text);
-  ::DrawTextA(dc, text, -1, &area, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+  // As any static text: "&" marks the mnemonic unless the label says otherwise.
+  const UINT prefix = (::GetWindowLongA(label_, GWL_STYLE) & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+  ::DrawTextA(dc, text, -1, &area, DT_LEFT | DT_SINGLELINE | prefix);
+  if (::GetFocus() == label_) {
+    RECT extent = area;
+    ::DrawTextA(dc, text, -1, &extent, DT_LEFT | DT_SINGLELINE | DT_CALCRECT | prefix);
+    ::DrawFocusRect(dc, &extent);
+  }
   ::SelectObject(dc, old);
   ::EndPaint(label_, &paint);
 }

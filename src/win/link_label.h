@@ -1,5 +1,6 @@
 // A link label: a static text drawn blue and underlined, red without underline while the mouse
-// is over it, with the hand cursor; a click opens its address through ShellOpen.
+// is over it, with the hand cursor; a click opens its address through ShellOpen. A label with
+// WS_TABSTOP takes the keyboard like a button (mnemonic, Space, Enter).
 #pragma once
 
 #include <windows.h>
@@ -36,6 +37,7 @@ class LinkLabel {
                                     UINT_PTR id, DWORD_PTR self);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void Paint();
+  void Click();
   void SetHot(bool hot);
 
   HWND label_ = nullptr;

@@ -225,6 +225,19 @@ std::optional<std::vector<unsigned char>> ClipboardData(const std::string& forma
   return copy;
 }
 
+void* CopyIntoProcess(HWND window, const void* data, std::size_t size) {
+  DWORD processId = 0;
+  ::GetWindowThreadProcessId(window, &processId);
+  win::UniqueHandle process(
+      ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId));
+  if (!process) return nullptr;
+  void* remote =
+      ::VirtualAllocEx(process.get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  if (remote == nullptr) return nullptr;
+  if (!::WriteProcessMemory(process.get(), remote, data, size, nullptr)) return nullptr;
+  return remote;
+}
+
 bool DropFiles(HWND window, const std::vector<std::string>& paths) {
   // DROPFILES, then the ANSI names one after another, each ending in a zero, then one more zero.
   std::vector<char> block(sizeof(DROPFILES));
@@ -236,18 +249,10 @@ bool DropFiles(HWND window, const std::vector<std::string>& paths) {
     block.insert(block.end(), path.c_str(), path.c_str() + path.size() + 1);
   block.push_back('\0');
 
-  DWORD processId = 0;
-  ::GetWindowThreadProcessId(window, &processId);
-  win::UniqueHandle process(
-      ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId));
-  if (!process) return false;
   // The program's DragFinish hands the block to GlobalFree, which refuses memory it did not
   // allocate: the page stays in the program until it ends, which a test can afford.
-  void* remote = ::VirtualAllocEx(process.get(), nullptr, block.size(), MEM_COMMIT | MEM_RESERVE,
-                                  PAGE_READWRITE);
+  void* remote = CopyIntoProcess(window, block.data(), block.size());
   if (remote == nullptr) return false;
-  if (!::WriteProcessMemory(process.get(), remote, block.data(), block.size(), nullptr))
-    return false;
   return ::PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0) != FALSE;
 }
 

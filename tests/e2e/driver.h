@@ -75,6 +75,10 @@ void Click(HWND button);
 // Posts a key press and release to a window (it goes where the program's message loop sends it).
 void PressKey(HWND window, UINT virtualKey);
 
+// Copies data into the memory of the process that owns window, for a message that carries a
+// pointer; the copy stays there until the program ends. Null on failure.
+void* CopyIntoProcess(HWND window, const void* data, std::size_t size);
+
 // Drops files on a window as the shell does: a WM_DROPFILES whose drop block is written into the
 // window's own process, since a drop handle only means something there. False when the block
 // could not be written.
