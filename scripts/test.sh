@@ -33,7 +33,7 @@ step "Windows tests under Wine (two lanes), the fuzz targets and the i686 build"
 logs=build/test-logs
 mkdir -p "$logs"
 # The end-to-end suites of the second lane; everything else runs in the first.
-lane2='^(korvale_e2e_tests|mintor_e2e_tests|plugins_e2e_tests)$'
+lane2='^(korvale_e2e_tests|mintor_e2e_tests|plugins_e2e_tests|options_e2e_tests)$'
 lane() {
   local name=$1
   shift
@@ -46,10 +46,15 @@ lane1=$!
 lane 2 -R "$lane2" &
 lane2_pid=$!
 
+# The fuzz targets and the i686 build take a processor each, side by side.
+scripts/fuzz.sh "${KVL_FUZZ_SECONDS:-60}" >"$logs/fuzz.log" 2>&1 &
+fuzz=$!
 status=0
-scripts/fuzz.sh "${KVL_FUZZ_SECONDS:-60}" || status=1
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j 1 || status=1
+if wait "$fuzz"; then result=passed; else result=FAILED; status=1; fi
+step "Fuzz targets: $result"
+cat "$logs/fuzz.log"
 # 32-bit programs cannot run here: a 32-bit plug-in's export table is checked in the file.
 scripts/check-exports.sh build/win32/bin/Plugins/Dict.dll \
   build/win32/tests/plugins/test_plugins/test_plugin.dll || status=1
