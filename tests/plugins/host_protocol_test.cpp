@@ -84,11 +84,14 @@ TEST(HostProtocolTest, InitSettingAndLoadAnswerWithTheirResults) {
   });
   EXPECT_EQ(loaded, "C:\\p.dll");
   EXPECT_EQ(answers, (std::vector<std::string>{std::string("L\x02", 2)}));
-  Reader init(Ask("I")[0].substr(1));
+  // A reader only views its payload: the answers are kept while it reads them.
+  const std::string initAnswer = Ask("I")[0].substr(1);
+  Reader init(initAnswer);
   std::int32_t value = 0;
   ASSERT_TRUE(init.I32(value));
   EXPECT_EQ(value, 7);
-  Reader accepted(Ask(setting.Payload())[0].substr(1));
+  const std::string settingAnswer = Ask(setting.Payload())[0].substr(1);
+  Reader accepted(settingAnswer);
   ASSERT_TRUE(accepted.I32(value));
   EXPECT_EQ(value, 1);
   EXPECT_EQ(lastParent, 0x1234);
