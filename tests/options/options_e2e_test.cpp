@@ -96,13 +96,16 @@ class OptionsTest : public ::testing::Test {
     ::SendInput(4, keys, sizeof(INPUT));
   }
 
-  // Turns to page with Ctrl+Tab, as the keyboard does.
+  // Turns to page with Ctrl+Tab, as the keyboard does. Typed keys go to whatever window is in
+  // front when they are read, so on a busy machine one can be lost: a turn that has not shown
+  // after a few seconds is typed again, and the strip may go round more than once.
   void ShowPage(int page) {
-    ASSERT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == dialog_; }));
-    for (int turns = 0; turns < 4 && CurrentPage() != page; ++turns) {
+    for (int turns = 0; turns < 16 && CurrentPage() != page; ++turns) {
+      ::SetForegroundWindow(dialog_);
+      ASSERT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == dialog_; }));
       const int before = CurrentPage();
       CtrlTab();
-      ASSERT_TRUE(WaitUntil([&] { return CurrentPage() != before; }));
+      WaitUntil([&] { return CurrentPage() != before; }, std::chrono::seconds(3));
     }
     ASSERT_EQ(CurrentPage(), page);
   }

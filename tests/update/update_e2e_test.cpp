@@ -202,11 +202,13 @@ class UpdateTest : public ::testing::Test {
   std::string Button() { return Text(Child(dialog_, IDC_UPD_CHECK)); }
   void Check() { Click(Child(dialog_, IDC_UPD_CHECK)); }
   // Waits until the result reads expected; the message says what it read last.
-  void ExpectResult(const std::string& expected) {
-    EXPECT_TRUE(WaitUntil([&] { return Result() == expected; })) << Result();
+  void ExpectResult(const std::string& expected,
+                    std::chrono::milliseconds patience = kDefaultWait) {
+    EXPECT_TRUE(WaitUntil([&] { return Result() == expected; }, patience)) << Result();
   }
   void ExpectFailedAndReset() {
-    ExpectResult(kFailed);
+    // Reading a whole megabyte before giving up takes Wine a while on a busy machine.
+    ExpectResult(kFailed, std::chrono::minutes(1));
     EXPECT_EQ(Button(), "&Abort");
     EXPECT_TRUE(WaitUntil([] { return ListFilesLeft() == 0; }));
     Check();
