@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "settings/shared_utils.h"
+#include "win/shell.h"
 
 namespace kvl::win {
 namespace {

@@ -7,6 +7,7 @@
 #include "settings/memory_key_store.h"
 #include "settings/registry_store.h"
 #include "settings/shared_utils.h"
+#include "win/shell.h"
 
 namespace kvl {
 namespace {
@@ -38,9 +39,9 @@ class RegistrySettings : public ::testing::Test {
 TEST_F(RegistrySettings, FirstStartThenASecondStartChangesNothing) {
   Settings s;
   LoadSettings(s);
-  EXPECT_EQ(s.ProgramFolder, ProgramFolder());
+  EXPECT_EQ(s.ProgramFolder, win::ProgramFolder());
   SaveSettings(s);
-  const std::string plugins = ProgramFolder() + "\\Plugins";
+  const std::string plugins = win::ProgramFolder() + "\\Plugins";
   EXPECT_EQ(Dump(user_, kHistoryKey),
             (MemoryKeyStore::Values{{"Count", 1}, {"1", std::string("^n^t^p^r")}}));
   EXPECT_EQ(
@@ -98,8 +99,9 @@ TEST_F(RegistrySettings, BadContentLoadsAndIsNormalisedBySaving) {
   EXPECT_EQ(Dump(user_, kKeysKey), (MemoryKeyStore::Values{{"FillSys", 3}, {"FillMain", 80}}));
   EXPECT_EQ(Dump(user_, kHistoryKey),
             (MemoryKeyStore::Values{{"Count", 1}, {"1", std::string("^n^t^p^r")}}));
-  EXPECT_EQ(Dump(user_, kPluginsKey),
-            (MemoryKeyStore::Values{{"LastDir", ProgramFolder() + "\\Plugins"}, {"Count", 0}}));
+  EXPECT_EQ(
+      Dump(user_, kPluginsKey),
+      (MemoryKeyStore::Values{{"LastDir", win::ProgramFolder() + "\\Plugins"}, {"Count", 0}}));
 }
 
 class ClassRoot : public ::testing::Test {
@@ -114,11 +116,11 @@ class ClassRoot : public ::testing::Test {
 };
 
 TEST_F(ClassRoot, RegisterAndUnregisterInTheRealClassRoot) {
-  const DocumentTypeTexts texts = {ProgramFile(), "Korvale document", "&Open"};
+  const DocumentTypeTexts texts = {win::ProgramFile(), "Korvale document", "&Open"};
   // Fresh.
   RegisterDocumentType(classes_, texts);
   EXPECT_EQ(Dump(classes_, "Korvale.kvl\\shell\\open\\Command").at(""),
-            MemoryKeyStore::Value("\"" + ProgramFile() + "\" \"%1\""));
+            MemoryKeyStore::Value("\"" + win::ProgramFile() + "\" \"%1\""));
   EXPECT_EQ(Dump(classes_, ".kvl").count("Korvale back"), 0u);
   UnregisterDocumentType(classes_);
   EXPECT_FALSE(classes_.KeyExists("Korvale.kvl"));

@@ -8,8 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "win/string_ids.h"
 #include "support/message_box_watcher.h"
+#include "win/shell.h"
+#include "win/string_ids.h"
 #include "win/text_resources.h"
 
 namespace kvl {
@@ -79,7 +80,7 @@ TEST(StringTable, NumberedTextsAreThere) {
 
 TEST(Identity, UserNameAndProgramFolder) {
   EXPECT_FALSE(WindowsUserName().empty());
-  EXPECT_EQ(ProgramFile().rfind(ProgramFolder() + "\\", 0), 0u);
+  EXPECT_EQ(win::ProgramFile().rfind(win::ProgramFolder() + "\\", 0), 0u);
 }
 
 }  // namespace
