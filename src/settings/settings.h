@@ -92,9 +92,10 @@ Settings DefaultSettings(const std::string& programFolder);
 // A key that cannot be opened leaves its values at their defaults.
 void LoadSettings(Settings& settings, KeyStore& store, const SettingsEnvironment& env);
 
-// Writes every value back. History and Plugins end up holding exactly the current entries: the
-// entries are overwritten, the count written after them, and then anything else removed, so a
-// program stopped half-way never leaves an empty plug-in list behind.
+// Writes every value back. History and Plugins end up holding exactly the current entries, under
+// our spelling of their names whatever the letter case of what was stored: the entries are
+// overwritten, the count written after them, and then anything else removed, so a program stopped
+// half-way never leaves an empty plug-in list behind.
 void SaveSettings(const Settings& settings, KeyStore& store);
 
 // The backup folder check: true when text can name a folder on Windows (empty, absolute with a

@@ -13,8 +13,8 @@ namespace kvl {
 namespace {
 
 // Everything a key holds, read back through the registry.
-std::map<std::string, MemoryKeyStore::Value> Dump(RegistryStore& store, const std::string& path) {
-  std::map<std::string, MemoryKeyStore::Value> values;
+MemoryKeyStore::Values Dump(RegistryStore& store, const std::string& path) {
+  MemoryKeyStore::Values values;
   auto key = store.OpenKey(path, false);
   if (!key) return values;
   for (const std::string& name : key->ValueNames()) {
@@ -102,6 +102,35 @@ TEST_F(RegistrySettings, BadContentLoadsAndIsNormalisedBySaving) {
   EXPECT_EQ(
       Dump(user_, kPluginsKey),
       (MemoryKeyStore::Values{{"LastDir", win::ProgramFolder() + "\\Plugins"}, {"Count", 0}}));
+}
+
+// Values stored by hand under our names in capitals: the registry gives our writes their
+// spelling, and a save must neither delete them with it nor leave them beside ours. (The maps
+// compare names exactly.)
+TEST_F(RegistrySettings, CapitalisedNamesAreRewrittenUnderOurs) {
+  const auto store = [](const char* path, const char* name, DWORD number) {
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                                nullptr),
+              ERROR_SUCCESS);
+    ::RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                     sizeof number);
+    ::RegCloseKey(key);
+  };
+  store(kHistoryKey, "COUNT", 2);
+  user_.OpenKey(kHistoryKey, true)->WriteText("2", "^u");
+  store(kPluginsKey, "COUNT", 0);
+  user_.OpenKey(kPluginsKey, true)->WriteText("LASTDIR", "C:\\x");
+  Settings s;
+  LoadSettings(s);
+  ASSERT_EQ(s.HistoryCount, 2);
+  ASSERT_TRUE(s.Plugins.empty());
+  SaveSettings(s);
+  const auto history = Dump(user_, kHistoryKey);
+  const auto plugins = Dump(user_, kPluginsKey);
+  EXPECT_EQ(history, (MemoryKeyStore::Values{
+                         {"Count", 2}, {"1", std::string("^n^t^p^r")}, {"2", std::string("^u")}}));
+  EXPECT_EQ(plugins, (MemoryKeyStore::Values{{"LastDir", std::string("C:\\x")}, {"Count", 0}}));
 }
 
 class ClassRoot : public ::testing::Test {
