@@ -42,6 +42,10 @@ int CALLBACK SelectFolderCallback(HWND window, UINT message, LPARAM, LPARAM data
   return 0;
 }
 
+bool SystemLeadByte(unsigned char byte) {
+  return ::IsDBCSLeadByte(byte) != FALSE;
+}
+
 BOOL CALLBACK DisableWindow(HWND window, LPARAM list) {
   if (::IsWindowEnabled(window) && ::IsWindowVisible(window)) {
     reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
@@ -79,7 +83,7 @@ bool EnsureDirectory(const std::string& path) {
 }
 
 bool CheckDirPath(const std::string& path, bool quiet) {
-  if (IsAllowedDirPath(path)) return true;
+  if (IsAllowedDirPath(path, SystemLeadByte)) return true;
   if (!quiet) {
     win::ShowMessage(::GetDesktopWindow(), IDS_DIR_NOT_ALLOWED, IDS_CAPTION_WARNING,
                      MB_OK | MB_ICONINFORMATION, path.c_str());
@@ -188,6 +192,7 @@ void LoadSettings(Settings& settings) {
   RegistryStore user(HKEY_CURRENT_USER);
   SettingsEnvironment env;
   env.ProgramFolder = win::ProgramFolder();
+  env.IsLeadByte = SystemLeadByte;
   env.FileExists = [](const std::string& path) {
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;

@@ -283,6 +283,11 @@ TEST(Settings, RandomSkinPickRunsOnlyWhenAsked) {
   EXPECT_EQ(s.SkinName, "Forest");
 }
 
+// The lead bytes of code page 932.
+bool ShiftJisLead(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
 TEST(DirPathCheck, RejectsOnlyWhatCannotNameAFolder) {
   struct Case {
     const char* path;
@@ -295,7 +300,33 @@ TEST(DirPathCheck, RejectsOnlyWhatCannotNameAFolder) {
       {"a|b", false},      {"a?b", false},          {"a*b", false},
       {"a\tb", false},     {"C:\\a:b", false},      {"1:\\x", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsAllowedDirPath(c.path), c.allowed) << c.path;
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsAllowedDirPath(c.path, nullptr), c.allowed) << c.path;
+    EXPECT_EQ(IsAllowedDirPath(c.path, ShiftJisLead), c.allowed) << c.path;
+  }
+}
+
+TEST(DirPathCheck, ADoubleByteCharacterIsOneCharacterWhateverItsSecondByte) {
+  struct Case {
+    const char* path;
+    bool doubleBytes;  // in code page 932
+    bool singleBytes;
+  };
+  const Case cases[] = {
+      {"C:\\\x83\x7C", true, false},  // a katakana whose second byte is "|"
+      {"C:\\\x83\x7C\\\x83\x7C\\bk", true, false},
+      {"\x83\x7C\x83", true, false},    // and a lead byte that ends the text
+      {"C:\\\x83\x7C|", false, false},  // a "|" of its own after it
+      {"C:\\\x83\x7C:", false, false},
+      {"C:\\\x83"
+       "a|",
+       false, false},  // a pair, then a "|"
+      {"C:\\\xE9t\xE9", true, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsAllowedDirPath(c.path, ShiftJisLead), c.doubleBytes) << c.path;
+    EXPECT_EQ(IsAllowedDirPath(c.path, nullptr), c.singleBytes) << c.path;
+  }
 }
 
 }  // namespace
