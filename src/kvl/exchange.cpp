@@ -1,8 +1,10 @@
 #include "kvl/exchange.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <optional>
+#include <tuple>
 
 #include "core/burn.h"
 #include "core/dates.h"
@@ -102,6 +104,30 @@ std::string Where(std::size_t line, std::size_t column) {
 
 }  // namespace
 
+std::vector<int> ShownOrder(const TPassList& list) {
+  std::vector<int> order(static_cast<std::size_t>(list.ItemCount()));
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i) + 1;
+  auto key = [&list](int position) {
+    const TPassItem& item = *list.GetItem(position);
+    return std::tie(item.Title, item.User, item.Password, item.Comment, item.Modified);
+  };
+  // Only runs of titles equal in title order need sorting; the list keeps the rest in order.
+  for (std::size_t begin = 0; begin < order.size();) {
+    std::size_t end = begin + 1;
+    while (end < order.size() &&
+           !TitleLess(list.GetItem(order[begin])->Title, list.GetItem(order[end])->Title)) {
+      ++end;
+    }
+    if (end - begin > 1) {
+      std::sort(order.begin() + static_cast<std::ptrdiff_t>(begin),
+                order.begin() + static_cast<std::ptrdiff_t>(end),
+                [&key](int a, int b) { return key(a) < key(b); });
+    }
+    begin = end;
+  }
+  return order;
+}
+
 std::string FormatDate(double dayNumber) {
   const CalendarDate date = DecodeDate(dayNumber);
   char text[16];
@@ -143,9 +169,11 @@ void WriteJsonExport(const TPassList& list, std::string& out) {
   out += ",\n \"need_check\": ";
   out += list.NeedCheck ? "true" : "false";
   out += ",\n \"items\": [";
-  for (int i = 1; i <= list.ItemCount(); ++i) {
+  bool first = true;
+  for (int i : ShownOrder(list)) {
     const TPassItem& item = *list.GetItem(i);
-    out += i == 1 ? "\n  {" : ",\n  {";
+    out += first ? "\n  {" : ",\n  {";
+    first = false;
     const auto texts = Texts(item);
     for (std::size_t f = 0; f < 4; ++f) {
       out += "\n   \"";
@@ -166,7 +194,7 @@ void WriteCsvExport(const TPassList& list, std::string& out) {
   AppendCsvRecord(out, {kFieldNames.begin(), kFieldNames.end()});
   std::array<std::string, 4> utf8;
   for (std::string& text : utf8) text.reserve(3 * kShortTextMax);
-  for (int i = 1; i <= list.ItemCount(); ++i) {
+  for (int i : ShownOrder(list)) {
     const TPassItem& item = *list.GetItem(i);
     const auto texts = Texts(item);
     for (std::size_t f = 0; f < 4; ++f) {
