@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "kvl/generate.h"
+#include "kvl/peer_formats.h"
 
 namespace kvl::cli {
 namespace {
@@ -28,8 +29,8 @@ const std::vector<CommandSpec>& Commands() {
       {"import",
        Command::kImport,
        "",
-       {"--format", "--user", "--hint"},
-       {"--need-check", "--force"}},
+       {"--format", "--from", "--user", "--hint"},
+       {"--need-check", "--force", "--lossy"}},
       {"add", Command::kAdd, "TITLE", {"--user", "--comment", "--backup"}, {"--generate"}},
       {"edit",
        Command::kEdit,
@@ -83,6 +84,7 @@ bool ParseFormat(const std::string& value, std::optional<Format>& format, std::s
 
 bool* FlagOf(Invocation& inv, std::string_view name) {
   if (name == "--need-check") return &inv.needCheck;
+  if (name == "--lossy") return &inv.lossy;
   if (name == "--force") return &inv.force;
   if (name == "--show-password") return &inv.showPassword;
   if (name == "--generate") return &inv.generate;
@@ -90,6 +92,7 @@ bool* FlagOf(Invocation& inv, std::string_view name) {
 }
 
 std::optional<std::string>& TextOf(Invocation& inv, std::string_view name) {
+  if (name == "--from") return inv.from;
   if (name == "--user") return inv.user;
   if (name == "--hint") return inv.hint;
   if (name == "--comment") return inv.comment;
@@ -209,6 +212,15 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
     error = "'import' needs --user NAME";
     return false;
   }
+  Source source = Source::kKvlJson;
+  if (inv.from && !PeerSourceByName(*inv.from, source)) {
+    error = "unknown source '" + *inv.from + "' for --from (" + PeerSourceNames() + ")";
+    return false;
+  }
+  if (inv.from && inv.format) {
+    error = "give --from or --format, not both";
+    return false;
+  }
   if (!inv.generatorOptions.empty() && !inv.generate) {
     error = "option '" + inv.generatorOptions[0].substr(0, inv.generatorOptions[0].find('=')) +
             "' needs --generate";
@@ -247,16 +259,22 @@ std::string HelpText(Command command) {
              "  --format json|csv  the output format\n";
     case Command::kImport:
       return "Usage: kvl import OUT.kvl --user NAME [--hint TEXT] [--need-check]\n"
-             "                  [--format json|csv] [--force]\n"
+             "                  [--format json|csv | --from SOURCE [--lossy]] [--force]\n"
              "\n"
-             "Creates a Korvale document from items read on standard input, in the layout\n"
-             "'kvl export' writes. The master password (at least 4 bytes) is asked twice on the\n"
-             "terminal, or else is the first line of standard input, and the items follow.\n"
+             "Creates a Korvale document from items read on standard input: in the layout\n"
+             "'kvl export' writes, or exported by another password manager. The master password\n"
+             "(at least 4 bytes) is asked twice on the terminal, or else is the first line of\n"
+             "standard input, and the items follow. Without --format or --from the format is\n"
+             "told by the input's start: JSON, or the columns of its header row.\n"
              "\n"
              "  --user NAME        the document's user name (required)\n"
              "  --hint TEXT        the password hint (default: none)\n"
              "  --need-check       check the master password when the document is opened\n"
-             "  --format json|csv  the input format (default: json)\n"
+             "  --format json|csv  kvl's own input format\n"
+             "  --from SOURCE      the CSV export of keepassxc, keepass (2), bitwarden,\n"
+             "                     chrome (also Edge) or firefox, or passwordsafe's text export\n"
+             "  --lossy            cut texts to 255 bytes and replace characters Windows-1252\n"
+             "                     cannot hold by ?, listing each change, instead of refusing\n"
              "  --force            replace OUT.kvl if it exists\n";
     case Command::kGenerate: return GenerateHelpText();
     case Command::kShow:

@@ -32,6 +32,7 @@ struct Invocation {
   // The operands after the file: TITLE (show, add, edit, rm), TEXT (search), OTHER (merge).
   std::string operand;
   std::optional<Format> format;
+  std::optional<std::string> from;  // import: the --from name of a peer format
   std::optional<std::string> user;  // texts as given (UTF-8)
   std::optional<std::string> hint;
   std::optional<std::string> comment;
@@ -39,6 +40,7 @@ struct Invocation {
   std::optional<std::string> backup;  // write commands: the backup folder
   bool needCheck = false;
   bool force = false;
+  bool lossy = false;
   bool showPassword = false;
   bool generate = false;
   bool passwordFromStdin = false;

@@ -16,6 +16,7 @@
 #include "kvl/generate.h"
 #include "kvl/header_info.h"
 #include "kvl/json.h"
+#include "kvl/peer_formats.h"
 
 namespace kvl::cli {
 namespace {
@@ -100,6 +101,29 @@ int Export(Context& c) {
   return 0;
 }
 
+// The items of the import's input, in the format --format or --from names, else the one its
+// start shows.
+bool ReadItems(Context& c, std::string_view text, std::vector<TPassItem>& items,
+               std::vector<std::string>& notes, std::string& error) {
+  Source source = Source::kKvlJson;
+  if (c.inv.format) {
+    source = *c.inv.format == Format::kCsv ? Source::kKvlCsv : Source::kKvlJson;
+  } else if (c.inv.from) {
+    PeerSourceByName(*c.inv.from, source);
+  } else if (!DetectSource(text, source)) {
+    error =
+        "the input is neither kvl's JSON or CSV nor an export kvl knows by its header row "
+        "(name it with --from: " +
+        PeerSourceNames() + ")";
+    return false;
+  }
+  switch (source) {
+    case Source::kKvlJson: return ReadJsonItems(text, Today(), items, error);
+    case Source::kKvlCsv: return ReadCsvItems(text, Today(), items, error);
+    default: return ReadPeerItems(source, text, {Today(), c.inv.lossy}, items, notes, error);
+  }
+}
+
 int Import(Context& c) {
   TPassList list;
   list.NeedCheck = c.inv.needCheck;
@@ -122,15 +146,17 @@ int Import(Context& c) {
   if (passwordRc != 0) return passwordRc;
 
   std::string text;
-  const bool read = ReadRest(c.in, text);
+  if (!ReadRest(c.in, text)) {
+    Burn(text);
+    return c.Fail(kExitIo, "cannot read standard input");
+  }
   std::vector<TPassItem> items;
+  std::vector<std::string> notes;
   std::string error;
-  const bool parsed =
-      read && (c.inv.format == Format::kCsv ? ReadCsvItems(text, Today(), items, error)
-                                            : ReadJsonItems(text, Today(), items, error));
+  const bool parsed = ReadItems(c, text, items, notes, error);
   Burn(text);
-  if (!read) return c.Fail(kExitIo, "cannot read standard input");
   if (!parsed) return c.Fail(kExitData, error);
+  for (const std::string& note : notes) c.err += "kvl: " + note + "\n";
   list.AddItems(std::move(items));
 
   return SaveDocument(c, c.inv.file, c.path, list);

@@ -29,26 +29,8 @@ struct OutsideItem {
   }
 };
 
-// A text quoted for a one-line message; what is not UTF-8 shows as U+FFFD.
-std::string Quoted(std::string_view utf8) {
-  std::string valid;
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const std::size_t from = pos;
-    char32_t cp = 0;
-    if (NextCodePoint(utf8, pos, cp)) {
-      valid.append(utf8.substr(from, pos - from));
-    } else {
-      AppendUtf8(valid, 0xFFFD);
-      ++pos;
-    }
-  }
-  std::string out;
-  AppendJsonString(out, valid);
-  return out;
-}
-
 std::string ItemName(std::size_t number, std::string_view titleUtf8) {
-  return "item " + std::to_string(number) + " " + Quoted(titleUtf8);
+  return "item " + std::to_string(number) + " " + QuotedUtf8(titleUtf8);
 }
 
 // The four texts of an item.
@@ -78,7 +60,7 @@ bool ConvertItem(const OutsideItem& outside, std::size_t number, double today, T
   }
   item.Modified = today;
   if (outside.modified && !ParseDate(*outside.modified, item.Modified)) {
-    error = ItemName(number, outside.texts[0]) + ": modified " + Quoted(*outside.modified) +
+    error = ItemName(number, outside.texts[0]) + ": modified " + QuotedUtf8(*outside.modified) +
             " is not a real date written YYYY-MM-DD";
     return false;
   }
@@ -103,6 +85,23 @@ std::string Where(std::size_t line, std::size_t column) {
 }
 
 }  // namespace
+
+std::string QuotedUtf8(std::string_view utf8) {
+  std::string valid;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const std::size_t from = pos;
+    char32_t cp = 0;
+    if (NextCodePoint(utf8, pos, cp)) {
+      valid.append(utf8.substr(from, pos - from));
+    } else {
+      AppendUtf8(valid, 0xFFFD);
+      ++pos;
+    }
+  }
+  std::string out;
+  AppendJsonString(out, valid);
+  return out;
+}
 
 std::vector<int> ShownOrder(const TPassList& list) {
   std::vector<int> order(static_cast<std::size_t>(list.ItemCount()));
@@ -259,7 +258,7 @@ bool ReadJsonItems(std::string_view text, double today, std::vector<TPassItem>& 
       std::size_t f = 0;
       while (f < kFieldNames.size() && member.key != kFieldNames[f]) ++f;
       if (f == kFieldNames.size()) {
-        return wrongShape(member.value, name + ": unknown member " + Quoted(member.key));
+        return wrongShape(member.value, name + ": unknown member " + QuotedUtf8(member.key));
       }
       if (member.value.kind != JsonValue::Kind::kString) {
         return wrongShape(member.value, name + ": " + member.key + " is not a string");
@@ -296,7 +295,7 @@ bool ReadCsvItems(std::string_view text, double today, std::vector<TPassItem>& i
     if (f == kFieldNames.size() || column[f] >= 0) {
       error = "CSV header: " +
               std::string(f == kFieldNames.size() ? "unknown column " : "repeated column ") +
-              Quoted(header[c]) + " (the columns are title, user, password, comment, modified)";
+              QuotedUtf8(header[c]) + " (the columns are title, user, password, comment, modified)";
       return false;
     }
     column[f] = static_cast<int>(c);

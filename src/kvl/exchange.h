@@ -12,6 +12,9 @@
 
 namespace kvl::cli {
 
+// A text quoted as a JSON string for a one-line message; what is not UTF-8 shows as U+FFFD.
+std::string QuotedUtf8(std::string_view utf8);
+
 // "YYYY-MM-DD" of a day number's calendar date.
 std::string FormatDate(double dayNumber);
 
