@@ -26,6 +26,7 @@ const std::vector<CommandSpec>& Commands() {
       {"show", Command::kShow, "TITLE", {}, {"--show-password"}},
       {"search", Command::kSearch, "TEXT", {}, {}},
       {"export", Command::kExport, "", {"--format"}, {}},
+      {"check", Command::kCheck, "", {"--format"}, {}},
       {"import",
        Command::kImport,
        "",
@@ -70,13 +71,16 @@ bool Contains(const std::vector<std::string_view>& names, std::string_view name)
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool ParseFormat(const std::string& value, std::optional<Format>& format, std::string& error) {
+// json, and csv for export and import or text for check.
+bool ParseFormat(Command command, const std::string& value, std::optional<Format>& format,
+                 std::string& error) {
+  const bool check = command == Command::kCheck;
   if (value == "json") {
     format = Format::kJson;
-  } else if (value == "csv") {
-    format = Format::kCsv;
+  } else if (value == (check ? "text" : "csv")) {
+    format = check ? Format::kText : Format::kCsv;
   } else {
-    error = "unknown format '" + value + "' (json or csv)";
+    error = "unknown format '" + value + (check ? "' (text or json)" : "' (json or csv)");
     return false;
   }
   return true;
@@ -188,7 +192,7 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
     if (generatorOption) {
       inv.generatorOptions.push_back(name + "=" + *taken);
     } else if (name == "--format") {
-      if (!ParseFormat(*taken, inv.format, error)) return false;
+      if (!ParseFormat(inv.command, *taken, inv.format, error)) return false;
     } else {
       TextOf(inv, name) = std::move(*taken);
     }
@@ -322,6 +326,15 @@ std::string HelpText(Command command) {
              "Copies every item of OTHER.kvl into FILE, with their dates. A title FILE already\n"
              "has gets OTHER's name in brackets appended, as Korvale's Copy does. OTHER's master\n"
              "password is asked after FILE's (or is the next line of standard input).\n";
+    case Command::kCheck:
+      return "Usage: kvl check FILE [--format text|json]\n"
+             "\n"
+             "Rates every item's password as Korvale's security plug-in does (its default\n"
+             "settings: at least 8 characters, all word lists): the rank (dangerous below mark\n"
+             "60, safe from 80, normal between), the mark from 0 to 100 and the reasons, then\n"
+             "how many items are dangerous, normal and safe.\n"
+             "\n"
+             "  --format text|json  the output format (default: text)\n";
     case Command::kNone: break;
   }
   return "Usage: kvl COMMAND [OPTIONS] FILE\n"
@@ -332,6 +345,7 @@ std::string HelpText(Command command) {
          "  info FILE                     user name, hint and item count (no password needed)\n"
          "  list FILE                     item titles, one per line\n"
          "  export FILE [--format F]      all items as JSON or CSV\n"
+         "  check FILE [--format F]       every password rated: dangerous, normal or safe\n"
          "  show FILE TITLE               one item, its password masked\n"
          "  search FILE TEXT              titles of the items holding TEXT\n"
          "  import OUT.kvl --user NAME    a new document from JSON or CSV on standard input\n"

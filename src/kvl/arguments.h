@@ -22,8 +22,9 @@ enum class Command {
   kRemove,
   kPasswd,
   kMerge,
+  kCheck,
 };
-enum class Format { kJson, kCsv };
+enum class Format { kJson, kCsv, kText };
 
 struct Invocation {
   Command command = Command::kNone;

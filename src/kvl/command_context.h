@@ -58,7 +58,8 @@ int DocumentText(Context& c, std::string_view what, std::string_view utf8, std::
 // A document text as a quoted JSON string of UTF-8, for messages and output.
 std::string QuotedText(std::string_view bytes);
 
-// The command bodies that change documents, each with the context of its run.
+// The command bodies beyond reading and writing whole documents, each with the context of its
+// run.
 int Show(Context& c);
 int Search(Context& c);
 int Add(Context& c);
@@ -66,5 +67,6 @@ int Edit(Context& c);
 int Remove(Context& c);
 int Passwd(Context& c);
 int Merge(Context& c);
+int Check(Context& c);
 
 }  // namespace kvl::cli

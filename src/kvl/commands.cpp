@@ -285,6 +285,7 @@ int Run(const std::vector<std::string>& args, Host& host, std::istream& in, std:
     case Command::kRemove: rc = Remove(c); break;
     case Command::kPasswd: rc = Passwd(c); break;
     case Command::kMerge: rc = Merge(c); break;
+    case Command::kCheck: rc = Check(c); break;
     case Command::kGenerate:
     case Command::kNone: break;
   }
