@@ -38,14 +38,107 @@ std::array<const std::string*, 4> Texts(const TPassItem& item) {
   return {&item.Title, &item.User, &item.Password, &item.Comment};
 }
 
-// Enough room for any export of the list: a byte becomes at most six characters (\u001f).
-std::size_t ExportBound(const TPassList& list) {
-  std::size_t bound = 200 + 6 * (list.UserName.size() + list.PassHint.size());
-  for (int i = 1; i <= list.ItemCount(); ++i) {
-    bound += 160;
-    for (const std::string* text : Texts(*list.GetItem(i))) bound += 6 * text->size();
+// The text each document byte becomes in the exports: its character in UTF-8, and that escaped
+// as a JSON string escapes it. Made with the same functions as any other text, once.
+struct ByteTexts {
+  std::array<std::string, 256> utf8;
+  std::array<std::string, 256> json;
+  ByteTexts() {
+    for (int b = 0; b < 256; ++b) {
+      const auto byte = static_cast<std::size_t>(b);
+      AppendUtf8(utf8[byte], CodePointOfByte(static_cast<std::uint8_t>(b)));
+      std::string quoted;
+      AppendJsonString(quoted, utf8[byte]);
+      json[byte] = quoted.substr(1, quoted.size() - 2);
+    }
   }
-  return bound;
+};
+
+const ByteTexts& Bytes() {
+  static const ByteTexts texts;
+  return texts;
+}
+
+// Where an export goes: first only counted, so that the text is then written into a buffer of
+// exactly its size, which never grows (a secret left behind in a bigger one's old buffer) and
+// holds nothing unused.
+struct CountingSink {
+  std::size_t size = 0;
+  void append(std::string_view text) { size += text.size(); }
+  void push_back(char) { ++size; }
+};
+
+void AppendJsonText(auto& sink, std::string_view bytes) {
+  const ByteTexts& texts = Bytes();
+  sink.push_back('"');
+  for (char c : bytes) sink.append(texts.json[static_cast<std::uint8_t>(c)]);
+  sink.push_back('"');
+}
+
+void AppendCsvText(auto& sink, std::string_view bytes) {
+  const ByteTexts& texts = Bytes();
+  const bool quoted = bytes.find_first_of(",\"\r\n") != std::string_view::npos;
+  if (quoted) sink.push_back('"');
+  for (char c : bytes) {
+    if (c == '"') sink.push_back('"');
+    sink.append(texts.utf8[static_cast<std::uint8_t>(c)]);
+  }
+  if (quoted) sink.push_back('"');
+}
+
+void WriteJson(const TPassList& list, const std::vector<int>& order, auto& sink) {
+  sink.append("{\n \"user\": ");
+  AppendJsonText(sink, list.UserName);
+  sink.append(",\n \"hint\": ");
+  AppendJsonText(sink, list.PassHint);
+  sink.append(",\n \"need_check\": ");
+  sink.append(list.NeedCheck ? "true" : "false");
+  sink.append(",\n \"items\": [");
+  bool first = true;
+  for (int i : order) {
+    const TPassItem& item = *list.GetItem(i);
+    sink.append(first ? "\n  {" : ",\n  {");
+    first = false;
+    const auto texts = Texts(item);
+    for (std::size_t f = 0; f < 4; ++f) {
+      sink.append("\n   \"");
+      sink.append(kFieldNames[f]);
+      sink.append("\": ");
+      AppendJsonText(sink, *texts[f]);
+      sink.push_back(',');
+    }
+    sink.append("\n   \"modified\": \"");
+    sink.append(FormatDate(item.Modified));
+    sink.append("\"\n  }");
+  }
+  sink.append(order.empty() ? "]\n}\n" : "\n ]\n}\n");
+}
+
+void WriteCsv(const TPassList& list, const std::vector<int>& order, auto& sink) {
+  for (std::size_t f = 0; f < kFieldNames.size(); ++f) {
+    if (f > 0) sink.push_back(',');
+    sink.append(kFieldNames[f]);
+  }
+  sink.append("\r\n");
+  for (int i : order) {
+    const TPassItem& item = *list.GetItem(i);
+    for (const std::string* text : Texts(item)) {
+      AppendCsvText(sink, *text);
+      sink.push_back(',');
+    }
+    sink.append(FormatDate(item.Modified));
+    sink.append("\r\n");
+  }
+}
+
+// Writes the export of list with write into out, sized exactly first.
+void WriteExport(const TPassList& list, std::string& out, auto write) {
+  const std::vector<int> order = ShownOrder(list);
+  CountingSink counter;
+  write(list, order, counter);
+  out.clear();
+  out.reserve(counter.size);
+  write(list, order, out);
 }
 
 bool ConvertItem(const OutsideItem& outside, std::size_t number, double today, TPassItem& item,
@@ -152,58 +245,15 @@ bool ParseDate(std::string_view text, double& dayNumber) {
 }
 
 void WriteJsonExport(const TPassList& list, std::string& out) {
-  out.clear();
-  out.reserve(ExportBound(list));
-  std::string utf8;
-  utf8.reserve(3 * kShortTextMax);  // the longest text converted: never regrows
-  auto text = [&](std::string_view bytes) {
-    utf8.clear();
-    for (char c : bytes) AppendUtf8(utf8, CodePointOfByte(static_cast<std::uint8_t>(c)));
-    AppendJsonString(out, utf8);
-  };
-  out += "{\n \"user\": ";
-  text(list.UserName);
-  out += ",\n \"hint\": ";
-  text(list.PassHint);
-  out += ",\n \"need_check\": ";
-  out += list.NeedCheck ? "true" : "false";
-  out += ",\n \"items\": [";
-  bool first = true;
-  for (int i : ShownOrder(list)) {
-    const TPassItem& item = *list.GetItem(i);
-    out += first ? "\n  {" : ",\n  {";
-    first = false;
-    const auto texts = Texts(item);
-    for (std::size_t f = 0; f < 4; ++f) {
-      out += "\n   \"";
-      out += kFieldNames[f];
-      out += "\": ";
-      text(*texts[f]);
-      out += ",";
-    }
-    out += "\n   \"modified\": \"" + FormatDate(item.Modified) + "\"\n  }";
-  }
-  out += list.ItemCount() > 0 ? "\n ]\n}\n" : "]\n}\n";
-  Burn(utf8);
+  WriteExport(list, out, [](const TPassList& l, const std::vector<int>& order, auto& sink) {
+    WriteJson(l, order, sink);
+  });
 }
 
 void WriteCsvExport(const TPassList& list, std::string& out) {
-  out.clear();
-  out.reserve(ExportBound(list));
-  AppendCsvRecord(out, {kFieldNames.begin(), kFieldNames.end()});
-  std::array<std::string, 4> utf8;
-  for (std::string& text : utf8) text.reserve(3 * kShortTextMax);
-  for (int i : ShownOrder(list)) {
-    const TPassItem& item = *list.GetItem(i);
-    const auto texts = Texts(item);
-    for (std::size_t f = 0; f < 4; ++f) {
-      utf8[f].clear();
-      for (char c : *texts[f]) AppendUtf8(utf8[f], CodePointOfByte(static_cast<std::uint8_t>(c)));
-    }
-    const std::string date = FormatDate(item.Modified);
-    AppendCsvRecord(out, {utf8[0], utf8[1], utf8[2], utf8[3], date});
-  }
-  for (std::string& text : utf8) Burn(text);
+  WriteExport(list, out, [](const TPassList& l, const std::vector<int>& order, auto& sink) {
+    WriteCsv(l, order, sink);
+  });
 }
 
 std::string ToDocumentText(std::string_view utf8, std::string& out) {
