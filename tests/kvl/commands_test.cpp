@@ -4,47 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "kvl/fake_host.h"
+
 namespace kvl::cli {
 namespace {
-
-class FakeHost final : public Host {
- public:
-  bool terminal = false;
-  std::deque<std::string> typed;  // lines typed at the terminal
-  std::vector<std::string> prompts;
-
-  bool StdinIsTerminal() override { return terminal; }
-  bool ReadHiddenLine(std::string_view prompt, std::string& line) override {
-    prompts.emplace_back(prompt);
-    if (typed.empty()) return false;
-    line = typed.front();
-    typed.pop_front();
-    return true;
-  }
-  bool NativePath(const std::string& name, std::string& path) override {
-    path = name;
-    return name.find('?') == std::string::npos;
-  }
-  std::string ErrorText(int code) override { return "system error " + std::to_string(code); }
-};
-
-struct Result {
-  int rc;
-  std::string out, err;
-};
-
-Result RunKvl(FakeHost& host, const std::vector<std::string>& args, const std::string& input = "") {
-  std::istringstream in(input);
-  Result r{0, {}, {}};
-  r.rc = kvl::cli::Run(args, host, in, r.out, r.err);
-  return r;
-}
 
 class CommandsTest : public ::testing::Test {
  protected:
@@ -119,13 +87,7 @@ TEST_F(CommandsTest, PipedPasswordIsTheFirstLineWithoutItsLineEnd) {
 
 TEST_F(CommandsTest, ChecksTheDocumentTextsAndPasswordBeforeWriting) {
   const std::string file = PathOf("n.kvl");
-  struct Case {
-    std::vector<std::string> args;
-    std::string input;
-    int rc;
-    std::string err;
-  };
-  const Case cases[] = {
+  const CommandCase cases[] = {
       {{"import", file, "--user", ""},
        "abcd\n" + kItems,
        kExitData,
@@ -157,7 +119,7 @@ TEST_F(CommandsTest, ChecksTheDocumentTextsAndPasswordBeforeWriting) {
        "kvl: " + PathOf("?.kvl") +
            ": this file name cannot be expressed in the system's code page\n"},
   };
-  for (const Case& c : cases) {
+  for (const CommandCase& c : cases) {
     FakeHost host;
     const Result r = RunKvl(host, c.args, c.input);
     EXPECT_EQ(r.rc, c.rc) << c.err;
