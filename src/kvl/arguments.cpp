@@ -5,31 +5,56 @@
 #include <string_view>
 
 #include "kvl/generate.h"
+#include "kvl/peer_formats.h"
 
 namespace kvl::cli {
 namespace {
 
-struct CommandName {
+// What a command accepts: its operands after the file, its options with a value and its flags.
+struct CommandSpec {
   std::string_view name;
   Command command;
+  std::string_view operand;  // the name of the operand after the file, or empty for none
+  std::vector<std::string_view> valueOptions;
+  std::vector<std::string_view> flags;
 };
-constexpr std::array<CommandName, 5> kCommands = {{
-    {"info", Command::kInfo},
-    {"list", Command::kList},
-    {"export", Command::kExport},
-    {"import", Command::kImport},
-    {"generate", Command::kGenerate},
-}};
 
-std::string_view NameOf(Command command) {
-  for (const CommandName& c : kCommands) {
-    if (c.command == command) return c.name;
+const std::vector<CommandSpec>& Commands() {
+  static const std::vector<CommandSpec> commands = {
+      {"info", Command::kInfo, "", {}, {}},
+      {"list", Command::kList, "", {}, {}},
+      {"show", Command::kShow, "TITLE", {}, {"--show-password"}},
+      {"search", Command::kSearch, "TEXT", {}, {}},
+      {"export", Command::kExport, "", {"--format"}, {}},
+      {"check", Command::kCheck, "", {"--format"}, {}},
+      {"import",
+       Command::kImport,
+       "",
+       {"--format", "--from", "--user", "--hint"},
+       {"--need-check", "--force", "--lossy"}},
+      {"add", Command::kAdd, "TITLE", {"--user", "--comment", "--backup"}, {"--generate"}},
+      {"edit",
+       Command::kEdit,
+       "TITLE",
+       {"--title", "--user", "--comment", "--backup"},
+       {"--password-from-stdin"}},
+      {"rm", Command::kRemove, "TITLE", {"--backup"}, {}},
+      {"passwd", Command::kPasswd, "", {"--hint", "--backup"}, {}},
+      {"merge", Command::kMerge, "OTHER", {"--backup"}, {}},
+      {"generate", Command::kGenerate, "", {}, {}},
+  };
+  return commands;
+}
+
+const CommandSpec* FindSpec(Command command) {
+  for (const CommandSpec& c : Commands()) {
+    if (c.command == command) return &c;
   }
-  return "kvl";
+  return nullptr;
 }
 
 bool FindCommand(std::string_view name, Command& command) {
-  for (const CommandName& c : kCommands) {
+  for (const CommandSpec& c : Commands()) {
     if (c.name == name) {
       command = c.command;
       return true;
@@ -40,6 +65,43 @@ bool FindCommand(std::string_view name, Command& command) {
 
 bool IsHelp(std::string_view arg) {
   return arg == "--help" || arg == "-h";
+}
+
+bool Contains(const std::vector<std::string_view>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// json, and csv for export and import or text for check.
+bool ParseFormat(Command command, const std::string& value, std::optional<Format>& format,
+                 std::string& error) {
+  const bool check = command == Command::kCheck;
+  if (value == "json") {
+    format = Format::kJson;
+  } else if (value == (check ? "text" : "csv")) {
+    format = check ? Format::kText : Format::kCsv;
+  } else {
+    error = "unknown format '" + value + (check ? "' (text or json)" : "' (json or csv)");
+    return false;
+  }
+  return true;
+}
+
+bool* FlagOf(Invocation& inv, std::string_view name) {
+  if (name == "--need-check") return &inv.needCheck;
+  if (name == "--lossy") return &inv.lossy;
+  if (name == "--force") return &inv.force;
+  if (name == "--show-password") return &inv.showPassword;
+  if (name == "--generate") return &inv.generate;
+  return &inv.passwordFromStdin;
+}
+
+std::optional<std::string>& TextOf(Invocation& inv, std::string_view name) {
+  if (name == "--from") return inv.from;
+  if (name == "--user") return inv.user;
+  if (name == "--hint") return inv.hint;
+  if (name == "--comment") return inv.comment;
+  if (name == "--title") return inv.title;
+  return inv.backup;
 }
 
 }  // namespace
@@ -69,9 +131,10 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
     if (args.size() > 2 || (args.size() == 2 && !FindCommand(args[1], inv.command))) {
       // The list comes from the command table, so it names every command there is.
       error = "'help' takes one command name:";
-      for (std::size_t i = 0; i < kCommands.size(); ++i) {
-        error += i == 0 ? " " : i + 1 == kCommands.size() ? " or " : ", ";
-        error += kCommands[i].name;
+      const std::vector<CommandSpec>& commands = Commands();
+      for (std::size_t i = 0; i < commands.size(); ++i) {
+        error += i == 0 ? " " : i + 1 == commands.size() ? " or " : ", ";
+        error += commands[i].name;
       }
       return false;
     }
@@ -87,15 +150,15 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
     return true;
   }
 
-  const std::string command(NameOf(inv.command));
-  const bool isImport = inv.command == Command::kImport;
-  bool formatGiven = false;
+  const CommandSpec& spec = *FindSpec(inv.command);
+  const std::string command(spec.name);
   bool optionsEnded = false;
-  std::vector<std::string> files;
+  std::vector<std::string> operands;
+  std::vector<std::string> given;
   for (std::size_t next = 1; next < args.size(); ++next) {
     const std::string& arg = args[next];
     if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      files.push_back(arg);
+      operands.push_back(arg);
       continue;
     }
     if (arg == "--") {
@@ -104,64 +167,72 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
     }
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    const bool hasFormat = inv.command == Command::kExport || isImport;
-    const bool takesValue =
-        (hasFormat && name == "--format") || (isImport && (name == "--user" || name == "--hint"));
-    const bool isFlag = isImport && (name == "--need-check" || name == "--force");
-    if (!takesValue && !isFlag) {
+    const bool isFlag = Contains(spec.flags, name);
+    const bool generatorOption = inv.command == Command::kAdd && IsItemGeneratorOption(name);
+    if (!isFlag && !generatorOption && !Contains(spec.valueOptions, name)) {
       error =
           "unknown option '" + name + "' for '" + command + "' (try 'kvl " + command + " --help')";
       return false;
     }
+    if (std::find(given.begin(), given.end(), name) != given.end()) {
+      error = "option '" + name + "' given twice";
+      return false;
+    }
+    given.push_back(name);
     if (isFlag) {
       if (equals != std::string::npos) {
         error = "option '" + name + "' takes no value";
         return false;
       }
-      bool& flag = name == "--force" ? inv.force : inv.needCheck;
-      if (flag) {
-        error = "option '" + name + "' given twice";
-        return false;
-      }
-      flag = true;
+      *FlagOf(inv, name) = true;
       continue;
     }
     std::optional<std::string> taken = OptionValue(args, next, name, error);
     if (!taken) return false;
-    const std::string value = std::move(*taken);
-    if (name == "--format") {
-      if (formatGiven) {
-        error = "option '--format' given twice";
-        return false;
-      }
-      formatGiven = true;
-      if (value == "json") {
-        inv.format = Format::kJson;
-      } else if (value == "csv") {
-        inv.format = Format::kCsv;
-      } else {
-        error = "unknown format '" + value + "' (json or csv)";
-        return false;
-      }
+    if (generatorOption) {
+      inv.generatorOptions.push_back(name + "=" + *taken);
+    } else if (name == "--format") {
+      if (!ParseFormat(inv.command, *taken, inv.format, error)) return false;
     } else {
-      std::optional<std::string>& target = name == "--user" ? inv.user : inv.hint;
-      if (target) {
-        error = "option '" + name + "' given twice";
-        return false;
-      }
-      target = std::move(value);
+      TextOf(inv, name) = std::move(*taken);
     }
   }
 
-  if (files.size() != 1) {
-    error = files.empty()
-                ? "'" + command + "' needs a file name"
-                : "'" + command + "' takes one file name, not " + std::to_string(files.size());
+  const std::size_t wanted = spec.operand.empty() ? 1 : 2;
+  if (operands.size() != wanted) {
+    if (wanted == 1) {
+      error = operands.empty()
+                  ? "'" + command + "' needs a file name"
+                  : "'" + command + "' takes one file name, not " + std::to_string(operands.size());
+    } else {
+      error = "'" + command + "' takes FILE " + std::string(spec.operand) + " (" +
+              std::to_string(operands.size()) + " given)";
+    }
     return false;
   }
-  inv.file = files[0];
-  if (isImport && !inv.user) {
+  inv.file = operands[0];
+  if (wanted == 2) inv.operand = operands[1];
+  if (inv.command == Command::kImport && !inv.user) {
     error = "'import' needs --user NAME";
+    return false;
+  }
+  Source source = Source::kKvlJson;
+  if (inv.from && !PeerSourceByName(*inv.from, source)) {
+    error = "unknown source '" + *inv.from + "' for --from (" + PeerSourceNames() + ")";
+    return false;
+  }
+  if (inv.from && inv.format) {
+    error = "give --from or --format, not both";
+    return false;
+  }
+  if (!inv.generatorOptions.empty() && !inv.generate) {
+    error = "option '" + inv.generatorOptions[0].substr(0, inv.generatorOptions[0].find('=')) +
+            "' needs --generate";
+    return false;
+  }
+  if (inv.command == Command::kEdit && !inv.title && !inv.user && !inv.comment &&
+      !inv.passwordFromStdin) {
+    error = "'edit' needs at least one of --title, --user, --comment, --password-from-stdin";
     return false;
   }
   return true;
@@ -192,18 +263,78 @@ std::string HelpText(Command command) {
              "  --format json|csv  the output format\n";
     case Command::kImport:
       return "Usage: kvl import OUT.kvl --user NAME [--hint TEXT] [--need-check]\n"
-             "                  [--format json|csv] [--force]\n"
+             "                  [--format json|csv | --from SOURCE [--lossy]] [--force]\n"
              "\n"
-             "Creates a Korvale document from items read on standard input, in the layout\n"
-             "'kvl export' writes. The master password (at least 4 bytes) is asked twice on the\n"
-             "terminal, or else is the first line of standard input, and the items follow.\n"
+             "Creates a Korvale document from items read on standard input: in the layout\n"
+             "'kvl export' writes, or exported by another password manager. The master password\n"
+             "(at least 4 bytes) is asked twice on the terminal, or else is the first line of\n"
+             "standard input, and the items follow. Without --format or --from the format is\n"
+             "told by the input's start: JSON, or the columns of its header row.\n"
              "\n"
              "  --user NAME        the document's user name (required)\n"
              "  --hint TEXT        the password hint (default: none)\n"
              "  --need-check       check the master password when the document is opened\n"
-             "  --format json|csv  the input format (default: json)\n"
+             "  --format json|csv  kvl's own input format\n"
+             "  --from SOURCE      the CSV export of keepassxc, keepass (2), bitwarden,\n"
+             "                     chrome (also Edge) or firefox, or passwordsafe's text export\n"
+             "  --lossy            cut texts to 255 bytes and replace characters Windows-1252\n"
+             "                     cannot hold by ?, listing each change, instead of refusing\n"
              "  --force            replace OUT.kvl if it exists\n";
     case Command::kGenerate: return GenerateHelpText();
+    case Command::kShow:
+      return "Usage: kvl show FILE TITLE [--show-password]\n"
+             "\n"
+             "Shows the item with this title: its title, user, comment and date of change, and\n"
+             "its password as ******** unless --show-password is given. A title that no item has\n"
+             "exactly may differ in the case of the letters a to z from one item's title.\n";
+    case Command::kSearch:
+      return "Usage: kvl search FILE TEXT\n"
+             "\n"
+             "Prints the title of every item whose title, user, password or comment holds TEXT,\n"
+             "with the same case, one per line in the document's order.\n";
+    case Command::kAdd:
+      return "Usage: kvl add FILE TITLE [--user U] [--comment C] [--backup DIR]\n"
+             "                 [--generate [GENERATOR OPTIONS]]\n"
+             "\n"
+             "Adds an item dated today. Its password is generated with --generate (the options of\n"
+             "'kvl generate' but --count, default 8 small letters), else asked twice on the\n"
+             "terminal, or else the line of standard input after the master password.\n"
+             "\n"
+             "  --user U        the item's user name\n"
+             "  --comment C     the item's comment\n"
+             "  --backup DIR    after saving, write a backup copy as DIR/YYYY-MM-DD/NAME.kvl\n";
+    case Command::kEdit:
+      return "Usage: kvl edit FILE TITLE [--title T] [--user U] [--comment C]\n"
+             "                  [--password-from-stdin] [--backup DIR]\n"
+             "\n"
+             "Changes the item with this title and dates it today. The new password is asked\n"
+             "twice on the terminal, or else is the line of standard input after the master\n"
+             "password.\n";
+    case Command::kRemove:
+      return "Usage: kvl rm FILE TITLE [--backup DIR]\n"
+             "\n"
+             "Removes the item with this title.\n";
+    case Command::kPasswd:
+      return "Usage: kvl passwd FILE [--hint TEXT] [--backup DIR]\n"
+             "\n"
+             "Gives the document a new master password (at least 4 bytes), asked twice on the\n"
+             "terminal, or else the line of standard input after the current one. --hint\n"
+             "replaces the password hint (--hint '' removes it).\n";
+    case Command::kMerge:
+      return "Usage: kvl merge FILE OTHER.kvl [--backup DIR]\n"
+             "\n"
+             "Copies every item of OTHER.kvl into FILE, with their dates. A title FILE already\n"
+             "has gets OTHER's name in brackets appended, as Korvale's Copy does. OTHER's master\n"
+             "password is asked after FILE's (or is the next line of standard input).\n";
+    case Command::kCheck:
+      return "Usage: kvl check FILE [--format text|json]\n"
+             "\n"
+             "Rates every item's password as Korvale's security plug-in does (its default\n"
+             "settings: at least 8 characters, all word lists): the rank (dangerous below mark\n"
+             "60, safe from 80, normal between), the mark from 0 to 100 and the reasons, then\n"
+             "how many items are dangerous, normal and safe.\n"
+             "\n"
+             "  --format text|json  the output format (default: text)\n";
     case Command::kNone: break;
   }
   return "Usage: kvl COMMAND [OPTIONS] FILE\n"
@@ -214,13 +345,22 @@ std::string HelpText(Command command) {
          "  info FILE                     user name, hint and item count (no password needed)\n"
          "  list FILE                     item titles, one per line\n"
          "  export FILE [--format F]      all items as JSON or CSV\n"
+         "  check FILE [--format F]       every password rated: dangerous, normal or safe\n"
+         "  show FILE TITLE               one item, its password masked\n"
+         "  search FILE TEXT              titles of the items holding TEXT\n"
          "  import OUT.kvl --user NAME    a new document from JSON or CSV on standard input\n"
+         "  add FILE TITLE                a new item\n"
+         "  edit FILE TITLE               change an item\n"
+         "  rm FILE TITLE                 remove an item\n"
+         "  passwd FILE                   a new master password\n"
+         "  merge FILE OTHER.kvl          copy the items of another document in\n"
          "  generate [OPTIONS]            random passwords, as Mintor makes them\n"
          "  help [COMMAND]                this text, or the help of a command\n"
          "\n"
          "Exit codes: 0 success; 1 no such file; 2 not a document or damaged; 3 wrong master\n"
          "password; 4 document of a newer version; 5 document of an older version; 64 usage\n"
-         "error; 65 bad input data; 74 input, output or saving failed.\n";
+         "error; 65 bad input data, or no single item with the title; 74 input, output or\n"
+         "saving failed. Commands that change a document leave it as it was on any failure.\n";
 }
 
 }  // namespace kvl::cli

@@ -1,4 +1,5 @@
-// The command line of kvl: a command, its options in any order, and one file.
+// The command line of kvl: a command, its options in any order, and its operands (the file
+// first).
 #pragma once
 
 #include <optional>
@@ -7,18 +8,45 @@
 
 namespace kvl::cli {
 
-enum class Command { kNone, kInfo, kList, kExport, kImport, kGenerate };
-enum class Format { kJson, kCsv };
+enum class Command {
+  kNone,
+  kInfo,
+  kList,
+  kExport,
+  kImport,
+  kGenerate,
+  kShow,
+  kSearch,
+  kAdd,
+  kEdit,
+  kRemove,
+  kPasswd,
+  kMerge,
+  kCheck,
+};
+enum class Format { kJson, kCsv, kText };
 
 struct Invocation {
   Command command = Command::kNone;
   bool help = false;  // print the help of command (of kvl itself for kNone) and stop
   std::string file;
-  Format format = Format::kJson;
-  std::optional<std::string> user;  // import only, as given (UTF-8)
+  // The operands after the file: TITLE (show, add, edit, rm), TEXT (search), OTHER (merge).
+  std::string operand;
+  std::optional<Format> format;
+  std::optional<std::string> from;  // import: the --from name of a peer format
+  std::optional<std::string> user;  // texts as given (UTF-8)
   std::optional<std::string> hint;
+  std::optional<std::string> comment;
+  std::optional<std::string> title;   // edit: the new title
+  std::optional<std::string> backup;  // write commands: the backup folder
   bool needCheck = false;
   bool force = false;
+  bool lossy = false;
+  bool showPassword = false;
+  bool generate = false;
+  bool passwordFromStdin = false;
+  // add --generate: the generator's options, each as "--name=value".
+  std::vector<std::string> generatorOptions;
 };
 
 // Parses the arguments after the program name. "--opt value" and "--opt=value" both work; "--"

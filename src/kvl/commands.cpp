@@ -10,11 +10,13 @@
 #include "core/pass_list.h"
 #include "core/services.h"
 #include "kvl/arguments.h"
+#include "kvl/command_context.h"
 #include "kvl/encoding.h"
 #include "kvl/exchange.h"
 #include "kvl/generate.h"
 #include "kvl/header_info.h"
 #include "kvl/json.h"
+#include "kvl/peer_formats.h"
 
 namespace kvl::cli {
 namespace {
@@ -29,23 +31,6 @@ void MakeRoom(std::string& text, std::size_t extra) {
   text.swap(bigger);
 }
 
-struct Context {
-  const Invocation& inv;
-  Host& host;
-  std::istream& in;
-  std::string& out;
-  std::string& err;
-  std::string path;  // inv.file as the system names it
-
-  int Fail(int code, const std::string& message) {
-    err += "kvl: " + message + "\n";
-    return code;
-  }
-  int FailOnFile(int code, const std::string& message) {
-    return Fail(code, inv.file + ": " + message);
-  }
-};
-
 std::string OpenMessage(int result) {
   switch (result) {
     case kOpenMissing: return "does not exist";
@@ -57,35 +42,28 @@ std::string OpenMessage(int result) {
   }
 }
 
-// The master password: typed at the terminal without echo, or else the first line of input.
-bool ReadPassword(Context& c, std::string_view prompt, std::string& password) {
-  if (c.host.StdinIsTerminal()) return c.host.ReadHiddenLine(prompt, password);
-  return ReadLine(c.in, password);
-}
-
-// Reads and checks the plain header of the document; 0 or the open result.
-int ReadHeader(Context& c, std::vector<std::uint8_t>& head, HeaderSummary& summary) {
-  FileSystem& fs = SystemFileSystem();
-  if (!fs.FileExists(c.path)) return c.FailOnFile(kOpenMissing, OpenMessage(kOpenMissing));
-  if (const int rc = fs.ReadFile(c.path, kMaxHeaderSize, head); rc != 0) {
-    return c.FailOnFile(kOpenFormatError, "cannot be read: " + c.host.ErrorText(rc));
+// Reads and checks the plain header of the document name (as given) at path; 0 or the open
+// result.
+int ReadHeader(Context& c, const std::string& name, const std::string& path,
+               std::vector<std::uint8_t>& head, HeaderSummary& summary) {
+  FileSystem& fs = c.host.Files();
+  auto fail = [&](int code, const std::string& message) {
+    return c.Fail(code, name + ": " + message);
+  };
+  if (!fs.FileExists(path)) return fail(kOpenMissing, OpenMessage(kOpenMissing));
+  if (const int rc = fs.ReadFile(path, kMaxHeaderSize, head); rc != 0) {
+    return fail(kOpenFormatError, "cannot be read: " + c.host.ErrorText(rc));
   }
   if (const int rc = ReadHeaderSummary(head, summary); rc != kOpenOk) {
-    return c.FailOnFile(rc, OpenMessage(rc));
+    return fail(rc, OpenMessage(rc));
   }
   return 0;
-}
-
-int CheckHeader(Context& c) {
-  std::vector<std::uint8_t> head;
-  HeaderSummary summary;
-  return ReadHeader(c, head, summary);
 }
 
 int Info(Context& c) {
   std::vector<std::uint8_t> head;
   HeaderSummary summary;
-  if (const int rc = ReadHeader(c, head, summary); rc != 0) return rc;
+  if (const int rc = ReadHeader(c, c.inv.file, c.path, head, summary); rc != 0) return rc;
   std::string& out = c.out;
   out += "user: ";
   AppendJsonString(out, BytesToUtf8(DecodeUserName(head)));
@@ -97,28 +75,26 @@ int Info(Context& c) {
   return 0;
 }
 
-// Opens the document with the password from the terminal or input; 0 or the open result.
-int Open(Context& c, TPassList& list) {
-  // A file that cannot be a document is reported before anyone types a password for it.
-  if (const int rc = CheckHeader(c); rc != 0) return rc;
-  std::string password;
-  const bool read = ReadPassword(c, "Master password for " + c.inv.file + ": ", password);
-  list.MasterPassword = password;
-  Burn(password);
-  // As good as an empty password: no document opens with it.
-  if (!read) return c.FailOnFile(kOpenWrongPassword, "no master password given");
-  const int rc = list.OpenFile(c.path);
-  if (rc != kOpenOk) return c.FailOnFile(rc, OpenMessage(rc));
+constexpr const char* kUncheckedNote =
+    "warning: this document does not check its master password, so a wrong one gives unreadable "
+    "text instead of an error";
+
+// Opens the document for a command that shows its texts. Without check words any password
+// opens it; a mistyped one gives unreadable texts with no error, which a script would otherwise
+// take for the document's content.
+int OpenToShow(Context& c, TPassList& list) {
+  if (const int rc = Open(c, list); rc != 0) return rc;
+  if (!list.NeedCheck) c.err += "kvl: " + c.inv.file + ": " + kUncheckedNote + "\n";
   return 0;
 }
 
 int List(Context& c) {
   TPassList list;
-  if (const int rc = Open(c, list); rc != 0) return rc;
+  if (const int rc = OpenToShow(c, list); rc != 0) return rc;
   std::size_t bound = 0;
   for (int i = 1; i <= list.ItemCount(); ++i) bound += 3 * list.GetItem(i)->Title.size() + 1;
   c.out.reserve(bound);
-  for (int i = 1; i <= list.ItemCount(); ++i) {
+  for (int i : ShownOrder(list)) {
     for (char ch : list.GetItem(i)->Title) {
       AppendUtf8(c.out, CodePointOfByte(static_cast<std::uint8_t>(ch)));
     }
@@ -129,7 +105,7 @@ int List(Context& c) {
 
 int Export(Context& c) {
   TPassList list;
-  if (const int rc = Open(c, list); rc != 0) return rc;
+  if (const int rc = OpenToShow(c, list); rc != 0) return rc;
   if (c.inv.format == Format::kCsv) {
     WriteCsvExport(list, c.out);
   } else {
@@ -138,7 +114,96 @@ int Export(Context& c) {
   return 0;
 }
 
-// The new document's master password; asked twice when typed, since no one can check it later.
+// The items of the import's input, in the format --format or --from names, else the one its
+// start shows.
+bool ReadItems(Context& c, std::string_view text, std::vector<TPassItem>& items,
+               std::vector<std::string>& notes, std::string& error) {
+  Source source = Source::kKvlJson;
+  if (c.inv.format) {
+    source = *c.inv.format == Format::kCsv ? Source::kKvlCsv : Source::kKvlJson;
+  } else if (c.inv.from) {
+    PeerSourceByName(*c.inv.from, source);
+  } else if (!DetectSource(text, source)) {
+    error =
+        "the input is neither kvl's JSON or CSV nor an export kvl knows by its header row "
+        "(name it with --from: " +
+        PeerSourceNames() + ")";
+    return false;
+  }
+  switch (source) {
+    case Source::kKvlJson: return ReadJsonItems(text, Today(), items, error);
+    case Source::kKvlCsv: return ReadCsvItems(text, Today(), items, error);
+    default: return ReadPeerItems(source, text, {Today(), c.inv.lossy}, items, notes, error);
+  }
+}
+
+int Import(Context& c) {
+  TPassList list;
+  list.NeedCheck = c.inv.needCheck;
+  for (auto [option, given, target] : {std::tuple{"--user", &c.inv.user, &list.UserName},
+                                       std::tuple{"--hint", &c.inv.hint, &list.PassHint}}) {
+    if (!*given) continue;
+    const std::string problem = ToDocumentText(**given, *target);
+    if (!problem.empty()) return c.Fail(kExitData, std::string(option) + " " + problem);
+  }
+  if (list.UserName.empty()) return c.Fail(kExitData, "--user must not be empty");
+  // Asked before the password is typed, so that no one types it for nothing.
+  if (!c.inv.force && c.host.Files().FileExists(c.path)) {
+    return c.FailOnFile(kExitIo, "already exists (add --force to replace it)");
+  }
+
+  std::string password;
+  const int passwordRc = ReadNewPassword(c, password);
+  list.MasterPassword = password;
+  Burn(password);
+  if (passwordRc != 0) return passwordRc;
+
+  std::string text;
+  if (!ReadRest(c.in, text)) {
+    Burn(text);
+    return c.Fail(kExitIo, "cannot read standard input");
+  }
+  std::vector<TPassItem> items;
+  std::vector<std::string> notes;
+  std::string error;
+  const bool parsed = ReadItems(c, text, items, notes, error);
+  Burn(text);
+  if (!parsed) return c.Fail(kExitData, error);
+  for (const std::string& note : notes) c.err += "kvl: " + note + "\n";
+  list.AddItems(std::move(items));
+
+  return SaveDocument(c, c.inv.file, c.path, list);
+}
+
+}  // namespace
+
+bool ReadPassword(Context& c, std::string_view prompt, std::string& password) {
+  if (c.host.StdinIsTerminal()) return c.host.ReadHiddenLine(prompt, password);
+  return ReadLine(c.in, password);
+}
+
+int OpenDocument(Context& c, const std::string& name, const std::string& path, TPassList& list) {
+  // A file that cannot be a document is reported before anyone types a password for it.
+  {
+    std::vector<std::uint8_t> head;
+    HeaderSummary summary;
+    if (const int rc = ReadHeader(c, name, path, head, summary); rc != 0) return rc;
+  }
+  std::string password;
+  const bool read = ReadPassword(c, "Master password for " + name + ": ", password);
+  list.MasterPassword = password;
+  Burn(password);
+  // As good as an empty password: no document opens with it.
+  if (!read) return c.Fail(kOpenWrongPassword, name + ": no master password given");
+  const int rc = list.OpenFile(path, c.host.Files());
+  if (rc != kOpenOk) return c.Fail(rc, name + ": " + OpenMessage(rc));
+  return 0;
+}
+
+int Open(Context& c, TPassList& list) {
+  return OpenDocument(c, c.inv.file, c.path, list);
+}
+
 int ReadNewPassword(Context& c, std::string& password) {
   if (!ReadPassword(c, "New master password for " + c.inv.file + ": ", password)) {
     return c.Fail(kExitData, "no master password given");
@@ -161,47 +226,17 @@ int ReadNewPassword(Context& c, std::string& password) {
   return 0;
 }
 
-int Import(Context& c) {
-  TPassList list;
-  list.NeedCheck = c.inv.needCheck;
-  for (auto [option, given, target] : {std::tuple{"--user", &c.inv.user, &list.UserName},
-                                       std::tuple{"--hint", &c.inv.hint, &list.PassHint}}) {
-    if (!*given) continue;
-    const std::string problem = ToDocumentText(**given, *target);
-    if (!problem.empty()) return c.Fail(kExitData, std::string(option) + " " + problem);
-  }
-  if (list.UserName.empty()) return c.Fail(kExitData, "--user must not be empty");
-  // Asked before the password is typed, so that no one types it for nothing.
-  if (!c.inv.force && SystemFileSystem().FileExists(c.path)) {
-    return c.FailOnFile(kExitIo, "already exists (add --force to replace it)");
-  }
-
-  std::string password;
-  const int passwordRc = ReadNewPassword(c, password);
-  list.MasterPassword = password;
-  Burn(password);
-  if (passwordRc != 0) return passwordRc;
-
-  std::string text;
-  const bool read = ReadRest(c.in, text);
-  std::vector<TPassItem> items;
-  std::string error;
-  const bool parsed =
-      read && (c.inv.format == Format::kCsv ? ReadCsvItems(text, Today(), items, error)
-                                            : ReadJsonItems(text, Today(), items, error));
-  Burn(text);
-  if (!read) return c.Fail(kExitIo, "cannot read standard input");
-  if (!parsed) return c.Fail(kExitData, error);
-  list.AddItems(std::move(items));
-
-  if (const int rc = list.SaveFile(c.path); rc != 0) {
-    return c.FailOnFile(kExitIo, "cannot be saved: " + c.host.ErrorText(rc) + " (error " +
-                                     std::to_string(rc) + ")");
-  }
-  return 0;
+int DocumentText(Context& c, std::string_view what, std::string_view utf8, std::string& out) {
+  const std::string problem = ToDocumentText(utf8, out);
+  if (problem.empty()) return 0;
+  return c.Fail(kExitData, std::string(what) + " " + problem);
 }
 
-}  // namespace
+std::string QuotedText(std::string_view bytes) {
+  std::string out;
+  AppendJsonString(out, BytesToUtf8(bytes));
+  return out;
+}
 
 bool ReadLine(std::istream& in, std::string& line) {
   line.clear();
@@ -256,6 +291,14 @@ int Run(const std::vector<std::string>& args, Host& host, std::istream& in, std:
     case Command::kList: rc = List(c); break;
     case Command::kExport: rc = Export(c); break;
     case Command::kImport: rc = Import(c); break;
+    case Command::kShow: rc = Show(c); break;
+    case Command::kSearch: rc = Search(c); break;
+    case Command::kAdd: rc = Add(c); break;
+    case Command::kEdit: rc = Edit(c); break;
+    case Command::kRemove: rc = Remove(c); break;
+    case Command::kPasswd: rc = Passwd(c); break;
+    case Command::kMerge: rc = Merge(c); break;
+    case Command::kCheck: rc = Check(c); break;
     case Command::kGenerate:
     case Command::kNone: break;
   }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/services.h"
+
 namespace kvl::cli {
 
 // Exit codes beyond the open results 1 to 5 (kvl::OpenResult), as sysexits.h names them.
@@ -31,6 +33,12 @@ class Host {
   virtual bool NativePath(const std::string& name, std::string& path) = 0;
   // A system error code as text.
   virtual std::string ErrorText(int code) = 0;
+  // Creates a folder (path as NativePath gives it) with the folders above it that are missing;
+  // 0, or the system's error code.
+  virtual int EnsureFolder(const std::string& path) = 0;
+  // The files documents are read from and saved to, and the randomness of saves.
+  virtual FileSystem& Files() { return SystemFileSystem(); }
+  virtual RandomSource& Random() { return SystemRandom(); }
 };
 
 // Reads one line of in (without its CR LF or LF) into line. False at the end of input.

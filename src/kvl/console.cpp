@@ -20,6 +20,7 @@
 #include <io.h>
 #else
 #include <langinfo.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -32,6 +33,20 @@ namespace {
 
 // Reads at most size bytes of standard input; 0 at its end, -1 on an error.
 long ReadStdin(char* data, std::size_t size);
+
+// Makes every folder of path from the top down with make (0 or an error code), so that the
+// missing ones above it come first. Only the last one's failure counts: a folder above may be
+// one the user cannot make but that is there (a share, a drive, a folder without the right to
+// list it).
+template <typename Make>
+int MakeFolders(const std::string& path, Make make) {
+  for (std::size_t end = path.find_first_of("/\\", 1); end != std::string::npos;
+       end = path.find_first_of("/\\", end + 1)) {
+    const std::string folder = path.substr(0, end);
+    make(folder);
+  }
+  return path.empty() ? 0 : make(path);
+}
 
 bool WriteAll(std::FILE* stream, std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
@@ -257,6 +272,17 @@ std::string SystemConsole::ErrorText(int code) {
   return Narrow(message, CP_UTF8);
 }
 
+int SystemConsole::EnsureFolder(const std::string& path) {
+  return MakeFolders(path, [](const std::string& folder) {
+    if (::CreateDirectoryA(folder.c_str(), nullptr)) return 0;
+    const DWORD error = ::GetLastError();
+    const DWORD attributes = ::GetFileAttributesA(folder.c_str());
+    const bool isFolder =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return isFolder ? 0 : static_cast<int>(error);
+  });
+}
+
 #else
 
 std::vector<std::string> SystemConsole::Arguments(int argc, char** argv) {
@@ -320,6 +346,15 @@ bool SystemConsole::NativePath(const std::string& name, std::string& path) {
 
 std::string SystemConsole::ErrorText(int code) {
   return std::strerror(code);
+}
+
+int SystemConsole::EnsureFolder(const std::string& path) {
+  return MakeFolders(path, [](const std::string& folder) {
+    if (::mkdir(folder.c_str(), 0700) == 0) return 0;
+    const int error = errno;
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? 0 : error;
+  });
 }
 
 #endif

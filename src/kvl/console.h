@@ -32,6 +32,7 @@ class SystemConsole final : public Host {
   bool ReadHiddenLine(std::string_view prompt, std::string& line) override;
   bool NativePath(const std::string& name, std::string& path) override;
   std::string ErrorText(int code) override;
+  int EnsureFolder(const std::string& path) override;
 
  private:
   class InputBuffer;

@@ -1,8 +1,10 @@
 #include "kvl/exchange.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <optional>
+#include <tuple>
 
 #include "core/burn.h"
 #include "core/dates.h"
@@ -27,26 +29,8 @@ struct OutsideItem {
   }
 };
 
-// A text quoted for a one-line message; what is not UTF-8 shows as U+FFFD.
-std::string Quoted(std::string_view utf8) {
-  std::string valid;
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const std::size_t from = pos;
-    char32_t cp = 0;
-    if (NextCodePoint(utf8, pos, cp)) {
-      valid.append(utf8.substr(from, pos - from));
-    } else {
-      AppendUtf8(valid, 0xFFFD);
-      ++pos;
-    }
-  }
-  std::string out;
-  AppendJsonString(out, valid);
-  return out;
-}
-
 std::string ItemName(std::size_t number, std::string_view titleUtf8) {
-  return "item " + std::to_string(number) + " " + Quoted(titleUtf8);
+  return "item " + std::to_string(number) + " " + QuotedUtf8(titleUtf8);
 }
 
 // The four texts of an item.
@@ -54,14 +38,107 @@ std::array<const std::string*, 4> Texts(const TPassItem& item) {
   return {&item.Title, &item.User, &item.Password, &item.Comment};
 }
 
-// Enough room for any export of the list: a byte becomes at most six characters (\u001f).
-std::size_t ExportBound(const TPassList& list) {
-  std::size_t bound = 200 + 6 * (list.UserName.size() + list.PassHint.size());
-  for (int i = 1; i <= list.ItemCount(); ++i) {
-    bound += 160;
-    for (const std::string* text : Texts(*list.GetItem(i))) bound += 6 * text->size();
+// The text each document byte becomes in the exports: its character in UTF-8, and that escaped
+// as a JSON string escapes it. Made with the same functions as any other text, once.
+struct ByteTexts {
+  std::array<std::string, 256> utf8;
+  std::array<std::string, 256> json;
+  ByteTexts() {
+    for (int b = 0; b < 256; ++b) {
+      const auto byte = static_cast<std::size_t>(b);
+      AppendUtf8(utf8[byte], CodePointOfByte(static_cast<std::uint8_t>(b)));
+      std::string quoted;
+      AppendJsonString(quoted, utf8[byte]);
+      json[byte] = quoted.substr(1, quoted.size() - 2);
+    }
   }
-  return bound;
+};
+
+const ByteTexts& Bytes() {
+  static const ByteTexts texts;
+  return texts;
+}
+
+// Where an export goes: first only counted, so that the text is then written into a buffer of
+// exactly its size, which never grows (a secret left behind in a bigger one's old buffer) and
+// holds nothing unused.
+struct CountingSink {
+  std::size_t size = 0;
+  void append(std::string_view text) { size += text.size(); }
+  void push_back(char) { ++size; }
+};
+
+void AppendJsonText(auto& sink, std::string_view bytes) {
+  const ByteTexts& texts = Bytes();
+  sink.push_back('"');
+  for (char c : bytes) sink.append(texts.json[static_cast<std::uint8_t>(c)]);
+  sink.push_back('"');
+}
+
+void AppendCsvText(auto& sink, std::string_view bytes) {
+  const ByteTexts& texts = Bytes();
+  const bool quoted = bytes.find_first_of(",\"\r\n") != std::string_view::npos;
+  if (quoted) sink.push_back('"');
+  for (char c : bytes) {
+    if (c == '"') sink.push_back('"');
+    sink.append(texts.utf8[static_cast<std::uint8_t>(c)]);
+  }
+  if (quoted) sink.push_back('"');
+}
+
+void WriteJson(const TPassList& list, const std::vector<int>& order, auto& sink) {
+  sink.append("{\n \"user\": ");
+  AppendJsonText(sink, list.UserName);
+  sink.append(",\n \"hint\": ");
+  AppendJsonText(sink, list.PassHint);
+  sink.append(",\n \"need_check\": ");
+  sink.append(list.NeedCheck ? "true" : "false");
+  sink.append(",\n \"items\": [");
+  bool first = true;
+  for (int i : order) {
+    const TPassItem& item = *list.GetItem(i);
+    sink.append(first ? "\n  {" : ",\n  {");
+    first = false;
+    const auto texts = Texts(item);
+    for (std::size_t f = 0; f < 4; ++f) {
+      sink.append("\n   \"");
+      sink.append(kFieldNames[f]);
+      sink.append("\": ");
+      AppendJsonText(sink, *texts[f]);
+      sink.push_back(',');
+    }
+    sink.append("\n   \"modified\": \"");
+    sink.append(FormatDate(item.Modified));
+    sink.append("\"\n  }");
+  }
+  sink.append(order.empty() ? "]\n}\n" : "\n ]\n}\n");
+}
+
+void WriteCsv(const TPassList& list, const std::vector<int>& order, auto& sink) {
+  for (std::size_t f = 0; f < kFieldNames.size(); ++f) {
+    if (f > 0) sink.push_back(',');
+    sink.append(kFieldNames[f]);
+  }
+  sink.append("\r\n");
+  for (int i : order) {
+    const TPassItem& item = *list.GetItem(i);
+    for (const std::string* text : Texts(item)) {
+      AppendCsvText(sink, *text);
+      sink.push_back(',');
+    }
+    sink.append(FormatDate(item.Modified));
+    sink.append("\r\n");
+  }
+}
+
+// Writes the export of list with write into out, sized exactly first.
+void WriteExport(const TPassList& list, std::string& out, auto write) {
+  const std::vector<int> order = ShownOrder(list);
+  CountingSink counter;
+  write(list, order, counter);
+  out.clear();
+  out.reserve(counter.size);
+  write(list, order, out);
 }
 
 bool ConvertItem(const OutsideItem& outside, std::size_t number, double today, TPassItem& item,
@@ -76,7 +153,7 @@ bool ConvertItem(const OutsideItem& outside, std::size_t number, double today, T
   }
   item.Modified = today;
   if (outside.modified && !ParseDate(*outside.modified, item.Modified)) {
-    error = ItemName(number, outside.texts[0]) + ": modified " + Quoted(*outside.modified) +
+    error = ItemName(number, outside.texts[0]) + ": modified " + QuotedUtf8(*outside.modified) +
             " is not a real date written YYYY-MM-DD";
     return false;
   }
@@ -101,6 +178,47 @@ std::string Where(std::size_t line, std::size_t column) {
 }
 
 }  // namespace
+
+std::string QuotedUtf8(std::string_view utf8) {
+  std::string valid;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const std::size_t from = pos;
+    char32_t cp = 0;
+    if (NextCodePoint(utf8, pos, cp)) {
+      valid.append(utf8.substr(from, pos - from));
+    } else {
+      AppendUtf8(valid, 0xFFFD);
+      ++pos;
+    }
+  }
+  std::string out;
+  AppendJsonString(out, valid);
+  return out;
+}
+
+std::vector<int> ShownOrder(const TPassList& list) {
+  std::vector<int> order(static_cast<std::size_t>(list.ItemCount()));
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i) + 1;
+  auto key = [&list](int position) {
+    const TPassItem& item = *list.GetItem(position);
+    return std::tie(item.Title, item.User, item.Password, item.Comment, item.Modified);
+  };
+  // Only runs of titles equal in title order need sorting; the list keeps the rest in order.
+  for (std::size_t begin = 0; begin < order.size();) {
+    std::size_t end = begin + 1;
+    while (end < order.size() &&
+           !TitleLess(list.GetItem(order[begin])->Title, list.GetItem(order[end])->Title)) {
+      ++end;
+    }
+    if (end - begin > 1) {
+      std::sort(order.begin() + static_cast<std::ptrdiff_t>(begin),
+                order.begin() + static_cast<std::ptrdiff_t>(end),
+                [&key](int a, int b) { return key(a) < key(b); });
+    }
+    begin = end;
+  }
+  return order;
+}
 
 std::string FormatDate(double dayNumber) {
   const CalendarDate date = DecodeDate(dayNumber);
@@ -127,56 +245,15 @@ bool ParseDate(std::string_view text, double& dayNumber) {
 }
 
 void WriteJsonExport(const TPassList& list, std::string& out) {
-  out.clear();
-  out.reserve(ExportBound(list));
-  std::string utf8;
-  utf8.reserve(3 * kShortTextMax);  // the longest text converted: never regrows
-  auto text = [&](std::string_view bytes) {
-    utf8.clear();
-    for (char c : bytes) AppendUtf8(utf8, CodePointOfByte(static_cast<std::uint8_t>(c)));
-    AppendJsonString(out, utf8);
-  };
-  out += "{\n \"user\": ";
-  text(list.UserName);
-  out += ",\n \"hint\": ";
-  text(list.PassHint);
-  out += ",\n \"need_check\": ";
-  out += list.NeedCheck ? "true" : "false";
-  out += ",\n \"items\": [";
-  for (int i = 1; i <= list.ItemCount(); ++i) {
-    const TPassItem& item = *list.GetItem(i);
-    out += i == 1 ? "\n  {" : ",\n  {";
-    const auto texts = Texts(item);
-    for (std::size_t f = 0; f < 4; ++f) {
-      out += "\n   \"";
-      out += kFieldNames[f];
-      out += "\": ";
-      text(*texts[f]);
-      out += ",";
-    }
-    out += "\n   \"modified\": \"" + FormatDate(item.Modified) + "\"\n  }";
-  }
-  out += list.ItemCount() > 0 ? "\n ]\n}\n" : "]\n}\n";
-  Burn(utf8);
+  WriteExport(list, out, [](const TPassList& l, const std::vector<int>& order, auto& sink) {
+    WriteJson(l, order, sink);
+  });
 }
 
 void WriteCsvExport(const TPassList& list, std::string& out) {
-  out.clear();
-  out.reserve(ExportBound(list));
-  AppendCsvRecord(out, {kFieldNames.begin(), kFieldNames.end()});
-  std::array<std::string, 4> utf8;
-  for (std::string& text : utf8) text.reserve(3 * kShortTextMax);
-  for (int i = 1; i <= list.ItemCount(); ++i) {
-    const TPassItem& item = *list.GetItem(i);
-    const auto texts = Texts(item);
-    for (std::size_t f = 0; f < 4; ++f) {
-      utf8[f].clear();
-      for (char c : *texts[f]) AppendUtf8(utf8[f], CodePointOfByte(static_cast<std::uint8_t>(c)));
-    }
-    const std::string date = FormatDate(item.Modified);
-    AppendCsvRecord(out, {utf8[0], utf8[1], utf8[2], utf8[3], date});
-  }
-  for (std::string& text : utf8) Burn(text);
+  WriteExport(list, out, [](const TPassList& l, const std::vector<int>& order, auto& sink) {
+    WriteCsv(l, order, sink);
+  });
 }
 
 std::string ToDocumentText(std::string_view utf8, std::string& out) {
@@ -231,7 +308,7 @@ bool ReadJsonItems(std::string_view text, double today, std::vector<TPassItem>& 
       std::size_t f = 0;
       while (f < kFieldNames.size() && member.key != kFieldNames[f]) ++f;
       if (f == kFieldNames.size()) {
-        return wrongShape(member.value, name + ": unknown member " + Quoted(member.key));
+        return wrongShape(member.value, name + ": unknown member " + QuotedUtf8(member.key));
       }
       if (member.value.kind != JsonValue::Kind::kString) {
         return wrongShape(member.value, name + ": " + member.key + " is not a string");
@@ -268,7 +345,7 @@ bool ReadCsvItems(std::string_view text, double today, std::vector<TPassItem>& i
     if (f == kFieldNames.size() || column[f] >= 0) {
       error = "CSV header: " +
               std::string(f == kFieldNames.size() ? "unknown column " : "repeated column ") +
-              Quoted(header[c]) + " (the columns are title, user, password, comment, modified)";
+              QuotedUtf8(header[c]) + " (the columns are title, user, password, comment, modified)";
       return false;
     }
     column[f] = static_cast<int>(c);

@@ -12,13 +12,22 @@
 
 namespace kvl::cli {
 
+// A text quoted as a JSON string for a one-line message; what is not UTF-8 shows as U+FFFD.
+std::string QuotedUtf8(std::string_view utf8);
+
 // "YYYY-MM-DD" of a day number's calendar date.
 std::string FormatDate(double dayNumber);
 
 // A "YYYY-MM-DD" text naming a real date of the years 1 to 9999, as a day number.
 bool ParseDate(std::string_view text, double& dayNumber);
 
-// The whole export of a document, items in the list's order. out is sized once up front: the
+// The positions of the list's items in the order kvl shows them: title order, with titles that
+// title order holds equal (they differ only in the case of a to z) ordered by their bytes, then
+// by the other texts and the date. A file keeps its items in a random order, so without this
+// such items would come out in another order after every save.
+std::vector<int> ShownOrder(const TPassList& list);
+
+// The whole export of a document, items in ShownOrder. out is sized once up front: the
 // texts are secrets, and a growing string would leave copies of them behind.
 void WriteJsonExport(const TPassList& list, std::string& out);
 void WriteCsvExport(const TPassList& list, std::string& out);

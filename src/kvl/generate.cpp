@@ -72,7 +72,7 @@ bool SetValue(const Option& option, const std::string& value, std::string& error
 }
 
 bool Parse(const std::vector<std::string>& args, GeneratorSettings& s, std::int32_t& count,
-           std::string& error) {
+           std::string& error, const char* command = "generate") {
   const std::vector<Option> options = OptionsFor(s, count);
   std::set<std::string> given;
   for (std::size_t next = 0; next < args.size(); ++next) {
@@ -84,9 +84,10 @@ bool Parse(const std::vector<std::string>& args, GeneratorSettings& s, std::int3
       if (o.name == name) option = &o;
     }
     if (option == nullptr) {
-      error = arg.rfind("--", 0) == 0 ? "unknown option '" + name + "' for 'generate'"
-                                      : "'generate' takes no file name ('" + arg + "')";
-      error += " (try 'kvl generate --help')";
+      const std::string c(command);
+      error = arg.rfind("--", 0) == 0 ? "unknown option '" + name + "' for '" + c + "'"
+                                      : "'" + c + "' takes no file name ('" + arg + "')";
+      error += " (try 'kvl " + c + " --help')";
       return false;
     }
     if (!given.insert(name).second) {
@@ -101,7 +102,42 @@ bool Parse(const std::vector<std::string>& args, GeneratorSettings& s, std::int3
   return true;
 }
 
+int GenerateOne(const GeneratorSettings& settings, RandomSource& random, std::string& password,
+                std::string& err) {
+  switch (generator::GeneratePassword(settings, random, password)) {
+    case generator::GenerateResult::kDone: return 0;
+    case generator::GenerateResult::kImpossible:
+      err += "kvl: " KVL_TEXT_CANT_GENERATE "\n";
+      return 1;
+    case generator::GenerateResult::kRandomFailed:
+      err += "kvl: " KVL_TEXT_RANDOM_FAILED "\n";
+      return kExitIo;
+  }
+  return kExitIo;
+}
+
 }  // namespace
+
+bool IsItemGeneratorOption(std::string_view name) {
+  GeneratorSettings settings;
+  std::int32_t count = 1;
+  for (const Option& option : OptionsFor(settings, count)) {
+    if (option.name == name && name != "--count") return true;
+  }
+  return false;
+}
+
+int GenerateItemPassword(const std::vector<std::string>& options, RandomSource& random,
+                         std::string& password, std::string& err) {
+  GeneratorSettings settings;
+  std::int32_t count = 1;
+  std::string error;
+  if (!Parse(options, settings, count, error, "add")) {
+    err += "kvl: " + error + "\n";
+    return kExitUsage;
+  }
+  return GenerateOne(settings, random, password, err);
+}
 
 int RunGenerate(const std::vector<std::string>& args, RandomSource& random, std::string& out,
                 std::string& err) {
@@ -120,16 +156,9 @@ int RunGenerate(const std::vector<std::string>& args, RandomSource& random, std:
   }
   std::string password;
   for (std::int32_t i = 0; i < count; ++i) {
-    switch (generator::GeneratePassword(settings, random, password)) {
-      case generator::GenerateResult::kDone: break;
-      case generator::GenerateResult::kImpossible:
-        Burn(out);
-        err += "kvl: " KVL_TEXT_CANT_GENERATE "\n";
-        return 1;
-      case generator::GenerateResult::kRandomFailed:
-        Burn(out);
-        err += "kvl: " KVL_TEXT_RANDOM_FAILED "\n";
-        return kExitIo;
+    if (const int rc = GenerateOne(settings, random, password, err); rc != 0) {
+      Burn(out);
+      return rc;
     }
     out += password;
     out += '\n';

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/services.h"
@@ -15,5 +16,13 @@ int RunGenerate(const std::vector<std::string>& args, RandomSource& random, std:
                 std::string& err);
 
 std::string GenerateHelpText();
+
+// True for the generator options one item's password can take: all but --count.
+bool IsItemGeneratorOption(std::string_view name);
+
+// One password made from generator options given as "--name=value" into password. 0, or the
+// exit code of RunGenerate with its message in err.
+int GenerateItemPassword(const std::vector<std::string>& options, RandomSource& random,
+                         std::string& password, std::string& err);
 
 }  // namespace kvl::cli

@@ -70,7 +70,9 @@ TEST(Arguments, RefusesWhatItCannotUse) {
   const Case cases[] = {
       {{}, "no command given (try 'kvl --help')"},
       {{"open", "f"}, "unknown command 'open' (try 'kvl --help')"},
-      {{"help", "open"}, "'help' takes one command name: info, list, export, import or generate"},
+      {{"help", "open"},
+       "'help' takes one command name: info, list, show, search, export, check, import, add, "
+       "edit, rm, passwd, merge or generate"},
       {{"list"}, "'list' needs a file name"},
       {{"list", "a", "b"}, "'list' takes one file name, not 2"},
       {{"list", "--format", "csv", "a"},

@@ -4,47 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "kvl/fake_host.h"
+
 namespace kvl::cli {
 namespace {
-
-class FakeHost final : public Host {
- public:
-  bool terminal = false;
-  std::deque<std::string> typed;  // lines typed at the terminal
-  std::vector<std::string> prompts;
-
-  bool StdinIsTerminal() override { return terminal; }
-  bool ReadHiddenLine(std::string_view prompt, std::string& line) override {
-    prompts.emplace_back(prompt);
-    if (typed.empty()) return false;
-    line = typed.front();
-    typed.pop_front();
-    return true;
-  }
-  bool NativePath(const std::string& name, std::string& path) override {
-    path = name;
-    return name.find('?') == std::string::npos;
-  }
-  std::string ErrorText(int code) override { return "system error " + std::to_string(code); }
-};
-
-struct Result {
-  int rc;
-  std::string out, err;
-};
-
-Result RunKvl(FakeHost& host, const std::vector<std::string>& args, const std::string& input = "") {
-  std::istringstream in(input);
-  Result r{0, {}, {}};
-  r.rc = kvl::cli::Run(args, host, in, r.out, r.err);
-  return r;
-}
 
 class CommandsTest : public ::testing::Test {
  protected:
@@ -119,13 +87,7 @@ TEST_F(CommandsTest, PipedPasswordIsTheFirstLineWithoutItsLineEnd) {
 
 TEST_F(CommandsTest, ChecksTheDocumentTextsAndPasswordBeforeWriting) {
   const std::string file = PathOf("n.kvl");
-  struct Case {
-    std::vector<std::string> args;
-    std::string input;
-    int rc;
-    std::string err;
-  };
-  const Case cases[] = {
+  const CommandCase cases[] = {
       {{"import", file, "--user", ""},
        "abcd\n" + kItems,
        kExitData,
@@ -157,7 +119,7 @@ TEST_F(CommandsTest, ChecksTheDocumentTextsAndPasswordBeforeWriting) {
        "kvl: " + PathOf("?.kvl") +
            ": this file name cannot be expressed in the system's code page\n"},
   };
-  for (const Case& c : cases) {
+  for (const CommandCase& c : cases) {
     FakeHost host;
     const Result r = RunKvl(host, c.args, c.input);
     EXPECT_EQ(r.rc, c.rc) << c.err;
@@ -174,6 +136,41 @@ TEST_F(CommandsTest, ReportsAFailedSaveWithTheSystemsReason) {
   EXPECT_EQ(r.rc, kExitIo);
   EXPECT_TRUE(r.err.starts_with("kvl: " + file + ": cannot be saved: system error ")) << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1);
+}
+
+// Without check words kvl cannot tell a wrong password, so it says so on every read; with them a
+// wrong password is an error and a right one needs no word.
+TEST_F(CommandsTest, ReadsOfAnUncheckedDocumentWarnThatAWrongPasswordGoesUnnoticed) {
+  const std::string unchecked = PathOf("unchecked.kvl"), checked = PathOf("checked.kvl");
+  FakeHost host;
+  ASSERT_EQ(RunKvl(host, {"import", unchecked, "--user", "u"}, "abcd\n" + kItems).rc, 0);
+  ASSERT_EQ(RunKvl(host, {"import", checked, "--user", "u", "--need-check"}, "abcd\n" + kItems).rc,
+            0);
+  const std::string warning =
+      ": warning: this document does not check its master password, so a wrong one gives "
+      "unreadable text instead of an error\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string password;
+    int rc;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"list", unchecked}, "abcd", 0, "kvl: " + unchecked + warning},
+      {{"list", unchecked}, "abcx", 0, "kvl: " + unchecked + warning},
+      {{"export", unchecked}, "abcx", 0, "kvl: " + unchecked + warning},
+      {{"export", unchecked, "--format", "csv"}, "abcd", 0, "kvl: " + unchecked + warning},
+      {{"info", unchecked}, "", 0, ""},
+      {{"list", checked}, "abcd", 0, ""},
+      {{"export", checked}, "abcd", 0, ""},
+      {{"export", checked}, "abcx", 3, "kvl: " + checked + ": wrong master password\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = RunKvl(host, c.args, c.password + "\n");
+    EXPECT_EQ(r.rc, c.rc) << c.args[0] << " " << c.args[1] << " " << c.password;
+    EXPECT_EQ(r.err, c.err) << c.args[0] << " " << c.args[1] << " " << c.password;
+    EXPECT_EQ(r.out.empty(), c.rc != 0) << c.args[0] << " " << c.args[1] << " " << c.password;
+  }
 }
 
 TEST_F(CommandsTest, InfoNeedsNoPassword) {

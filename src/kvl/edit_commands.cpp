@@ -1,0 +1,307 @@
+// The commands that read one item or change a document: show, search, add, edit, rm, passwd and
+// merge. Every change goes through the safe save, so a failed write leaves the file as it was.
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "core/burn.h"
+#include "core/dates.h"
+#include "core/pass_list.h"
+#include "kvl/command_context.h"
+#include "kvl/encoding.h"
+#include "kvl/exchange.h"
+#include "kvl/generate.h"
+#include "lifecycle/backup_rules.h"
+#include "lifecycle/copy_rules.h"
+#include "lifecycle/item_rules.h"
+#include "lifecycle/search_rules.h"
+#include "settings/path_text.h"
+#include "settings/settings.h"
+
+namespace kvl::cli {
+namespace {
+
+// What a password shows as unless asked for: the same for every password, so that not even
+// its length shows.
+constexpr std::string_view kMaskedPassword = "********";
+
+// A path with "/" made "\", the separator the program's path rules know; the system takes both.
+std::string WithBackslashes(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+// The backup copy of the file just saved: the program's default name pattern under the folder
+// --backup names, "\" of the pattern making sub-folders.
+int WriteBackup(Context& c, const TPassList& list) {
+  std::string folder;
+  if (!c.host.NativePath(*c.inv.backup, folder)) {
+    return c.Fail(
+        kExitUsage,
+        *c.inv.backup + ": this folder name cannot be expressed in the system's code page");
+  }
+  const CalendarDate today = DecodeDate(Today());
+  const std::string pattern = Settings{}.BackFile;
+  const std::optional<std::string> name =
+      ExpandBackupPattern(pattern, BaseNameOfFile(WithBackslashes(c.path)),
+                          BackupDateText(today.Year, today.Month, today.Day));
+  if (!name) return c.Fail(kExitIo, "the backup name pattern \"" + pattern + "\" is not valid");
+  std::string target = folder;
+  if (!target.empty() && target.back() != '/' && target.back() != '\\') target += '/';
+  target += *name;
+  std::replace(target.begin(), target.end(), '\\', '/');
+  const std::string targetFolder = target.substr(0, target.rfind('/'));
+  if (const int rc = c.host.EnsureFolder(targetFolder); rc != 0) {
+    return c.Fail(kExitIo, "the document was saved, but the backup folder " + targetFolder +
+                               " cannot be made: " + c.host.ErrorText(rc));
+  }
+  if (const int rc = list.SaveFile(target, c.host.Files(), c.host.Random()); rc != 0) {
+    return c.Fail(kExitIo, "the document was saved, but the backup " + target +
+                               " cannot be written: " + c.host.ErrorText(rc));
+  }
+  return 0;
+}
+
+// Title order's folding: only the letters a to z count as their capitals.
+char Folded(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameFolded(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Folded(x) == Folded(y); });
+}
+
+// The position of the item the command's TITLE names: the one with exactly that title, else the
+// one whose title differs from it only in the case of a to z. 0, with the message written and
+// rc set, when none or several do.
+int FindTitle(Context& c, const TPassList& list, int& rc) {
+  std::string title;
+  if ((rc = DocumentText(c, "the title", c.inv.operand, title)) != 0) return 0;
+  // Positions in the order kvl list shows, which messages count in.
+  const std::vector<int> order = ShownOrder(list);
+  std::vector<std::size_t> exact, folded;
+  for (std::size_t n = 0; n < order.size(); ++n) {
+    const std::string& t = list.GetItem(order[n])->Title;
+    if (t == title) exact.push_back(n);
+    if (SameFolded(t, title)) folded.push_back(n);
+  }
+  const std::vector<std::size_t>& found = exact.empty() ? folded : exact;
+  if (found.size() == 1) return order[found[0]];
+  if (found.empty()) {
+    rc = c.FailOnFile(kExitData, "no item has the title " + QuotedText(title));
+    return 0;
+  }
+  std::string names;
+  for (std::size_t n : found) {
+    names += (names.empty() ? "" : ", ") + std::string("item ") + std::to_string(n + 1) + " " +
+             QuotedText(list.GetItem(order[n])->Title);
+  }
+  rc = c.FailOnFile(kExitData, "the title " + QuotedText(title) + " matches " +
+                                   std::to_string(found.size()) + " items: " + names);
+  return 0;
+}
+
+// Opens the document and finds the item TITLE names; 0 or the exit code, with index set.
+int OpenItem(Context& c, TPassList& list, int& index) {
+  if (const int rc = Open(c, list); rc != 0) return rc;
+  int rc = 0;
+  index = FindTitle(c, list, rc);
+  return rc;
+}
+
+int TitleProblem(Context& c, ItemTitleProblem problem, const std::string& title) {
+  switch (problem) {
+    case ItemTitleProblem::kNone: return 0;
+    case ItemTitleProblem::kEmpty: return c.Fail(kExitData, "the title must not be empty");
+    case ItemTitleProblem::kExists:
+      return c.FailOnFile(kExitData,
+                          "the title " + QuotedText(title) + " already exists; pick another title");
+  }
+  return 0;
+}
+
+// An item's password, typed twice without echo at the terminal, else the next line of input
+// (UTF-8 text, as every text kvl reads).
+int ReadItemPassword(Context& c, const std::string& title, std::string& password) {
+  std::string line;
+  const std::string prompt = "Password for the item " + QuotedText(title) + ": ";
+  if (c.host.StdinIsTerminal()) {
+    std::string again;
+    const bool read = c.host.ReadHiddenLine(prompt, password) &&
+                      c.host.ReadHiddenLine("Repeat the item's password: ", again);
+    const bool same = read && again == password;
+    Burn(again);
+    return same ? 0 : c.Fail(kExitData, "the two item passwords differ");
+  }
+  if (!ReadLine(c.in, line)) return c.Fail(kExitData, "no password given for the item");
+  const int rc = DocumentText(c, "the item's password", line, password);
+  Burn(line);
+  return rc;
+}
+
+// The texts the options give, checked before anyone types a password.
+struct GivenTexts {
+  std::string title, user, comment;
+  ~GivenTexts() {
+    Burn(user);
+    Burn(comment);
+  }
+};
+
+int ReadGivenTexts(Context& c, GivenTexts& texts) {
+  const Invocation& inv = c.inv;
+  if (inv.command == Command::kAdd) {
+    if (const int rc = DocumentText(c, "the title", inv.operand, texts.title); rc != 0) return rc;
+  } else if (inv.title) {
+    if (const int rc = DocumentText(c, "--title", *inv.title, texts.title); rc != 0) return rc;
+  }
+  if (inv.user) {
+    if (const int rc = DocumentText(c, "--user", *inv.user, texts.user); rc != 0) return rc;
+  }
+  if (inv.comment) {
+    if (const int rc = DocumentText(c, "--comment", *inv.comment, texts.comment); rc != 0) {
+      return rc;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int SaveDocument(Context& c, const std::string& name, const std::string& path,
+                 const TPassList& list) {
+  if (const int rc = list.SaveFile(path, c.host.Files(), c.host.Random()); rc != 0) {
+    return c.Fail(kExitIo, name + ": cannot be saved: " + c.host.ErrorText(rc) + " (error " +
+                               std::to_string(rc) + ")");
+  }
+  return 0;
+}
+
+int Save(Context& c, const TPassList& list) {
+  if (const int rc = SaveDocument(c, c.inv.file, c.path, list); rc != 0) return rc;
+  return c.inv.backup ? WriteBackup(c, list) : 0;
+}
+
+int Show(Context& c) {
+  TPassList list;
+  int index = 0;
+  if (const int rc = OpenItem(c, list, index); rc != 0) return rc;
+  const TPassItem& item = *list.GetItem(index);
+  std::string& out = c.out;
+  out += "title: " + QuotedText(item.Title) + "\nuser: " + QuotedText(item.User) + "\npassword: ";
+  if (c.inv.showPassword) {
+    std::string shown = QuotedText(item.Password);
+    out += shown;
+    Burn(shown);
+  } else {
+    out += kMaskedPassword;
+  }
+  out +=
+      "\ncomment: " + QuotedText(item.Comment) + "\nmodified: " + FormatDate(item.Modified) + "\n";
+  return 0;
+}
+
+int Search(Context& c) {
+  TPassList list;
+  if (const int rc = Open(c, list); rc != 0) return rc;
+  // The search field holds 255 characters; a text Windows-1252 cannot hold matches nothing.
+  std::string text;
+  if (Utf8ToBytes(c.inv.operand, text).status != Utf8ToBytesResult::kOk) return 0;
+  text = ShortText(text);
+  if (text.empty()) return 0;
+  for (int i : ShownOrder(list)) {
+    if (FindItem(list, text, i, i) == i) c.out += BytesToUtf8(list.GetItem(i)->Title) + "\n";
+  }
+  return 0;
+}
+
+int Add(Context& c) {
+  GivenTexts texts;
+  if (const int rc = ReadGivenTexts(c, texts); rc != 0) return rc;
+  if (texts.title.empty()) return TitleProblem(c, ItemTitleProblem::kEmpty, texts.title);
+  TPassList list;
+  if (const int rc = Open(c, list); rc != 0) return rc;
+  if (const int rc = TitleProblem(c, CheckItemTitle(list, texts.title, nullptr), texts.title);
+      rc != 0) {
+    return rc;
+  }
+  TPassItem item;
+  const int rc = c.inv.generate ? GenerateItemPassword(c.inv.generatorOptions, c.host.Random(),
+                                                       item.Password, c.err)
+                                : ReadItemPassword(c, texts.title, item.Password);
+  if (rc != 0) return rc;
+  item.Title = texts.title;
+  item.User = texts.user;
+  item.Comment = texts.comment;
+  item.Modified = Today();
+  list.AddItem(std::move(item));
+  return Save(c, list);
+}
+
+int Edit(Context& c) {
+  GivenTexts texts;
+  if (const int rc = ReadGivenTexts(c, texts); rc != 0) return rc;
+  TPassList list;
+  int index = 0;
+  if (const int rc = OpenItem(c, list, index); rc != 0) return rc;
+  TPassItem item = *list.GetItem(index);
+  if (c.inv.title) {
+    const ItemTitleProblem problem = CheckItemTitle(list, texts.title, &item.Title);
+    if (const int titleRc = TitleProblem(c, problem, texts.title); titleRc != 0) return titleRc;
+    item.Title = texts.title;
+  }
+  if (c.inv.user) item.User = texts.user;
+  if (c.inv.comment) item.Comment = texts.comment;
+  if (c.inv.passwordFromStdin) {
+    std::string password;
+    const int rc = ReadItemPassword(c, item.Title, password);
+    item.Password = password;
+    Burn(password);
+    if (rc != 0) return rc;
+  }
+  item.Modified = Today();
+  list.EditItem(index, std::move(item));
+  return Save(c, list);
+}
+
+int Remove(Context& c) {
+  TPassList list;
+  int index = 0;
+  if (const int rc = OpenItem(c, list, index); rc != 0) return rc;
+  list.DelItem(index);
+  return Save(c, list);
+}
+
+int Passwd(Context& c) {
+  std::string hint;
+  if (c.inv.hint) {
+    if (const int rc = DocumentText(c, "--hint", *c.inv.hint, hint); rc != 0) return rc;
+  }
+  TPassList list;
+  if (const int rc = Open(c, list); rc != 0) return rc;
+  std::string password;
+  const int rc = ReadNewPassword(c, password);
+  list.MasterPassword = password;
+  Burn(password);
+  if (rc != 0) return rc;
+  if (c.inv.hint) list.PassHint = hint;
+  return Save(c, list);
+}
+
+int Merge(Context& c) {
+  std::string otherPath;
+  if (!c.host.NativePath(c.inv.operand, otherPath)) {
+    return c.Fail(kExitUsage,
+                  c.inv.operand + ": this file name cannot be expressed in the system's code page");
+  }
+  TPassList list;
+  if (const int rc = Open(c, list); rc != 0) return rc;
+  TPassList other;
+  if (const int rc = OpenDocument(c, c.inv.operand, otherPath, other); rc != 0) return rc;
+  // The suffix is a document text: the name's Windows-1252 bytes where it has them.
+  CopyItems(list, other, TypedPasswordBytes(WithBackslashes(otherPath)));
+  return Save(c, list);
+}
+
+}  // namespace kvl::cli

@@ -1,0 +1,68 @@
+// A terminal and system for the kvl commands in tests: typed lines, prompts seen, and the files
+// of the real file system or of a test double.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "kvl/commands.h"
+
+namespace kvl::cli {
+
+class FakeHost final : public Host {
+ public:
+  bool terminal = false;
+  std::deque<std::string> typed;  // lines typed at the terminal
+  std::vector<std::string> prompts;
+  FileSystem* files = nullptr;  // null: the system's
+  RandomSource* random = nullptr;
+
+  bool StdinIsTerminal() override { return terminal; }
+  bool ReadHiddenLine(std::string_view prompt, std::string& line) override {
+    prompts.emplace_back(prompt);
+    if (typed.empty()) return false;
+    line = typed.front();
+    typed.pop_front();
+    return true;
+  }
+  bool NativePath(const std::string& name, std::string& path) override {
+    path = name;
+    return name.find('?') == std::string::npos;
+  }
+  std::string ErrorText(int code) override { return "system error " + std::to_string(code); }
+  int EnsureFolder(const std::string& path) override {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    return error.value();
+  }
+  FileSystem& Files() override { return files != nullptr ? *files : Host::Files(); }
+  RandomSource& Random() override { return random != nullptr ? *random : Host::Random(); }
+};
+
+struct Result {
+  int rc;
+  std::string out, err;
+};
+
+// A run of kvl and what it must end with.
+struct CommandCase {
+  std::vector<std::string> args;
+  std::string input;
+  int rc;
+  std::string err;
+};
+
+inline Result RunKvl(FakeHost& host, const std::vector<std::string>& args,
+                     const std::string& input = "") {
+  std::istringstream in(input);
+  Result r{0, {}, {}};
+  r.rc = kvl::cli::Run(args, host, in, r.out, r.err);
+  return r;
+}
+
+}  // namespace kvl::cli

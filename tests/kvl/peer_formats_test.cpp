@@ -1,0 +1,255 @@
+// Imports from other password managers' exports, from samples written here in each layout.
+#include "kvl/peer_formats.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/dates.h"
+#include "kvl/fake_host.h"
+#include "kvl/json.h"
+#include "support/items.h"
+
+namespace kvl::cli {
+namespace {
+
+using test::MakeItem;
+
+const double kToday = EncodeDate(2026, 6, 1);
+
+struct Sample {
+  Source source;
+  std::string text;
+  std::vector<TPassItem> items;
+};
+
+std::vector<Sample> Samples() {
+  return {
+      {Source::kKeePassXc,
+       "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\",\"TOTP\",\"Icon\","
+       "\"Last Modified\",\"Created\"\n"
+       "\"Root/Bank\",\"Bank\",\"ann\",\"s3cret\",\"https://bank.example\",\"PIN at home\","
+       "\"otpauth://totp/x?secret=ABC\",\"0\",\"2024-03-05T10:11:12Z\",\"2023-01-01T00:00:00Z\"\n"
+       "\"Root\",\"Plain\",\"\",\"p\",\"\",\"\",\"\",\"0\",\"not a date\",\"\"\n",
+       {MakeItem("Bank", "ann", "s3cret",
+                 "PIN at home\r\nGroup: Root/Bank\r\nURL: https://bank.example\r\n"
+                 "TOTP: otpauth://totp/x?secret=ABC",
+                 EncodeDate(2024, 3, 5)),
+        MakeItem("Plain", "", "p", "Group: Root", kToday)}},
+      {Source::kKeePass,
+       "\"Account\",\"Login Name\",\"Password\",\"Web Site\",\"Comments\"\r\n"
+       "\"Mail\",\"ann@example.org\",\"m@il,\"\"x\"\"\",\"https://mail.example\",\"two lines\r\n"
+       "here\"\r\n",
+       {MakeItem("Mail", "ann@example.org", "m@il,\"x\"",
+                 "two lines\r\nhere\r\nURL: https://mail.example", kToday)}},
+      {Source::kBitwarden,
+       "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,login_password,"
+       "login_totp\n"
+       "Work,1,login,VPN,,token: 12,0,https://vpn.example,ann,vpn pass,JBSWY3DP\n"
+       ",,note,Recipe,\"flour\nsugar\",,0,,,,\n",
+       {MakeItem("VPN", "ann", "vpn pass",
+                 "Folder: Work\r\nFields: token: 12\r\nURL: https://vpn.example\r\nTOTP: JBSWY3DP",
+                 kToday),
+        MakeItem("Recipe", "", "", "flour\r\nsugar", kToday)}},
+      {Source::kChrome,
+       "\xEF\xBB\xBFname,url,username,password,note\r\n"
+       "shop.example,https://shop.example/login,ann,sh0p,\r\n"
+       ",https://ann@bare.example:8080/x?y,bob,b,\xC3\xA4 note\r\n",
+       {MakeItem("shop.example", "ann", "sh0p", "URL: https://shop.example/login", kToday),
+        MakeItem("bare.example:8080", "bob", "b",
+                 "\xE4 note\r\nURL: https://ann@bare.example:8080/x?y", kToday)}},
+      {Source::kFirefox,
+       "\"url\",\"username\",\"password\",\"httpRealm\",\"formActionOrigin\",\"guid\","
+       "\"timeCreated\",\"timeLastUsed\",\"timePasswordChanged\"\n"
+       "\"https://forum.example\",\"ann\",\"f0rum\",,\"https://forum.example\",\"{abc}\","
+       "\"1700000000000\",\"1700000000000\",\"1709251200000\"\n",
+       {MakeItem("forum.example", "ann", "f0rum",
+                 "URL: https://forum.example\r\nForm address: https://forum.example",
+                 EncodeDate(2024, 3, 1))}},
+      {Source::kPasswordSafe,
+       "Group/Title\tUsername\tPassword\tURL\tAutoType\tCreated Time\tPassword Modified Time\t"
+       "Last Access Time\tPassword Expiry Date\tPassword Expiry Interval\tRecord Modification "
+       "Time\tPassword Policy\tPassword Policy Name\tHistory\tRun Command\tDCA\tShift+DCA\t"
+       "e-mail\tProtected\tSymbols\tKeyboard Shortcut\tNotes\r\n"
+       "Home.Wi\\.Fi\tadmin\tw1f1\t\t\t2024/01/01 10:00:00\t\t\t\t\t2024/02/02 10:00:00\t\t\t"
+       "old\t\t\t\tann@example.org\t\t\t\tline one\xC2\xBBline two\r\n"
+       "Top\tu\tp\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r\n",
+       {MakeItem("Wi.Fi", "admin", "w1f1",
+                 "line one\r\nline two\r\nGroup: Home\r\nE-mail: ann@example.org",
+                 EncodeDate(2024, 2, 2)),
+        MakeItem("Top", "u", "p", "", kToday)}},
+  };
+}
+
+TEST(PeerFormats, EachSampleIsDetectedAndMapped) {
+  for (const Sample& sample : Samples()) {
+    const std::string name(SourceName(sample.source));
+    Source detected = Source::kKvlJson;
+    ASSERT_TRUE(DetectSource(sample.text, detected)) << name;
+    EXPECT_EQ(detected, sample.source) << name;
+    std::vector<TPassItem> items;
+    std::vector<std::string> notes;
+    std::string error;
+    ASSERT_TRUE(ReadPeerItems(sample.source, sample.text, {kToday, false}, items, notes, error))
+        << name << ": " << error;
+    EXPECT_EQ(items, sample.items) << name;
+    EXPECT_TRUE(notes.empty()) << name;
+  }
+  Source detected = Source::kKeePass;
+  for (const char* kvl : {" {\"items\": []}", "title,password\r\n"}) {
+    ASSERT_TRUE(DetectSource(kvl, detected));
+    EXPECT_EQ(detected, *kvl == ' ' ? Source::kKvlJson : Source::kKvlCsv);
+  }
+  EXPECT_FALSE(DetectSource("site,login\na,b\n", detected));
+  EXPECT_FALSE(DetectSource("", detected));
+}
+
+TEST(PeerFormats, RefusesMalformedInputNamingTheLine) {
+  struct Case {
+    Source source;
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {Source::kChrome, "name,url,username,password\na,b,c\n",
+       "line 2 has 3 fields; the header has 4"},
+      {Source::kChrome, "name,url,username,password\n\"a,b,c,d\n",
+       "malformed CSV at line 2: quoted field is not closed"},
+      {Source::kChrome, "", "the input has no header row"},
+      {Source::kFirefox, "name,url,username,password\n",
+       "the header row is not Firefox's: it lacks one of \"url\" \"username\" \"password\" "
+       "\"guid\""},
+      {Source::kPasswordSafe, "Group/Title\tUsername\tPassword\nx\ty\n",
+       "line 2 has 2 fields; the header has 3"},
+  };
+  for (const Case& c : cases) {
+    std::vector<TPassItem> items;
+    std::vector<std::string> notes;
+    std::string error;
+    EXPECT_FALSE(ReadPeerItems(c.source, c.text, {kToday, false}, items, notes, error)) << c.error;
+    EXPECT_EQ(error, c.error);
+    EXPECT_TRUE(items.empty());
+  }
+}
+
+TEST(PeerFormats, LongOrForeignTextsAreRefusedOrWithLossyCutAndListed) {
+  const std::string text = "name,url,username,password\n" + std::string(300, 't') +
+                           ",,\xE2\x98\x83 and \xE2\x98\x83,p\n";
+  std::vector<TPassItem> items;
+  std::vector<std::string> notes;
+  std::string error;
+  EXPECT_FALSE(ReadPeerItems(Source::kChrome, text, {kToday, false}, items, notes, error));
+  const std::string item = "item 1 \"" + std::string(300, 't') + "\"";
+  EXPECT_EQ(error, item +
+                       ": title is 300 bytes long in Windows-1252; at most 255 fit (--lossy cuts "
+                       "or replaces it)");
+  ASSERT_TRUE(ReadPeerItems(Source::kChrome, text, {kToday, true}, items, notes, error)) << error;
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].Title, std::string(255, 't'));
+  EXPECT_EQ(items[0].User, "? and ?");
+  EXPECT_EQ(notes, (std::vector<std::string>{
+                       item + ": title: cut from 300 to 255 bytes",
+                       item + ": user: 2 characters Windows-1252 cannot hold replaced by \"?\""}));
+}
+
+TEST(PeerFormats, EqualTitlesGetTheSourcesNameAppended) {
+  std::vector<TPassItem> items;
+  std::vector<std::string> notes;
+  std::string error;
+  ASSERT_TRUE(ReadPeerItems(Source::kChrome,
+                            "name,url,username,password\nsite,,a,1\nsite,,b,2\nsite,,c,3\n"
+                            "site(Chrome),,d,4\n",
+                            {kToday, false}, items, notes, error));
+  std::vector<std::string> titles;
+  for (const TPassItem& item : items) titles.push_back(item.Title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"site", "site(Chrome)", "site(Chrome)(Chrome)",
+                                              "site(Chrome)(Chrome)(Chrome)"}));
+}
+
+// A KeePassXC export of a few hundred entries comes back whole from kvl export.
+TEST(PeerFormats, AKeePassXcExportImportsWithEveryField) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / "kvl_peer_keepassxc.kvl";
+  std::filesystem::remove(file);
+  std::string csv =
+      "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\",\"TOTP\",\"Icon\","
+      "\"Last Modified\",\"Created\"\r\n";
+  const int count = 300;
+  auto field = [](const char* what, int i) { return std::string(what) + std::to_string(i); };
+  for (int i = 0; i < count; ++i) {
+    csv += "\"Root/G" + std::to_string(i % 7) + "\",\"" + field("Entry \xC3\xA9 ", i) + "\",\"" +
+           field("user", i) + "\",\"" + field("p\"\"w,", i) + "\",\"" +
+           field("https://site.example/", i) + "\",\"" + field("note\nline ", i) +
+           "\",\"\",\"0\",\"2025-01-02T03:04:05Z\",\"\"\r\n";
+  }
+  FakeHost host;
+  const Result imported =
+      RunKvl(host, {"import", file.string(), "--user", "u"}, "pass1234\n" + csv);
+  ASSERT_EQ(imported.rc, 0) << imported.err;
+  const Result exported = RunKvl(host, {"export", file.string()}, "pass1234\n");
+  std::filesystem::remove(file);
+  ASSERT_EQ(exported.rc, 0) << exported.err;
+  JsonValue root;
+  JsonError error;
+  ASSERT_TRUE(ParseJson(exported.out, root, error)) << error.message;
+  const JsonValue& items = *root.Find("items");
+  ASSERT_EQ(items.elements.size(), static_cast<std::size_t>(count));
+  std::vector<bool> seen(count, false);
+  for (const JsonValue& item : items.elements) {
+    const std::string& title = item.Find("title")->text;
+    const int i = std::stoi(title.substr(title.rfind(' ') + 1));
+    seen[static_cast<std::size_t>(i)] = true;
+    EXPECT_EQ(title, field("Entry \xC3\xA9 ", i));
+    EXPECT_EQ(item.Find("user")->text, field("user", i));
+    EXPECT_EQ(item.Find("password")->text, field("p\"w,", i));
+    EXPECT_EQ(item.Find("comment")->text, field("note\r\nline ", i) + "\r\nGroup: Root/G" +
+                                              std::to_string(i % 7) +
+                                              "\r\nURL: " + field("https://site.example/", i));
+    EXPECT_EQ(item.Find("modified")->text, "2025-01-02");
+  }
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), true), count);
+}
+
+TEST(PeerFormats, ImportTakesFromAndDetectsAndListsLossyChanges) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "kvl_peer_from.kvl";
+  FakeHost host;
+  const std::string chrome = "name,url,username,password\nA,,\xE2\x98\x83,p\n";
+  const CommandCase cases[] = {
+      {{"import", file.string(), "--user", "u", "--from", "chrome"},
+       "pass1234\n" + chrome,
+       kExitData,
+       "kvl: item 1 \"A\": user has the character U+2603 (\xE2\x98\x83), which Windows-1252 "
+       "cannot hold (--lossy cuts or replaces it)\n"},
+      {{"import", file.string(), "--user", "u", "--lossy"},
+       "pass1234\n" + chrome,
+       0,
+       "kvl: item 1 \"A\": user: 1 character Windows-1252 cannot hold replaced by \"?\"\n"},
+      {{"import", file.string(), "--user", "u", "--from", "opera"},
+       "",
+       kExitUsage,
+       "kvl: unknown source 'opera' for --from (keepassxc, keepass, bitwarden, firefox, chrome, "
+       "passwordsafe)\n"},
+      {{"import", file.string(), "--user", "u", "--from", "chrome", "--format", "csv"},
+       "",
+       kExitUsage,
+       "kvl: give --from or --format, not both\n"},
+      {{"import", file.string(), "--user", "u"},
+       "pass1234\nsite,login\n",
+       kExitData,
+       "kvl: the input is neither kvl's JSON or CSV nor an export kvl knows by its header row "
+       "(name it with --from: keepassxc, keepass, bitwarden, firefox, chrome, passwordsafe)\n"},
+  };
+  for (const CommandCase& c : cases) {
+    std::filesystem::remove(file);
+    const Result r = RunKvl(host, c.args, c.input);
+    EXPECT_EQ(r.rc, c.rc) << c.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(std::filesystem::exists(file), c.rc == 0) << c.err;
+  }
+  std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace kvl::cli
