@@ -268,7 +268,7 @@ def draw_pocket():
     everywhere = (0, 0, POC_W, POC_H)
     cv.paint(lambda x, y: -1, B.vgrad(0, POC_H, (236, 242, 222), (214, 226, 196)), everywhere)
     cv.paint(lambda x, y: y - 28, B.vgrad(0, 28, (96, 160, 110), (60, 120, 76)), (0, 0, POC_W, 29))
-    frame = lambda x, y: 1.0 - min(x, POC_W - x, y, POC_H - y)  # the outermost pixel row
+    frame = lambda x, y: min(x, POC_W - x, y, POC_H - y) - 1.0  # the outermost pixel row
     cv.paint(frame, (40, 80, 50), everywhere)
     label(cv, "Korvale", 10, 21, 12, (255, 255, 240), 1.1)
     x, y, w, h = POC["Min"]
