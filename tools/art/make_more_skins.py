@@ -296,7 +296,7 @@ def pocket():
     buttons = [(k, POC[k]) for k in ("Min", "Close", "Find", "New", "Open", "Save", "Add", "Edit", "Del")]
     sections = [
         ("General", [("Main", "pocket.bmp")]),
-        ("Font", [("Name", "DejaVu Sans Condensed"), ("Size", 7), ("Color", (30, 60, 36))]),
+        ("Font", [("Name", "DejaVu Sans Condensed"), ("Size", 8), ("Color", (30, 60, 36))]),
         ("Passlist", [("FontName", "no"), ("FontSize", 8), ("FontColor", "no"), ("Position", POC_TREE),
                       ("Color", POC_TREE_BG)]),
         ("Buttons", buttons),
