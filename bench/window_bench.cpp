@@ -1,8 +1,11 @@
-// How fast the real Korvale.exe answers in its main window on a large document: opening it,
-// inserting, undoing, redoing, editing, deleting, and a search that finds nothing. Each response
-// is timed from the moment the action is posted (or OK is pressed in its dialog) until Korvale
-// answers a message again and shows the result, repeated a few times; the table gives the median
-// and the slowest time of each.
+// How fast the real Korvale.exe answers in its main window on a large document: opening and
+// closing it, inserting, undoing, redoing, editing, deleting, a search that finds nothing,
+// clearing, and a security check of every item with the shipped Dict.dll. Each response is timed
+// from the moment the action is posted (or OK is pressed in its dialog) until Korvale answers a
+// message again and shows the result, repeated a few times; the table gives the median and the
+// slowest time of each. The same run times a small document too and prints how the large one
+// compares: a response to one item should cost the same whatever the document's size, and
+// emptying the tree no more than filling it.
 //
 //   kvl_window_bench.exe [ITEMS [ROUNDS]]      (defaults: 10000 items, 5 rounds)
 //
@@ -32,6 +35,7 @@
 #include "core/dates.h"
 #include "core/pass_list.h"
 #include "e2e/driver.h"
+#include "plugins/plugin_ids.h"
 #include "settings/registry_store.h"
 #include "settings/settings.h"
 #include "win/resource_ids.h"
@@ -44,6 +48,8 @@ using Clock = std::chrono::steady_clock;
 // Beyond this a response counts as a pause the user notices.
 constexpr double kNoticeableMs = 100;
 constexpr auto kGiveUp = 60s;
+// The small document the large one is compared with.
+constexpr int kSmallItems = 50;
 const std::string kPassword = "a reasonably long master password";
 // The items hold no tilde: a search for this reads every one of them.
 const std::string kAbsent = "~no item holds this~";
@@ -77,7 +83,7 @@ class Bench {
     if (!korvale_.Start(WindowsPath(KVL_KORVALE_EXE), "\"" + document_ + "\"")) {
       Fail("Korvale.exe did not start");
     }
-    main_ = WaitForWindow({korvale_.Id(), "TfrmMain", "Korvale", {}});
+    main_ = WaitForWindow({korvale_.Id(), "TfrmMain", "Korvale", {}}, kGiveUp);
     if (main_ == nullptr) Fail("the main window did not appear");
     tree_ = Child(main_, IDC_MAIN_TREE);
     title_ = Child(main_, IDC_TXT_TITLE);
@@ -87,9 +93,36 @@ class Bench {
         "open", [&] { Click(Child(dialog, IDOK)); }, [&] { return Items() == items_; });
   }
 
+  // Closes the unchanged document: the tree goes back to its document node alone.
+  void Close() {
+    Time(
+        "close", [&] { Run(Action::Close); }, [&] { return Items() == 0 && Text(title_).empty(); });
+  }
+
+  void Kill() { korvale_.Kill(); }
+
   void Quit() {
     Run(Action::Quit);
-    if (!korvale_.WaitForExit()) Fail("Korvale did not end");
+    if (!korvale_.WaitForExit(kGiveUp)) Fail("Korvale did not end");
+  }
+
+  // Every item checked by every plug-in (Dict.dll alone), from OK until the pictures show.
+  void CheckAll() {
+    Settle([&] {
+      PressKey(tree_, VK_HOME);
+      return Text(title_).empty();
+    });
+    Run(Action::Security);
+    HWND check = WaitForDialog("Password Security Check");
+    ::SendMessageA(Child(check, IDC_CHECK_ITEM_ALL), BM_CLICK, 0, 0);
+    Time(
+        "security check", [&] { Click(Child(check, IDOK)); }, [&] { return !::IsWindow(check); });
+  }
+
+  // The median of a response; 0 when it was not timed.
+  double MedianOf(const std::string& name) const {
+    const auto found = times_.find(name);
+    return found == times_.end() ? 0 : Median(found->second);
   }
 
   // One round of item actions; the document holds as many items afterwards as before.
@@ -207,33 +240,37 @@ class Bench {
   }
 
   HWND WaitForDialog(const char* caption) const {
-    HWND dialog = WaitForWindow({korvale_.Id(), "#32770", caption, {}});
+    HWND dialog = WaitForWindow({korvale_.Id(), "#32770", caption, {}}, kGiveUp);
     if (dialog == nullptr) Fail(std::string("no dialog \"") + caption + "\"");
     return dialog;
   }
 
   // Untimed preparation.
   static void Settle(const std::function<bool()>& condition) {
-    if (!WaitUntil(condition)) Fail("Korvale did not get ready for the next step");
+    if (!WaitUntil(condition, kGiveUp)) Fail("Korvale did not get ready for the next step");
   }
 
   // Korvale's thread does not answer while it works on a message: the response ends at the
-  // first answer after which the result shows.
+  // first answer after the result shows (a dialog can answer while its owner still works).
   void Time(const std::string& name, const std::function<void()>& act,
             const std::function<bool()>& done) {
-    const auto start = Clock::now();
-    act();
-    for (;;) {
+    const auto answer = [&] {
       DWORD_PTR ignored = 0;
       if (::SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_NORMAL,
                                 static_cast<UINT>(std::chrono::milliseconds(kGiveUp).count()),
                                 &ignored) == 0) {
         Fail("Korvale stopped answering during " + name);
       }
+    };
+    const auto start = Clock::now();
+    act();
+    for (;;) {
+      answer();
       if (done()) break;
       if (Clock::now() - start > kGiveUp) Fail("no result of " + name);
       std::this_thread::sleep_for(1ms);
     }
+    answer();
     const std::chrono::duration<double, std::milli> took = Clock::now() - start;
     if (!times_.count(name)) order_.push_back(name);
     times_[name].push_back(took.count());
@@ -252,6 +289,71 @@ class Bench {
 }  // namespace
 }  // namespace kvl::e2e
 
+namespace kvl::e2e {
+namespace {
+
+// Runs every response on a document of that many items; false when a step failed (what was
+// measured before it is still printed).
+bool RunBench(Bench& bench, int rounds, bool check) {
+  try {
+    for (int i = 0; i < rounds; ++i) {
+      bench.Open();
+      if (i + 1 == rounds) break;
+      bench.Close();
+      bench.Quit();
+    }
+    for (int i = 0; i < rounds; ++i) bench.ChangeItems(i);
+    for (int i = 0; i < rounds; ++i) bench.SearchNothing();
+    for (int i = 0; i < rounds; ++i) bench.ClearAndUndo();
+    if (check) {
+      for (int i = 0; i < std::min(rounds, 3); ++i) bench.CheckAll();
+    }
+    // The document is changed by now: quitting would ask to save it.
+    bench.Kill();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "window bench: %s\n", e.what());
+    bench.Kill();
+    bench.Print();
+    return false;
+  }
+  bench.Print();
+  return true;
+}
+
+// How the large document's responses compare with the small one's and with its own opening.
+void PrintRatios(const Bench& small, const Bench& large, int smallItems, int largeItems) {
+  struct Goal {
+    const char* name;
+    const Bench& base;
+    const char* baseName;
+    double limit;
+  };
+  const Goal goals[] = {
+      {"insert", small, "insert", 1.5}, {"edit", small, "edit", 1.5},
+      {"delete", small, "delete", 1.5}, {"undo", small, "undo", 1.5},
+      {"redo", small, "redo", 1.5},     {"clear", large, "open", 1.0},
+      {"close", large, "open", 1.0},    {"security check", large, "open", 2.0},
+  };
+  std::printf("\n%d items against %d (ratios of medians)\n", largeItems, smallItems);
+  std::printf("%-16s %-18s %7s %6s\n", "response", "against", "ratio", "goal");
+  bool met = true;
+  for (const Goal& goal : goals) {
+    const double value = large.MedianOf(goal.name);
+    const double base = goal.base.MedianOf(goal.baseName);
+    if (value <= 0 || base <= 0) continue;
+    const double ratio = value / base;
+    met = met && ratio <= goal.limit;
+    const std::string against = std::string(goal.baseName) + " at " +
+                                std::to_string(&goal.base == &small ? smallItems : largeItems);
+    std::printf("%-16s %-18s %7.2f %6.1f%s\n", goal.name, against.c_str(), ratio, goal.limit,
+                ratio <= goal.limit ? "" : "  missed");
+  }
+  std::printf("%s\n", met ? "Every goal met" : "Some goals missed");
+}
+
+}  // namespace
+}  // namespace kvl::e2e
+
 int main(int argc, char** argv) {
   using namespace kvl;
   const int items = argc > 1 ? std::atoi(argv[1]) : 10000;
@@ -262,37 +364,37 @@ int main(int argc, char** argv) {
   }
   RegistryStore registry(HKEY_CURRENT_USER);
   registry.DeleteKeyTree(kProgramKey);
+  // The shipped plug-in, where the build put it beside Korvale.exe.
+  const std::string dict = (std::filesystem::path(e2e::WindowsPath(KVL_KORVALE_EXE)).parent_path() /
+                            "Plugins" / "Dict.dll")
+                               .string();
+  const bool check = std::filesystem::exists(dict);
   {
     auto settings = registry.OpenKey(kSettingsKey, true);
     settings->WriteNumber("ShowWelcome", 0);
     settings->WriteNumber("AutoBack", 0);
-    registry.OpenKey(kPluginsKey, true)->WriteNumber("Count", 0);  // no plug-ins to load
+    auto plugins = registry.OpenKey(kPluginsKey, true);
+    if (check) plugins->WriteText("0", dict);
+    plugins->WriteNumber("Count", check ? 1 : 0);
   }
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kvl-window-bench";
   std::filesystem::create_directories(folder);
-  const std::string document = (folder / "bench.kvl").string();
-  e2e::WriteDocument(document, items);
 
-  int result = 0;
+  bool ok = true;
   {
-    e2e::Bench bench(document, items);
-    try {
-      for (int i = 0; i < rounds; ++i) {
-        bench.Open();
-        if (i + 1 < rounds) bench.Quit();
-      }
-      for (int i = 0; i < rounds; ++i) bench.ChangeItems(i);
-      for (int i = 0; i < rounds; ++i) bench.SearchNothing();
-      for (int i = 0; i < rounds; ++i) bench.ClearAndUndo();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "window bench: %s\n", e.what());
-      result = 1;
-    }
-    // What was measured before a failure still counts.
-    bench.Print();
+    const std::string smallDocument = (folder / "small.kvl").string();
+    const std::string largeDocument = (folder / "large.kvl").string();
+    e2e::WriteDocument(smallDocument, e2e::kSmallItems);
+    e2e::WriteDocument(largeDocument, items);
+    e2e::Bench small(smallDocument, e2e::kSmallItems);
+    e2e::Bench large(largeDocument, items);
+    ok = e2e::RunBench(small, rounds, check);
+    std::printf("\n");
+    ok = e2e::RunBench(large, rounds, check) && ok;
+    e2e::PrintRatios(small, large, e2e::kSmallItems, items);
   }
-  // Korvale has ended by now: the bench's destructor killed it.
+  // Korvale has ended by now: the benches' destructors killed it.
   registry.DeleteKeyTree(kProgramKey);
   std::filesystem::remove_all(folder);
-  return result;
+  return ok ? 0 : 1;
 }

@@ -68,12 +68,6 @@ inline bool SameDocument(const TPassList& a, const TPassList& b) {
          SameItems(a, b);
 }
 
-// Seeds are written by the targets themselves when KVL_FUZZ_SEEDS names a folder, so that the
-// committed corpus always matches the input layout the target reads.
-inline const char* SeedFolder() {
-  return std::getenv("KVL_FUZZ_SEEDS");
-}
-
 inline void WriteSeed(const std::string& folder, const std::string& name,
                       const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(folder + "/" + name, std::ios::binary);
@@ -83,6 +77,18 @@ inline void WriteSeed(const std::string& folder, const std::string& name,
     std::fprintf(stderr, "cannot write seed %s/%s\n", folder.c_str(), name.c_str());
     std::exit(1);
   }
+}
+
+// Seeds are written by the targets themselves when KVL_FUZZ_SEEDS names a folder, so that the
+// committed corpus always matches the input layout the target reads. A target's
+// LLVMFuzzerInitialize returns this: with the variable set, the seeds are written and the
+// process ends instead of fuzzing.
+inline int WriteSeedsWhenAsked(void (*writeSeeds)(const std::string& folder)) {
+  if (const char* folder = std::getenv("KVL_FUZZ_SEEDS")) {
+    writeSeeds(folder);
+    std::exit(0);
+  }
+  return 0;
 }
 
 }  // namespace kvl::fuzz

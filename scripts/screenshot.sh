@@ -30,38 +30,35 @@ scripts/wine-prefix.sh start "$prefix"
 trap 'scripts/wine-prefix.sh stop "$prefix"' EXIT
 export KVL_WINEPREFIX=$prefix
 
-scripts/wine-run.sh build/win64/bin/Korvale.exe "Z:${out//\//\\}\\sample.kvl" &
-dialog=$(xdotool search --sync --name '^Open$' | head -n 1)
-sleep 1
-import -window "$dialog" "$out/open-dialog.png"
-xdotool type --window "$dialog" --delay 20 "sample-master"
-xdotool key --window "$dialog" Return
-main=$(xdotool search --sync --name '^Korvale$' | head -n 1)
-sleep 2
-# The tree has the focus after opening: the first item is one key away.
-xdotool key Down
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$main")"
-import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/main-window.png"
-xdotool key ctrl+q
-wait
-
-# The same document in each shipped skin, chosen through the stored setting before each start.
-for folder in build/win64/bin/Skins/*/; do
-  skin=$(basename "$folder")
+# Starts Korvale in skin $1 (empty: the base skin) on the sample document, selects the first item
+# and writes a picture of the main window to $2; with $3, first one of the open dialog to $3.
+# The skin is chosen through the stored setting, which the prefix keeps from the last run.
+shoot() {
   scripts/wine-run.sh reg add 'HKCU\Software\Tessaron\Korvale\Settings' /v SkinName /t REG_SZ \
-    /d "$skin" /f >/dev/null
+    /d "$1" /f >/dev/null
   scripts/wine-run.sh build/win64/bin/Korvale.exe "Z:${out//\//\\}\\sample.kvl" &
+  local dialog main
   dialog=$(xdotool search --sync --name '^Open$' | head -n 1)
+  if [ -n "${3:-}" ]; then
+    sleep 1
+    import -window "$dialog" "$3"
+  fi
   xdotool type --window "$dialog" --delay 20 "sample-master"
   xdotool key --window "$dialog" Return
   main=$(xdotool search --sync --name '^Korvale$' | head -n 1)
   sleep 2
+  # The tree has the focus after opening: the first item is one key away.
   xdotool key Down
   sleep 1
   eval "$(xdotool getwindowgeometry --shell "$main")"
-  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/skin-$skin.png"
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$2"
   xdotool key ctrl+q
   wait
+}
+
+shoot "" "$out/main-window.png" "$out/open-dialog.png"
+for folder in build/win64/bin/Skins/*/; do
+  skin=$(basename "$folder")
+  shoot "$skin" "$out/skin-$skin.png"
 done
 echo "Screenshots: $out/open-dialog.png $out/main-window.png $out/skin-*.png"

@@ -224,19 +224,19 @@ void TfrmMain::actFindExecute() {
 }
 
 int TfrmMain::SelectedPosition() const {
-  HTREEITEM selected = TreeView_GetSelection(tree_);
-  if (selected == nullptr || selected == root_ || session_.NoDocument()) return 0;
-  TVITEMA item{};
-  item.mask = TVIF_PARAM;
-  item.hItem = selected;
-  TreeView_GetItem(tree_, &item);
-  return static_cast<int>(item.lParam);
+  if (session_.NoDocument()) return 0;
+  return PositionOf(TreeView_GetSelection(tree_));
+}
+
+int TfrmMain::PositionOf(HTREEITEM node) const {
+  const auto found = std::find_if(nodes_.begin(), nodes_.end(),
+                                  [node](const ItemNode& n) { return n.handle == node; });
+  return found == nodes_.end() ? 0 : static_cast<int>(found - nodes_.begin()) + 1;
 }
 
 void TfrmMain::SelectPosition(int position) {
-  HTREEITEM node = TreeView_GetChild(tree_, root_);
-  for (int i = 1; node != nullptr && i < position; ++i) node = TreeView_GetNextSibling(tree_, node);
-  TreeView_SelectItem(tree_, position > 0 && node != nullptr ? node : root_);
+  const bool item = position > 0 && static_cast<std::size_t>(position) <= nodes_.size();
+  TreeView_SelectItem(tree_, item ? nodes_[static_cast<std::size_t>(position) - 1].handle : root_);
   tvPassListChange();
 }
 
@@ -246,15 +246,14 @@ void TfrmMain::DocumentReplaced() {
   if (!session_.NoDocument() && ::IsWindowVisible(hwnd_)) ::SetFocus(tree_);
 }
 
-// The tree keeps its nodes and brings them in line with the document (see PlanTreeUpdate). Under
-// Wine a node changed in view costs about 10 ms and grows with the tree (over 200 ms at 10,000
-// nodes), and every new text is measured; collapsed and not redrawn, the nodes change cheaply and
-// are measured once at the expand, which costs about 50 ms plus a little per node. So a few
-// changes to a tree of up to a couple of thousand nodes are made in view, anything more in bulk.
-// TVE_COLLAPSERESET, which removes every node, is never used: Wine's tree view crashed on it when
-// the list was scrolled down.
+// The tree keeps its nodes and changes only those whose label changed (see PlanTreeUpdate).
+// Under Wine every message naming a node searches all nodes for it, and a node changed or added
+// in view repaints every node after it; with drawing off, a change costs little and the nodes are
+// measured and laid out once when drawing resumes. Renaming many nodes in view would still redo
+// the scroll bars for each: beyond a few changes the document node is collapsed for the work
+// (which also scrolls the tree to its top) and expanded again. TVE_COLLAPSERESET, which removes
+// every node, is never used: Wine's tree view crashed on it when the list was scrolled down.
 constexpr std::ptrdiff_t kChangesInView = 4;
-constexpr std::size_t kNodesInView = 2000;
 
 void TfrmMain::RebuildTree() {
   TreeView_SelectItem(tree_, nullptr);
@@ -266,84 +265,65 @@ void TfrmMain::RebuildTree() {
   rootItem.pszText = const_cast<char*>(rootText.c_str());
   TreeView_SetItem(tree_, &rootItem);
 
-  std::vector<HTREEITEM> nodes;
-  std::vector<std::string> shown;
-  for (HTREEITEM node = TreeView_GetChild(tree_, root_); node != nullptr;
-       node = TreeView_GetNextSibling(tree_, node)) {
-    char text[kShortTextMax + 1] = {};
-    TVITEMA item{};
-    item.mask = TVIF_TEXT;
-    item.hItem = node;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    TreeView_GetItem(tree_, &item);
-    nodes.push_back(node);
-    shown.emplace_back(text);
-  }
-  std::vector<std::string> wanted;
-  if (!session_.NoDocument()) {
-    const TPassList& doc = session_.Document();
-    for (int i = 1; i <= doc.ItemCount(); ++i) wanted.push_back(doc.GetItem(i)->Title);
-  }
-  std::size_t cursor = 0;
-  int position = 0;
-  HTREEITEM previous = TVI_FIRST;
+  std::vector<NodeLabel> wanted;
+  // Read through the const list: a status reached for change would be unshared from the
+  // snapshots.
+  if (!session_.NoDocument()) wanted = TreeLabels(std::as_const(session_).Document());
+  std::vector<NodeLabel> shown;
+  shown.reserve(nodes_.size());
+  for (const ItemNode& node : nodes_) shown.push_back({node.title, node.picture});
   const std::vector<NodeStep> steps = PlanTreeUpdate(shown, wanted);
-  const bool bulk =
-      nodes.size() > kNodesInView || std::count_if(steps.begin(), steps.end(), [](NodeStep step) {
-                                       return step != NodeStep::kKeep;
-                                     }) > kChangesInView;
-  if (bulk) {
+  const std::ptrdiff_t changes = std::count_if(
+      steps.begin(), steps.end(), [](NodeStep step) { return step != NodeStep::kKeep; });
+  if (changes > 0) {
     ::SendMessageA(tree_, WM_SETREDRAW, FALSE, 0);
-    TreeView_Expand(tree_, root_, TVE_COLLAPSE);
-  }
-  for (NodeStep step : steps) {
-    if (step == NodeStep::kRemove) {
-      TreeView_DeleteItem(tree_, nodes[cursor++]);
-      continue;
+    if (changes > kChangesInView) TreeView_Expand(tree_, root_, TVE_COLLAPSE);
+    std::vector<ItemNode> updated;
+    updated.reserve(wanted.size());
+    std::size_t cursor = 0;
+    for (NodeStep step : steps) {
+      if (step == NodeStep::kRemove) {
+        TreeView_DeleteItem(tree_, nodes_[cursor++].handle);
+        continue;
+      }
+      if (step == NodeStep::kKeep) {
+        updated.push_back(std::move(nodes_[cursor++]));
+        continue;
+      }
+      const NodeLabel& label = wanted[updated.size()];
+      std::string title(label.Title);
+      TVITEMA item{};
+      item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+      item.pszText = title.data();
+      item.iImage = item.iSelectedImage = label.Picture;
+      HTREEITEM handle = nullptr;
+      if (step == NodeStep::kInsert) {
+        TVINSERTSTRUCTA insert{};
+        insert.hParent = root_;
+        // Wine searches all nodes for a given handle: TVI_FIRST and TVI_LAST cost nothing.
+        insert.hInsertAfter = cursor == nodes_.size() ? TVI_LAST
+                              : updated.empty()       ? TVI_FIRST
+                                                      : updated.back().handle;
+        insert.item = item;
+        handle = TreeView_InsertItem(tree_, &insert);
+      } else {
+        handle = item.hItem = nodes_[cursor++].handle;
+        TreeView_SetItem(tree_, &item);
+      }
+      updated.push_back({handle, std::move(title), label.Picture});
     }
-    ++position;
-    TVITEMA item{};
-    item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
-    // Read through the const list: a status reached for change would be unshared from the
-    // snapshots.
-    const TSafeStatus& status = *std::as_const(session_).Document().GetSafeStatus(position);
-    item.iImage = item.iSelectedImage = ItemPicture(status);
-    item.lParam = position;
-    if (step != NodeStep::kKeep) {
-      item.mask |= TVIF_TEXT;
-      item.pszText = const_cast<char*>(wanted[static_cast<std::size_t>(position - 1)].c_str());
-    }
-    if (step == NodeStep::kInsert) {
-      TVINSERTSTRUCTA insert{};
-      insert.hParent = root_;
-      // Wine looks a given handle up among all nodes: TVI_LAST costs nothing at the end.
-      insert.hInsertAfter = cursor == nodes.size() ? TVI_LAST : previous;
-      insert.item = item;
-      previous = TreeView_InsertItem(tree_, &insert);
-    } else {
-      item.hItem = previous = nodes[cursor++];
-      TreeView_SetItem(tree_, &item);
-    }
+    nodes_ = std::move(updated);
   }
   const bool expanded = (TreeView_GetItemState(tree_, root_, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
   if (!session_.NoDocument() && !expanded) TreeView_Expand(tree_, root_, TVE_EXPAND);
-  if (bulk) ::SendMessageA(tree_, WM_SETREDRAW, TRUE, 0);
+  if (changes > 0) ::SendMessageA(tree_, WM_SETREDRAW, TRUE, 0);
   TreeView_SelectItem(tree_, root_);
   tvPassListChange();
 }
 
 void TfrmMain::tvPassListChange() {
   HTREEITEM selected = TreeView_GetSelection(tree_);
-  if (selected == nullptr || selected == root_ || session_.NoDocument()) {
-    ShowItem(0);
-    return;
-  }
-  TVITEMA item{};
-  item.mask = TVIF_PARAM;
-  item.hItem = selected;
-  TreeView_GetItem(tree_, &item);
-  ShowItem(static_cast<int>(item.lParam));
+  ShowItem(session_.NoDocument() ? 0 : PositionOf(selected));
 }
 
 void TfrmMain::ShowItem(int position) {

@@ -118,6 +118,8 @@ class TfrmMain final : public SessionUi {
 
   // Tree and fields
   void RebuildTree();
+  // Position of an item node; 0 for any other node.
+  int PositionOf(HTREEITEM node) const;
   void tvPassListChange();
   void ShowItem(int position);
   void MaskPassword(bool masked);
@@ -156,6 +158,15 @@ class TfrmMain final : public SessionUi {
   std::array<HWND, 6> fields_{};  // txtTitle, txtName, txtPass, txtDate, txtComment, txtFind
   std::array<win::UniqueBrush, 6> fieldBrushes_;
   HTREEITEM root_ = nullptr;
+  // The item nodes under root_ in the document's order and what each shows: positions and
+  // changes are found here, never by walking the tree, where every step costs a search of all
+  // nodes under Wine.
+  struct ItemNode {
+    HTREEITEM handle;
+    std::string title;
+    int picture;
+  };
+  std::vector<ItemNode> nodes_;
   win::UniqueMenu mainMenu_;
   win::UniqueMenu treeMenu_;
   win::UniqueAccelerators accelerators_;

@@ -15,32 +15,13 @@ int ItemPicture(const TSafeStatus& status) {
   return status.OutOfDate ? kOldItemPicture : kItemPicture;
 }
 
-std::vector<NodeStep> PlanTreeUpdate(const std::vector<std::string>& shown,
-                                     const std::vector<std::string>& wanted) {
-  std::vector<NodeStep> steps;
-  steps.reserve(shown.size() + wanted.size());
-  std::size_t node = 0;
-  for (std::size_t i = 0; i < wanted.size(); ++i) {
-    // A node whose item went: the next node already shows the wanted title.
-    if (node + 1 < shown.size() && shown[node] != wanted[i] && shown[node + 1] == wanted[i]) {
-      steps.push_back(NodeStep::kRemove);
-      ++node;
-    }
-    if (node == shown.size()) {
-      steps.push_back(NodeStep::kInsert);
-    } else if (shown[node] == wanted[i]) {
-      steps.push_back(NodeStep::kKeep);
-      ++node;
-    } else if (i + 1 < wanted.size() && wanted[i + 1] == shown[node]) {
-      // A new item: the node under the cursor belongs to the next one.
-      steps.push_back(NodeStep::kInsert);
-    } else {
-      steps.push_back(NodeStep::kRename);
-      ++node;
-    }
+std::vector<NodeLabel> TreeLabels(const TPassList& doc) {
+  std::vector<NodeLabel> labels;
+  labels.reserve(static_cast<std::size_t>(doc.ItemCount()));
+  for (int i = 1; i <= doc.ItemCount(); ++i) {
+    labels.push_back({doc.GetItem(i)->Title, ItemPicture(*doc.GetSafeStatus(i))});
   }
-  steps.insert(steps.end(), shown.size() - node, NodeStep::kRemove);
-  return steps;
+  return labels;
 }
 
 }  // namespace kvl

@@ -1,9 +1,11 @@
 // How the item tree follows the document after a change: the nodes it has are reused in place
 // wherever they can be, since removing a node is by far the slowest step of a tree view (under
-// Wine it costs about a hundred times a rename).
+// Wine it costs about a hundred times a rename), and a node whose title and picture stay is not
+// touched at all, so a change to one item costs one node whatever the document's size.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/pass_list.h"
@@ -22,16 +24,54 @@ inline constexpr int kSafeItemPicture = 3;
 // item shows its rank; otherwise an out-of-date item is red.
 int ItemPicture(const TSafeStatus& status);
 
+// What an item's node shows. The title is viewed, not copied: a label lives no longer than the
+// text it was made from.
+struct NodeLabel {
+  std::string_view Title;
+  int Picture = kItemPicture;
+
+  bool operator==(const NodeLabel&) const = default;
+};
+
+// The label of every item's node, in the document's order.
+std::vector<NodeLabel> TreeLabels(const TPassList& doc);
+
 // One step over the tree's nodes in order. A cursor starts at the first node; kKeep and kRename
-// give the node under it the next wanted title (kRename when its text differs) and move on;
-// kInsert puts a new node with the next wanted title before the cursor; kRemove removes the node
+// give the node under it the next wanted label (kRename when it shows another) and move on;
+// kInsert puts a new node with the next wanted label before the cursor; kRemove removes the node
 // under the cursor.
 enum class NodeStep { kKeep, kRename, kInsert, kRemove };
 
-// The steps that turn nodes showing `shown` into one node per title of `wanted`, in order. An
+// The steps that turn nodes showing `shown` into one node per label of `wanted`, in order. An
 // item inserted, deleted or moved by an edit costs one insert and one removal at most, never a
-// rename of every node in between.
-std::vector<NodeStep> PlanTreeUpdate(const std::vector<std::string>& shown,
-                                     const std::vector<std::string>& wanted);
+// rename of every node in between. Labels are anything compared with ==.
+template <typename Label>
+std::vector<NodeStep> PlanTreeUpdate(const std::vector<Label>& shown,
+                                     const std::vector<Label>& wanted) {
+  std::vector<NodeStep> steps;
+  steps.reserve(shown.size() + wanted.size());
+  std::size_t node = 0;
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    // A node whose item went: the next node already shows the wanted label.
+    if (node + 1 < shown.size() && !(shown[node] == wanted[i]) && shown[node + 1] == wanted[i]) {
+      steps.push_back(NodeStep::kRemove);
+      ++node;
+    }
+    if (node == shown.size()) {
+      steps.push_back(NodeStep::kInsert);
+    } else if (shown[node] == wanted[i]) {
+      steps.push_back(NodeStep::kKeep);
+      ++node;
+    } else if (i + 1 < wanted.size() && wanted[i + 1] == shown[node]) {
+      // A new item: the node under the cursor belongs to the next one.
+      steps.push_back(NodeStep::kInsert);
+    } else {
+      steps.push_back(NodeStep::kRename);
+      ++node;
+    }
+  }
+  steps.insert(steps.end(), shown.size() - node, NodeStep::kRemove);
+  return steps;
+}
 
 }  // namespace kvl

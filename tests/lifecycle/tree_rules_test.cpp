@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 
@@ -10,10 +11,11 @@ namespace {
 
 using Titles = std::vector<std::string>;
 
-// Runs the steps over nodes showing `shown`, as the window does; the titles the nodes show
-// afterwards, or nullopt when a step has no node or title to work on.
-std::optional<Titles> Apply(Titles nodes, const Titles& wanted,
-                            const std::vector<NodeStep>& steps) {
+// Runs the steps over nodes showing `shown`, as the window does; the labels the nodes show
+// afterwards, or nullopt when a step has no node or label to work on.
+template <typename Label>
+std::optional<std::vector<Label>> Apply(std::vector<Label> nodes, const std::vector<Label>& wanted,
+                                        const std::vector<NodeStep>& steps) {
   std::size_t cursor = 0;
   std::size_t next = 0;
   for (NodeStep step : steps) {
@@ -78,6 +80,56 @@ TEST(TreeRules, AnyTreeEndsShowingTheDocument) {
     const std::vector<NodeStep> steps = PlanTreeUpdate(shown, wanted);
     ASSERT_EQ(Apply(shown, wanted, steps), wanted) << "round " << round;
     ASSERT_LE(steps.size(), shown.size() + wanted.size());
+  }
+}
+
+TPassItem Titled(std::string title) {
+  TPassItem item;
+  item.Title = std::move(title);
+  return item;
+}
+
+// Whatever the document's size, a change to one item changes one label, or two when an edit
+// moves the item: the tree is never walked to follow it, pictures included.
+TEST(TreeRules, AChangeToOneItemChangesOneNode) {
+  struct Case {
+    const char* what;
+    void (*change)(TPassList&);
+    std::ptrdiff_t steps;
+  };
+  const Case cases[] = {
+      {"insert", [](TPassList& d) { d.AddItem(Titled("m new")); }, 1},
+      {"delete", [](TPassList& d) { d.DelItem(500); }, 1},
+      {"edit in place", [](TPassList& d) { d.EditItem(500, Titled(d.GetItem(500)->Title + "x")); },
+       1},
+      {"edit to the end", [](TPassList& d) { d.EditItem(3, Titled("zzz")); }, 2},
+      {"rated",
+       [](TPassList& d) {
+         *d.GetSafeStatus(300) = {1, "", 95.0, false};
+       },
+       1},
+      {"out of date", [](TPassList& d) { d.GetSafeStatus(1)->OutOfDate = true; }, 1},
+      {"undo of a rating", [](TPassList& d) { *d.GetSafeStatus(700) = {}; }, 1},
+  };
+  std::vector<TPassItem> items;
+  for (int i = 0; i < 1000; ++i) items.push_back(Titled("t" + std::to_string(i)));
+  TPassList doc;
+  doc.AddItems(std::move(items));
+  *doc.GetSafeStatus(700) = {1, "", 95.0, false};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TPassList before;
+    before.Assign(doc);
+    const std::vector<NodeLabel> shown = TreeLabels(before);
+    TPassList after;
+    after.Assign(doc);
+    c.change(after);
+    const std::vector<NodeLabel> wanted = TreeLabels(after);
+    const std::vector<NodeStep> steps = PlanTreeUpdate(shown, wanted);
+    EXPECT_EQ(
+        std::count_if(steps.begin(), steps.end(), [](NodeStep s) { return s != NodeStep::kKeep; }),
+        c.steps);
+    EXPECT_EQ(Apply(shown, wanted, steps), wanted);
   }
 }
 

@@ -26,6 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr UINT kCtrlAlt = MOD_CONTROL | MOD_ALT;
+// How long a program start, a new window or an ending may take on a busy machine: waits return
+// as soon as what they wait for holds, so a long limit costs nothing when all is well.
+constexpr auto kSlow = 60s;
 
 // True when the system lets this test have the key combination, i.e. nobody holds it.
 bool HotkeyFree(UINT modifiers, UINT key) {
@@ -64,17 +67,36 @@ class OptionsTest : public ::testing::Test {
     return opened ? opened->ReadText(name) : std::nullopt;
   }
 
+  // Starts Korvale and waits until its start-up work has run, which is when the fill hotkey is
+  // taken. The probe holds the combination for a moment: should Korvale try it just then, it is
+  // refused and says so, and that run is no use to the test; Korvale is started again.
   void Start(const std::string& arguments = {}) {
-    ASSERT_TRUE(korvale_.Start(WindowsPath(KVL_KORVALE_EXE), arguments));
-    main_ = WaitForWindow({korvale_.Id(), "TfrmMain", "Korvale", {}});
-    ASSERT_NE(main_, nullptr) << "the main window did not appear";
-    // The start-up work has run once the fill hotkey is taken.
-    ASSERT_TRUE(WaitUntil([] { return !HotkeyFree(kCtrlAlt, 'P'); }));
+    for (int run = 0; run < 3; ++run) {
+      ASSERT_TRUE(korvale_.Start(WindowsPath(KVL_KORVALE_EXE), arguments));
+      main_ = WaitForWindow({korvale_.Id(), "TfrmMain", "Korvale", {}}, kSlow);
+      ASSERT_NE(main_, nullptr) << "the main window did not appear";
+      HWND refused = nullptr;
+      ASSERT_TRUE(WaitUntil(
+          [&] {
+            if (!HotkeyFree(kCtrlAlt, 'P')) return true;
+            refused = FindWindowWhere({korvale_.Id(), "#32770", "Warning", {}});
+            return refused != nullptr;
+          },
+          kSlow));
+      if (refused == nullptr) return;
+    }
+    FAIL() << "Korvale never took the fill hotkey";
+  }
+
+  // Waits until Korvale's window has handled what came before (a sent message waits its turn).
+  void Sync() {
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
   }
 
   void OpenOptions() {
     ::PostMessageA(main_, WM_COMMAND, CommandOf(Action::Option), 0);
-    dialog_ = WaitForWindow({korvale_.Id(), "#32770", "Options", {}});
+    dialog_ = WaitForWindow({korvale_.Id(), "#32770", "Options", {}}, kSlow);
     ASSERT_NE(dialog_, nullptr) << "the Options dialog did not open";
   }
 
@@ -127,9 +149,12 @@ class OptionsTest : public ::testing::Test {
     })) << id;
   }
 
+  // Closes the dialog; once the main window has handled the rest of the action, the fill hotkey
+  // has been taken again (or refused), so probing it cannot get in the way.
   void Close(int button) {
     Click(Control(button));
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog_); }));
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog_); }, kSlow));
+    Sync();
   }
 
   bool ApplyEnabled() { return IsEnabled(Control(IDC_OPT_APPLY)); }
@@ -154,7 +179,7 @@ class OptionsTest : public ::testing::Test {
   }
 
   void EnterPassword() {
-    HWND open = WaitForWindow({korvale_.Id(), "#32770", "Open", {}});
+    HWND open = WaitForWindow({korvale_.Id(), "#32770", "Open", {}}, kSlow);
     ASSERT_NE(open, nullptr) << "no password was asked for";
     SetText(Child(open, IDC_OPEN_PASS), "secret");
     Click(Child(open, IDOK));
@@ -163,7 +188,7 @@ class OptionsTest : public ::testing::Test {
 
   void Quit() {
     ::PostMessageA(main_, WM_COMMAND, CommandOf(Action::Quit), 0);
-    ASSERT_TRUE(korvale_.WaitForExit().has_value()) << "Korvale did not end";
+    ASSERT_TRUE(korvale_.WaitForExit(kSlow).has_value()) << "Korvale did not end";
   }
 
   static constexpr int kTakenId = 0x7001;
@@ -201,7 +226,7 @@ TEST_F(OptionsTest, OkWithoutChangesSavesEverythingAndTakesTheHotkeyAgain) {
   EXPECT_EQ(Text(kSettingsKey, "BackFile"), "^d\\^f.kvl");
   EXPECT_EQ(Number(kKeysKey, "FillSys"), 3);
   EXPECT_EQ(Number(kKeysKey, "FillMain"), 'P');
-  EXPECT_TRUE(WaitUntil([] { return !HotkeyFree(kCtrlAlt, 'P'); }));
+  EXPECT_FALSE(HotkeyFree(kCtrlAlt, 'P'));
   Quit();
 }
 
@@ -281,7 +306,7 @@ TEST_F(OptionsTest, AHotkeyTakenMeanwhileGivesTheRegistrationMessage) {
   OpenOptions();
   TakeHotkey(kCtrlAlt, 'P');
   Close(IDCANCEL);
-  auto box = WaitForMessageBox({korvale_.Id(), "", "", {}});
+  auto box = WaitForMessageBox({korvale_.Id(), "", "", {}}, kSlow);
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->caption, "Warning");
   EXPECT_EQ(box->text,
@@ -315,7 +340,7 @@ TEST_F(OptionsTest, ANewHotkeyIsStoredTakenAndOpensTheFillDialog) {
   Close(IDOK);
   EXPECT_EQ(Number(kKeysKey, "FillSys"), MOD_CONTROL | MOD_SHIFT);
   EXPECT_EQ(Number(kKeysKey, "FillMain"), 'K');
-  EXPECT_TRUE(WaitUntil([] { return !HotkeyFree(MOD_CONTROL | MOD_SHIFT, 'K'); }));
+  EXPECT_FALSE(HotkeyFree(MOD_CONTROL | MOD_SHIFT, 'K'));
   EXPECT_TRUE(HotkeyFree(kCtrlAlt, 'P'));
 
   // Pressed on the keyboard, the new combination opens the fill dialog. A press lost on a busy
@@ -323,7 +348,7 @@ TEST_F(OptionsTest, ANewHotkeyIsStoredTakenAndOpensTheFillDialog) {
   HWND fill = nullptr;
   for (int press = 0; press < 4 && fill == nullptr; ++press) {
     TypeKeys({VK_CONTROL, VK_SHIFT, 'K'});
-    fill = WaitForWindow({korvale_.Id(), "#32770", "Password filling", {}}, 5s);
+    fill = WaitForWindow({korvale_.Id(), "#32770", "Password filling", {}}, 15s);
   }
   ASSERT_NE(fill, nullptr) << "the new hotkey opened no fill dialog";
   Click(Child(fill, IDCANCEL));
@@ -374,7 +399,7 @@ TEST_F(OptionsTest, APickedFolderGetsItsBackslash) {
   OpenOptions();
   ShowPage(2);
   Click(Control(IDC_OPT_BROWSE2));
-  HWND picker = WaitForWindow({korvale_.Id(), "#32770", "", {dialog_}});
+  HWND picker = WaitForWindow({korvale_.Id(), "#32770", "", {dialog_}}, kSlow);
   ASSERT_NE(picker, nullptr) << "no folder picker";
   const char folder[] = "C:\\Backup";
   void* remote = CopyIntoProcess(picker, folder, sizeof folder);

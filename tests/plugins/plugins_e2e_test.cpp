@@ -34,6 +34,9 @@ std::string FaultText(const std::string& name) {
          "starts again.";
 }
 
+// How long a program start, a new window or an ending may take on a busy machine: waits return
+// as soon as what they wait for holds, so a long limit costs nothing when all is well.
+constexpr auto kSlow = 60s;
 constexpr char kLoadingCaption[] = "Initializing plug-ins";
 constexpr char kDictName[] = "Dictionary and pattern check";
 
@@ -148,7 +151,7 @@ class PluginsTest : public ::testing::Test {
 
   void Start(const std::string& arguments = {}) {
     ASSERT_TRUE(korvale_.Start(WindowsPath(KVL_KORVALE_EXE), arguments));
-    main_ = WaitForWindow({korvale_.Id(), "TfrmMain", "Korvale", {}});
+    main_ = WaitForWindow({korvale_.Id(), "TfrmMain", "Korvale", {}}, kSlow);
     ASSERT_NE(main_, nullptr);
   }
 
@@ -177,7 +180,7 @@ class PluginsTest : public ::testing::Test {
           }
           return false;
         },
-        60s);
+        kSlow);
     EXPECT_NE(target, nullptr) << caption;
     return seen;
   }
@@ -234,7 +237,7 @@ class PluginsTest : public ::testing::Test {
   // Runs the check on all items with all initialised plug-ins; the boxes it showed.
   std::vector<std::string> CheckAll(std::vector<std::string> expectedRows) {
     Run(Action::Security);
-    HWND check = WaitForWindow({korvale_.Id(), "#32770", "Password Security Check", {}});
+    HWND check = WaitForWindow({korvale_.Id(), "#32770", "Password Security Check", {}}, kSlow);
     EXPECT_NE(check, nullptr);
     if (check == nullptr) return {};
     EXPECT_EQ(ListRows(Child(check, IDC_CHECK_TOOLS)), expectedRows);
@@ -253,7 +256,7 @@ class PluginsTest : public ::testing::Test {
           }
           return false;
         },
-        60s));
+        kSlow));
     return seen;
   }
 
@@ -274,13 +277,13 @@ class PluginsTest : public ::testing::Test {
     Run(Action::Save);
     ASSERT_TRUE(WaitUntil([&] { return fs::last_write_time(doc) != written; }));
     Run(Action::Quit);
-    ASSERT_TRUE(korvale_.WaitForExit().has_value());
+    ASSERT_TRUE(korvale_.WaitForExit(kSlow).has_value());
   }
 
   // The Options dialog on its Security page, turned to with the arrow keys on its page buttons.
   HWND OpenSecurityPage() {
     Run(Action::Option);
-    HWND options = WaitForWindow({korvale_.Id(), "#32770", "Options", {}});
+    HWND options = WaitForWindow({korvale_.Id(), "#32770", "Options", {}}, kSlow);
     EXPECT_NE(options, nullptr);
     if (options == nullptr) return nullptr;
     HWND pages = Child(options, IDC_OPT_PAGES);
@@ -351,7 +354,7 @@ TEST_F(PluginsTest, FirstStartWithoutDictReportsItOnceAndSavesAnEmptyList) {
   Click(Child(welcome, IDCANCEL));
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(welcome); }));
   Run(Action::Quit);
-  ASSERT_TRUE(korvale_.WaitForExit().has_value());
+  ASSERT_TRUE(korvale_.WaitForExit(kSlow).has_value());
   EXPECT_EQ(registry_.OpenKey(kPluginsKey, false)->ReadNumber("Count"), 0);
 }
 
@@ -363,7 +366,7 @@ TEST_F(PluginsTest, FirstStartWithDictThenInstallAndInitializeOnTheSecurityPage)
   // No plug-ins in the registry yet (see SetUp): the table starts with Dict.dll alone.
   std::optional<LoadingWatch> watch(std::in_place);
   Start();
-  ASSERT_TRUE(WaitUntil([&] { return watch->Shown() > 0 && !watch->Showing(); }, 60s))
+  ASSERT_TRUE(WaitUntil([&] { return watch->Shown() > 0 && !watch->Showing(); }, kSlow))
       << "the loading window never came and went";
   EXPECT_EQ(watch->Shown(), 1);
   const std::set<std::string> allowed = {
@@ -381,7 +384,7 @@ TEST_F(PluginsTest, FirstStartWithDictThenInstallAndInitializeOnTheSecurityPage)
   const fs::path plugin = folder_ / "rate-0.dll";
   fs::copy_file(WindowsPath(KVL_TEST_PLUGIN), plugin);
   ::PostMessageA(Child(options, IDC_OPT_INSTALL), BM_CLICK, 0, 0);
-  HWND open = WaitForWindow({korvale_.Id(), "#32770", "Select the plug-in file", {}}, 30s);
+  HWND open = WaitForWindow({korvale_.Id(), "#32770", "Select the plug-in file", {}}, kSlow);
   ASSERT_NE(open, nullptr) << "Install opened no file dialog";
   // The file name box is the dialog's one edit field (inside its combo box).
   HWND fileName = FindChild(open, "Edit", "");
@@ -389,7 +392,7 @@ TEST_F(PluginsTest, FirstStartWithDictThenInstallAndInitializeOnTheSecurityPage)
   SetText(fileName, plugin.string());
   Click(Child(open, IDOK));
   // The new plug-in is loaded in its helper process first, which may take a while.
-  ASSERT_TRUE(WaitUntil([&] { return ListRows(list).size() == 2; }, 30s));
+  ASSERT_TRUE(WaitUntil([&] { return ListRows(list).size() == 2; }, kSlow));
   EXPECT_EQ(ListRows(list)[1], "rate-0(not initialized)");
   EXPECT_TRUE(LinksFollow(options, false));  // a new row is not selected
 
@@ -420,7 +423,7 @@ TEST_F(PluginsTest, FirstStartWithDictThenInstallAndInitializeOnTheSecurityPage)
   Click(Child(options, IDCANCEL));
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(options); }));
   Run(Action::Quit);
-  ASSERT_TRUE(korvale_.WaitForExit().has_value());
+  ASSERT_TRUE(korvale_.WaitForExit(kSlow).has_value());
   auto saved = registry_.OpenKey(kPluginsKey, false);
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(saved->ReadNumber("Count"), 1);

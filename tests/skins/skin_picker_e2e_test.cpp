@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <tuple>
 
 #include "app/action_table.h"
 #include "e2e/driver.h"
@@ -288,6 +289,42 @@ TEST_F(SkinPickerTest, PickerListsChoosesAndSavesOnlyThroughClose) {
   Stop();
 }
 
+struct WindowCensus {
+  DWORD process = 0;
+  std::size_t windows = 0;
+};
+
+BOOL CALLBACK CountChild(HWND, LPARAM census) {
+  ++reinterpret_cast<WindowCensus*>(census)->windows;
+  return TRUE;
+}
+
+BOOL CALLBACK CountTopLevel(HWND window, LPARAM census) {
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  if (owner == reinterpret_cast<WindowCensus*>(census)->process) {
+    CountChild(window, census);
+    ::EnumChildWindows(window, CountChild, census);
+  }
+  return TRUE;
+}
+
+// The windows of a process with all their children, message-only ones included: the USER objects
+// a re-skin could make (the menus are made once, at start). Wine keeps no per-process count of
+// GUI objects, but it lists windows like Windows.
+std::size_t WindowsOf(DWORD process) {
+  WindowCensus census{process};
+  const auto param = reinterpret_cast<LPARAM>(&census);
+  ::EnumWindows(CountTopLevel, param);
+  for (HWND window = ::FindWindowExA(HWND_MESSAGE, nullptr, nullptr, nullptr); window != nullptr;
+       window = ::FindWindowExA(HWND_MESSAGE, window, nullptr, nullptr)) {
+    CountTopLevel(window, param);
+  }
+  return census.windows;
+}
+
+// The skin's own objects are checked one by one in the skin's tests; here the window's side: the
+// controls, tips and shapes the main window makes anew for each skin.
 TEST_F(SkinPickerTest, AHundredReskinsLeaveTheHandleCountsWhereTheyWere) {
   AddShippedSkin("Midnight", "Midnight");
   AddShippedSkin("Pocket", "Pocket");
@@ -295,9 +332,11 @@ TEST_F(SkinPickerTest, AHundredReskinsLeaveTheHandleCountsWhereTheyWere) {
   ASSERT_NE(OpenPicker(), nullptr);
   win::UniqueHandle process(::OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, korvale_.Id()));
   ASSERT_TRUE(process);
+  // Windows counts GDI and USER objects; Wine answers 0 to both, and the windows still count.
   const auto counts = [&] {
-    return std::make_pair(::GetGuiResources(process.get(), GR_GDIOBJECTS),
-                          ::GetGuiResources(process.get(), GR_USEROBJECTS));
+    return std::make_tuple(::GetGuiResources(process.get(), GR_GDIOBJECTS),
+                           ::GetGuiResources(process.get(), GR_USEROBJECTS),
+                           WindowsOf(korvale_.Id()));
   };
   const int first = Entries()[1] == "Midnight" ? 1 : 2;
   // One round first, so that whatever is made once (caches, the tips) is there before counting.
@@ -305,11 +344,11 @@ TEST_F(SkinPickerTest, AHundredReskinsLeaveTheHandleCountsWhereTheyWere) {
   Choose(3 - first);
   Choose(0);
   const auto before = counts();
-  if (before.first == 0) GTEST_SKIP() << "this system does not count GUI objects";
+  ASSERT_GT(std::get<2>(before), 2u);  // at least the main window, its tree and the picker
   for (int i = 0; i < 100; ++i) Choose(i % 3);
   Choose(0);
-  EXPECT_EQ(counts(), before);
   EXPECT_TRUE(WaitForSize(kBaseSize));
+  EXPECT_EQ(counts(), before);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -170,6 +171,56 @@ TEST_F(SkinFolderTest, MissingFolderClearsTheNameAndGivesTheBaseSkin) {
   EXPECT_EQ(name, "");
   EXPECT_EQ(skin.PictureSize().cx, 800);
   EXPECT_EQ(skin.HotspotRect(Hotspot::New), (SkinRect{50, 45, 59, 43}));
+}
+
+// Every GDI object this process holds. Windows counts them itself; Wine answers 0 there but
+// takes a bare table index for a handle, so there the table is walked.
+std::size_t LiveGdiObjects() {
+  if (const DWORD counted = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS)) return counted;
+  std::size_t live = 0;
+  for (ULONG_PTR index = 0; index <= 0xFFFF; ++index) {
+    if (::GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0) ++live;
+  }
+  return live;
+}
+
+// The GDI objects a loaded skin gives out: its picture, its fonts, and the bitmaps behind its
+// icon list (freed exactly when the list is).
+std::vector<HGDIOBJ> GivenOut(const Skin& skin) {
+  IMAGEINFO icons{};
+  ::ImageList_GetImageInfo(skin.Icons(), 0, &icons);
+  return {skin.Picture(), skin.WindowFont(), skin.TreeFont(), icons.hbmImage, icons.hbmMask};
+}
+
+TEST(SkinReload, AHundredReloadsFreeEachSkinAndKeepTheObjectCount) {
+  std::vector<std::string> names = {""};  // the base skin, then every shipped one
+  for (const auto& entry : std::filesystem::directory_iterator(KVL_SHIPPED_SKINS)) {
+    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+  }
+  ASSERT_GE(names.size(), 4u);
+  Skin skin;
+  const auto load = [&](const std::string& wanted) {
+    std::string name = wanted;
+    skin.Load(KVL_SHIPPED_SKINS, name);
+    ASSERT_EQ(name, wanted);
+  };
+  // One round first, so that what is made once (font caches) is there before counting.
+  for (const std::string& name : names) load(name);
+  const std::size_t before = LiveGdiObjects();
+  ASSERT_GT(before, 0u);
+
+  std::vector<HGDIOBJ> previous = GivenOut(skin);
+  for (std::size_t i = 0; i < 100; ++i) {
+    load(names[i % names.size()]);
+    const std::vector<HGDIOBJ> current = GivenOut(skin);
+    for (HGDIOBJ object : current) ASSERT_NE(::GetObjectType(object), 0u) << "reload " << i;
+    for (HGDIOBJ object : previous) {
+      EXPECT_EQ(::GetObjectType(object), 0u) << "reload " << i << " kept " << object;
+    }
+    previous = current;
+  }
+  load(names.back());  // the skin that was loaded when counting began
+  EXPECT_EQ(LiveGdiObjects(), before);
 }
 
 BOOL CALLBACK CollectName(HMODULE, LPCSTR, LPSTR name, LONG_PTR list) {

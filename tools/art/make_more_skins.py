@@ -268,7 +268,7 @@ def draw_pocket():
     everywhere = (0, 0, POC_W, POC_H)
     cv.paint(lambda x, y: -1, B.vgrad(0, POC_H, (236, 242, 222), (214, 226, 196)), everywhere)
     cv.paint(lambda x, y: y - 28, B.vgrad(0, 28, (96, 160, 110), (60, 120, 76)), (0, 0, POC_W, 29))
-    frame = lambda x, y: 1.0 - min(x, POC_W - x, y, POC_H - y)  # the outermost pixel row
+    frame = lambda x, y: min(x, POC_W - x, y, POC_H - y) - 1.0  # the outermost pixel row
     cv.paint(frame, (40, 80, 50), everywhere)
     label(cv, "Korvale", 10, 21, 12, (255, 255, 240), 1.1)
     x, y, w, h = POC["Min"]
@@ -296,7 +296,7 @@ def pocket():
     buttons = [(k, POC[k]) for k in ("Min", "Close", "Find", "New", "Open", "Save", "Add", "Edit", "Del")]
     sections = [
         ("General", [("Main", "pocket.bmp")]),
-        ("Font", [("Name", "DejaVu Sans Condensed"), ("Size", 7), ("Color", (30, 60, 36))]),
+        ("Font", [("Name", "DejaVu Sans Condensed"), ("Size", 8), ("Color", (30, 60, 36))]),
         ("Passlist", [("FontName", "no"), ("FontSize", 8), ("FontColor", "no"), ("Position", POC_TREE),
                       ("Color", POC_TREE_BG)]),
         ("Buttons", buttons),
