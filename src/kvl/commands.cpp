@@ -31,6 +31,10 @@ void MakeRoom(std::string& text, std::size_t extra) {
   text.swap(bigger);
 }
 
+constexpr const char* kUncheckedNote =
+    "warning: this document does not check its master password, so a wrong one gives unreadable "
+    "text instead of an error";
+
 std::string OpenMessage(int result) {
   switch (result) {
     case kOpenMissing: return "does not exist";
@@ -184,6 +188,9 @@ int OpenDocument(Context& c, const std::string& name, const std::string& path, T
   if (!read) return c.Fail(kOpenWrongPassword, name + ": no master password given");
   const int rc = list.OpenFile(path, c.host.Files());
   if (rc != kOpenOk) return c.Fail(rc, name + ": " + OpenMessage(rc));
+  // Without check words any password opens the document; a mistyped one gives unreadable texts
+  // with no error, which a script would otherwise take for the document's content.
+  if (!list.NeedCheck) c.err += "kvl: " + name + ": " + kUncheckedNote + "\n";
   return 0;
 }
 

@@ -343,14 +343,14 @@ TEST(EditCommandFaults, AnyFailedWriteLeavesTheDocumentByteForByte) {
   FakeHost host;
   host.files = &disk;
   host.random = &random;
-  ASSERT_EQ(RunKvl(host, {"import", "doc.kvl", "--user", "u"},
+  ASSERT_EQ(RunKvl(host, {"import", "doc.kvl", "--user", "u", "--need-check"},
                    kPassword + "\n" + Json({"Bank", "Mail", "Shop"}))
                 .rc,
             0);
-  ASSERT_EQ(
-      RunKvl(host, {"import", "other.kvl", "--user", "u"}, kOtherPassword + "\n" + Json({"Mail"}))
-          .rc,
-      0);
+  ASSERT_EQ(RunKvl(host, {"import", "other.kvl", "--user", "u", "--need-check"},
+                   kOtherPassword + "\n" + Json({"Mail"}))
+                .rc,
+            0);
   const auto files = disk.files;
   const std::string p = kPassword + "\n";
   struct Command {
