@@ -14,6 +14,7 @@
 #include "plugins/security_check.h"
 #include "plugins/security_windows.h"
 #include "win/file_dialogs.h"
+#include "win/link_label.h"
 #include "win/resource_ids.h"
 #include "win/string_ids.h"
 #include "win/text_resources.h"
@@ -353,6 +354,8 @@ void TfrmMain::ShowItem(int position) {
   ::SetWindowTextA(fields_[2], item ? item->Password.c_str() : "");
   ::SetWindowTextA(fields_[3], item ? DateText(item->Modified).c_str() : "");
   ::SetWindowTextA(fields_[4], item ? item->Comment.c_str() : "");
+  // The comment shows over the tree too, where the comment field may be small or hidden.
+  win::AddHint(tree_, item ? item->Comment : std::string());
   EnableItemActions(item != nullptr);
 }
 

@@ -21,6 +21,7 @@
 #include "update/update_dialog.h"
 #include "win/file_dialogs.h"
 #include "win/resource_ids.h"
+#include "win/shell.h"
 #include "win/string_ids.h"
 #include "win/text_resources.h"
 
@@ -450,14 +451,14 @@ void TfrmMain::Execute(Action action) {
       if (session_.Redo()) RebuildTree();
       break;
     case Action::Content: ShowHelpTopic("intro.htm"); break;
-    case Action::MakerWeb: ShellOpen(settings_.MakerSite); break;
-    case Action::KVLWeb: ShellOpen(settings_.MakerSite + "/redirect/kvl.htm"); break;
+    case Action::MakerWeb: win::ShellOpen(settings_.MakerSite); break;
+    case Action::KVLWeb: win::ShellOpen(settings_.MakerSite + "/redirect/kvl.htm"); break;
     case Action::Skin:
       skins::ShowSkinPicker(hwnd_, settings_,
                             {[this] { ApplySkin(); }, [this] { SaveSettings(settings_); }});
       break;
-    case Action::MoreSkin: ShellOpen(skins::MoreSkinsAddress(settings_)); break;
-    case Action::Mail: ShellOpen("mailto:" + settings_.SupportMail); break;
+    case Action::MoreSkin: win::ShellOpen(skins::MoreSkinsAddress(settings_)); break;
+    case Action::Mail: win::ShellOpen("mailto:" + settings_.SupportMail); break;
     case Action::Update: update::ShowUpdateDialog(hwnd_, settings_.MakerSite); break;
     case Action::About:
       about::ShowKorvaleAbout(hwnd_, settings_.MakerSite, "mailto:" + settings_.SupportMail);

@@ -35,6 +35,9 @@ class FileSystem {
   virtual int Remove(const std::string& path) = 0;
   // The code CreateNew gives when the file already exists.
   virtual int AlreadyExistsError() const = 0;
+  // True when the system takes path as a file's name: the whole path and its last name are
+  // within the system's limits.
+  virtual bool PathFits(const std::string& path) const = 0;
 };
 
 class RandomSource {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "generator/bounded_number.h"
 #include "generator/password_generator.h"
+#include "win/number_box_rule.h"
 
 namespace kvl::generator {
 

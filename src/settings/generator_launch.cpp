@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-#include "win/string_ids.h"
 #include "settings/shared_utils.h"
+#include "win/shell.h"
+#include "win/string_ids.h"
 #include "win/text_resources.h"
 
 namespace kvl {
@@ -36,7 +37,7 @@ void StartGenerator(HWND window) {
     return;
   }
   const std::string argument = std::to_string(reinterpret_cast<std::uintptr_t>(window));
-  const std::string folder = ProgramFolder();
+  const std::string folder = win::ProgramFolder();
   ::ShellExecuteA(nullptr, nullptr, path.c_str(), argument.c_str(), folder.c_str(), SW_SHOWNORMAL);
 }
 

@@ -46,6 +46,12 @@ class MemoryKey final : public StoreKey {
 
 }  // namespace
 
+bool NameLess::operator()(const std::string& a, const std::string& b) const {
+  return std::lexicographical_compare(
+      a.begin(), a.end(), b.begin(), b.end(),
+      [](unsigned char x, unsigned char y) { return std::tolower(x) < std::tolower(y); });
+}
+
 std::string MemoryKeyStore::Fold(const std::string& path) {
   std::string folded = path;
   std::transform(folded.begin(), folded.end(), folded.begin(),

@@ -8,10 +8,17 @@
 
 namespace kvl {
 
+// Orders names without regard to letter case, as the registry matches them.
+struct NameLess {
+  bool operator()(const std::string& a, const std::string& b) const;
+};
+
 class MemoryKeyStore final : public KeyStore {
  public:
   using Value = std::variant<std::string, std::int32_t>;
-  using Values = std::map<std::string, Value>;
+  // A value written under a name that differs from a stored one only in letter case replaces it
+  // and keeps the stored spelling, as in the registry.
+  using Values = std::map<std::string, Value, NameLess>;
 
   std::unique_ptr<StoreKey> OpenKey(const std::string& path, bool create) override;
   bool KeyExists(const std::string& path) override;

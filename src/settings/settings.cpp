@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 #include <variant>
 
 namespace kvl {
@@ -26,8 +27,8 @@ void ExistingFile(Settings& s, TextField f, const SettingsEnvironment& env) {
   if (!(s.*f).empty() && !(env.FileExists && env.FileExists(s.*f))) (s.*f).clear();
 }
 
-void AllowedFolder(Settings& s, TextField f, const SettingsEnvironment&) {
-  if (!IsAllowedDirPath(s.*f)) (s.*f).clear();
+void AllowedFolder(Settings& s, TextField f, const SettingsEnvironment& env) {
+  if (!IsAllowedDirPath(s.*f, env.IsLeadByte)) (s.*f).clear();
 }
 
 struct Row {
@@ -97,18 +98,43 @@ void WriteRow(const Row& row, StoreKey& key, const Settings& s) {
   }
 }
 
-// Removes every value of key that is not in keep.
-void RemoveOthers(StoreKey& key, const std::set<std::string>& keep) {
+using ListValue = std::variant<std::string, std::int32_t>;
+
+void Put(StoreKey& key, const std::string& name, const ListValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    key.WriteText(name, *text);
+  } else {
+    key.WriteNumber(name, std::get<std::int32_t>(value));
+  }
+}
+
+// Makes key hold exactly values, spelt as given. They are written before anything is removed, so
+// that a program stopped half-way never leaves an empty list. The store matches names without
+// regard to letter case: a value stored as "COUNT" takes our "Count" under its own spelling and is
+// removed as not ours, so what went missing that way is written again.
+void RewriteList(StoreKey& key, const std::vector<std::pair<std::string, ListValue>>& values) {
+  std::set<std::string> ours;
+  for (const auto& [name, value] : values) {
+    Put(key, name, value);
+    ours.insert(name);
+  }
   for (const std::string& name : key.ValueNames()) {
-    if (!keep.count(name)) key.DeleteValue(name);
+    if (!ours.count(name)) key.DeleteValue(name);
+  }
+  for (const auto& [name, value] : values) {
+    if (!key.HasValue(name)) Put(key, name, value);
   }
 }
 
 }  // namespace
 
-bool IsAllowedDirPath(const std::string& text) {
+bool IsAllowedDirPath(const std::string& text, LeadByteTest isLeadByte) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
+    if (isLeadByte != nullptr && isLeadByte(c) && i + 1 < text.size()) {
+      ++i;  // the second byte belongs to this character
+      continue;
+    }
     if (c < 32 ||
         std::string_view("<>\"|?*").find(static_cast<char>(c)) != std::string_view::npos) {
       return false;
@@ -187,23 +213,18 @@ void SaveSettings(const Settings& s, KeyStore& store) {
   }
   if (auto key = store.OpenKey(kHistoryKey, true)) {
     const int count = std::clamp(s.HistoryCount, 0, kHistorySize);
-    std::set<std::string> keep = {"Count"};
-    for (int i = 1; i <= count; ++i) {
-      key->WriteText(std::to_string(i), s.History[i - 1]);
-      keep.insert(std::to_string(i));
-    }
-    key->WriteNumber("Count", count);
-    RemoveOthers(*key, keep);
+    std::vector<std::pair<std::string, ListValue>> values;
+    for (int i = 1; i <= count; ++i) values.emplace_back(std::to_string(i), s.History[i - 1]);
+    values.emplace_back("Count", count);
+    RewriteList(*key, values);
   }
   if (auto key = store.OpenKey(kPluginsKey, true)) {
-    std::set<std::string> keep = {"LastDir", "Count"};
-    key->WriteText("LastDir", s.LastDir);
+    std::vector<std::pair<std::string, ListValue>> values = {{"LastDir", s.LastDir}};
     for (std::size_t i = 0; i < s.Plugins.size(); ++i) {
-      key->WriteText(std::to_string(i), s.Plugins[i].Path);
-      keep.insert(std::to_string(i));
+      values.emplace_back(std::to_string(i), s.Plugins[i].Path);
     }
-    key->WriteNumber("Count", static_cast<std::int32_t>(s.Plugins.size()));
-    RemoveOthers(*key, keep);
+    values.emplace_back("Count", static_cast<std::int32_t>(s.Plugins.size()));
+    RewriteList(*key, values);
   }
 }
 

@@ -78,10 +78,16 @@ struct Settings {
   std::vector<PluginEntry> Plugins;
 };
 
+// Whether a byte starts a double-byte character in the code page of the texts; null for a code
+// page of single bytes.
+using LeadByteTest = bool (*)(unsigned char byte);
+
 // What loading needs from the world outside the registry.
 struct SettingsEnvironment {
   std::string ProgramFolder;
   std::function<bool(const std::string&)> FileExists;
+  // The system's lead-byte test, for the backup folders' check.
+  LeadByteTest IsLeadByte = nullptr;
   // The random skin pick; given the settings as loaded so far, returns the skin name ("" for
   // the base skin). Unset: SkinName stays as stored.
   std::function<std::string(const Settings&)> PickRandomSkin;
@@ -94,13 +100,16 @@ Settings DefaultSettings(const std::string& programFolder);
 // A key that cannot be opened leaves its values at their defaults.
 void LoadSettings(Settings& settings, KeyStore& store, const SettingsEnvironment& env);
 
-// Writes every value back. History and Plugins end up holding exactly the current entries: the
-// entries are overwritten, the count written after them, and then anything else removed, so a
-// program stopped half-way never leaves an empty plug-in list behind.
+// Writes every value back. History and Plugins end up holding exactly the current entries, under
+// our spelling of their names whatever the letter case of what was stored: the entries are
+// overwritten, the count written after them, and then anything else removed, so a program stopped
+// half-way never leaves an empty plug-in list behind.
 void SaveSettings(const Settings& settings, KeyStore& store);
 
 // The backup folder check: true when text can name a folder on Windows (empty, absolute with a
-// drive letter or a network path, or relative to the program folder).
-bool IsAllowedDirPath(const std::string& text);
+// drive letter or a network path, or relative to the program folder). A double-byte character is
+// one character whatever its second byte, which is "|" in many names of code pages 932, 936 and
+// 950.
+bool IsAllowedDirPath(const std::string& text, LeadByteTest isLeadByte);
 
 }  // namespace kvl

@@ -7,10 +7,10 @@
 
 #include "settings/dir_chain.h"
 #include "settings/doc_type.h"
-#include "settings/path_text.h"
 #include "settings/registry_store.h"
 #include "skins/skin_folders.h"
 #include "win/handles.h"
+#include "win/shell.h"
 #include "win/string_ids.h"
 #include "win/text_resources.h"
 
@@ -42,6 +42,10 @@ int CALLBACK SelectFolderCallback(HWND window, UINT message, LPARAM, LPARAM data
   return 0;
 }
 
+bool SystemLeadByte(unsigned char byte) {
+  return ::IsDBCSLeadByte(byte) != FALSE;
+}
+
 BOOL CALLBACK DisableWindow(HWND window, LPARAM list) {
   if (::IsWindowEnabled(window) && ::IsWindowVisible(window)) {
     reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
@@ -51,16 +55,6 @@ BOOL CALLBACK DisableWindow(HWND window, LPARAM list) {
 }
 
 }  // namespace
-
-std::string ProgramFile() {
-  char buffer[MAX_PATH * 4];
-  const DWORD length = ::GetModuleFileNameA(nullptr, buffer, sizeof buffer);
-  return std::string(buffer, length < sizeof buffer ? length : 0);
-}
-
-std::string ProgramFolder() {
-  return PathOfFile(ProgramFile());
-}
 
 void SetAppWindow(HWND window) {
   g_appWindow = window;
@@ -89,7 +83,7 @@ bool EnsureDirectory(const std::string& path) {
 }
 
 bool CheckDirPath(const std::string& path, bool quiet) {
-  if (IsAllowedDirPath(path)) return true;
+  if (IsAllowedDirPath(path, SystemLeadByte)) return true;
   if (!quiet) {
     win::ShowMessage(::GetDesktopWindow(), IDS_DIR_NOT_ALLOWED, IDS_CAPTION_WARNING,
                      MB_OK | MB_ICONINFORMATION, path.c_str());
@@ -149,17 +143,12 @@ void ShowHelpTopic(const std::string& topic) {
   if (!viewer) return;
   const auto htmlHelp = win::ExportedFunction<HtmlHelpFunction>(viewer.get(), "HtmlHelpA");
   if (htmlHelp == nullptr) return;
-  std::string file = ProgramFile();
+  std::string file = win::ProgramFile();
   const auto dot = file.rfind('.');
   if (dot != std::string::npos && file.find('\\', dot) == std::string::npos) file.resize(dot);
   const std::string address = file + ".chm::/" + topic;
   constexpr UINT kDisplayTopic = 0;
   htmlHelp(g_appWindow, address.c_str(), kDisplayTopic, 0);
-}
-
-void ShellOpen(const std::string& target) {
-  const std::string folder = ProgramFolder();
-  ::ShellExecuteA(nullptr, nullptr, target.c_str(), nullptr, folder.c_str(), SW_SHOWNORMAL);
 }
 
 void ShowAppWindow(bool show) {
@@ -202,7 +191,8 @@ std::string WindowsUserName() {
 void LoadSettings(Settings& settings) {
   RegistryStore user(HKEY_CURRENT_USER);
   SettingsEnvironment env;
-  env.ProgramFolder = ProgramFolder();
+  env.ProgramFolder = win::ProgramFolder();
+  env.IsLeadByte = SystemLeadByte;
   env.FileExists = [](const std::string& path) {
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
@@ -218,8 +208,8 @@ void SaveSettings(const Settings& settings) {
   SaveSettings(settings, user);
   RegistryStore classes(HKEY_CLASSES_ROOT);
   if (settings.RegFileType) {
-    RegisterDocumentType(
-        classes, {ProgramFile(), win::LoadText(IDS_DOCUMENT_TYPE), win::LoadText(IDS_OPEN_VERB)});
+    RegisterDocumentType(classes, {win::ProgramFile(), win::LoadText(IDS_DOCUMENT_TYPE),
+                                   win::LoadText(IDS_OPEN_VERB)});
   } else {
     UnregisterDocumentType(classes);
   }

@@ -9,10 +9,6 @@
 
 namespace kvl {
 
-// The running program's full file name, and its folder (up to the last "\").
-std::string ProgramFile();
-std::string ProgramFolder();
-
 // The window that carries the program's taskbar button; set once at start, used by
 // ShowAppWindow, ShowHelpTopic and SelectFolder as their owner.
 void SetAppWindow(HWND window);
@@ -35,9 +31,6 @@ bool SelectFolder(const std::string& title, const std::string& root, std::string
 
 // Shows a page of the help file beside the program (Korvale.chm).
 void ShowHelpTopic(const std::string& topic);
-
-// The shell's default action on an address or a file.
-void ShellOpen(const std::string& target);
 
 // Shows or hides the application window, and with it the taskbar button.
 void ShowAppWindow(bool show);

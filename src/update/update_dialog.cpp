@@ -13,6 +13,7 @@
 #include "win/clipboard.h"
 #include "win/dialog.h"
 #include "win/link_label.h"
+#include "win/shell.h"
 #include "win/string_ids.h"
 #include "win/text_resources.h"
 
@@ -125,7 +126,7 @@ class TfrmUpdate final : public win::Dialog {
   void OpenAddress(const std::optional<std::string>& address) {
     if (!address) return;
     if (IsWebAddress(*address)) {
-      ShellOpen(*address);
+      win::ShellOpen(*address);
     } else {
       win::ShowMessage(Handle(), IDS_UPDATE_NOT_WEB, IDS_CAPTION_WARNING,
                        MB_OK | MB_ICONINFORMATION, address->c_str());

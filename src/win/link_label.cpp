@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "settings/shared_utils.h"
+#include "win/shell.h"
 
 namespace kvl::win {
 namespace {
@@ -27,10 +27,10 @@ HWND AddHint(HWND control, const std::string& text) {
     ::SendMessageA(shown, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
     return shown;
   }
-  const HWND hint =
-      ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, tool.hwnd,
-                        nullptr, ::GetModuleHandleA(nullptr), nullptr);
+  const HWND hint = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+                                      WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, tool.hwnd,
+                                      nullptr, ::GetModuleHandleA(nullptr), nullptr);
   ::SendMessageA(hint, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
   ::SetPropA(control, kHintProperty, hint);
   return hint;

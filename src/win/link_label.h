@@ -10,8 +10,9 @@
 
 namespace kvl::win {
 
-// Shows text while the mouse rests on control; called again, it changes the text. The hint window
-// belongs to the control's dialog and goes with it; it is returned for a later change of the text.
+// Shows text while the mouse rests on control; called again, it changes the text. The text shows
+// as it stands ("&" included: hints show the user's own texts). The hint window belongs to the
+// control's dialog and goes with it; it is returned for a later change of the text.
 HWND AddHint(HWND control, const std::string& text);
 
 class LinkLabel {

@@ -12,7 +12,7 @@
 
 #include <functional>
 
-#include "generator/bounded_number.h"
+#include "win/number_box_rule.h"
 
 namespace kvl::win {
 

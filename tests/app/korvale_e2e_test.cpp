@@ -1,5 +1,8 @@
 // Korvale.exe driven through its windows under Wine: start-up, opening, saving, quitting, the
 // single-instance rule and what reaches the registry.
+#include <windows.h>
+
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -605,6 +608,97 @@ TEST_F(KorvaleTest, EnterOnAnItemShowsItsInformationWithThePasswordMasked) {
                 std::to_string(today.Year) + "-" + std::to_string(today.Month) + "-" +
                 std::to_string(today.Day));
   Dismiss(*box, IDOK);
+  Quit();
+}
+
+// The hint Korvale shows over the tree: its text, and whether it shows "&" as it stands.
+struct TreeHint {
+  std::string text;
+  bool plain = false;
+};
+
+BOOL CALLBACK CollectHintWindows(HWND window, LPARAM found) {
+  char name[64] = {};
+  ::GetClassNameA(window, name, sizeof name);
+  if (std::strcmp(name, TOOLTIPS_CLASSA) == 0) {
+    reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+  }
+  return TRUE;
+}
+
+// Read inside Korvale, where the hint's tool lives; nullopt while the tree has no hint.
+std::optional<TreeHint> HintOfTree(HWND main, DWORD processId) {
+  HWND tree = Child(main, IDC_MAIN_TREE);
+  std::vector<HWND> windows;
+  ::EnumWindows(CollectHintWindows, reinterpret_cast<LPARAM>(&windows));
+  struct Request {
+    TTTOOLINFOA tool;
+    char text[1024];
+  };
+  win::UniqueHandle process(
+      ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId));
+  auto* remote = static_cast<Request*>(::VirtualAllocEx(process.get(), nullptr, sizeof(Request),
+                                                        MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  std::optional<TreeHint> hint;
+  for (HWND window : windows) {
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner != processId) continue;
+    Request request{};
+    request.tool.cbSize = sizeof request.tool;
+    request.tool.hwnd = main;
+    request.tool.uId = reinterpret_cast<UINT_PTR>(tree);
+    request.tool.lpszText = remote->text;
+    ::WriteProcessMemory(process.get(), remote, &request, sizeof request, nullptr);
+    if (!::SendMessageA(window, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(remote))) continue;
+    ::SendMessageA(window, TTM_GETTEXTA, sizeof request.text, reinterpret_cast<LPARAM>(remote));
+    ::ReadProcessMemory(process.get(), remote, &request, sizeof request, nullptr);
+    hint = TreeHint{request.text, (::GetWindowLongA(window, GWL_STYLE) & TTS_NOPREFIX) != 0};
+  }
+  ::VirtualFreeEx(process.get(), remote, 0, MEM_RELEASE);
+  return hint;
+}
+
+TEST_F(KorvaleTest, TheTreesHintIsTheSelectedItemsComment) {
+  TPassList list;
+  list.UserName = "Anna";
+  list.MasterPassword = "secret";
+  for (const char* title : {"Alpha", "Beta"}) {
+    TPassItem item;
+    item.Title = title;
+    item.Comment = item.Title == "Alpha" ? "Tom & Jerry's card" : "";
+    item.Modified = Today();
+    list.AddItem(item);
+  }
+  const std::string doc = Path("a.kvl");
+  ASSERT_EQ(list.SaveFile(doc), 0);
+  StartWith(doc);
+  HWND tree = Child(main_, IDC_MAIN_TREE);
+  HWND title = Child(main_, IDC_TXT_TITLE);
+  // Presses key in the tree until the title field shows shown, then waits for the hint to read
+  // comment; gives the hint last read.
+  auto hintAfter = [&](UINT key, const std::string& shown, const std::string& comment) {
+    EXPECT_TRUE(WaitUntil([&] {
+      PressKey(tree, key);
+      return WaitUntil([&] { return Text(title) == shown; }, 1s);
+    })) << shown;
+    std::optional<TreeHint> hint;
+    WaitUntil([&] {
+      hint = HintOfTree(main_, korvale_.Id());
+      return hint && hint->text == comment;
+    });
+    return hint;
+  };
+  auto hint = hintAfter(VK_END, "Beta", "");
+  ASSERT_TRUE(hint.has_value()) << "the tree has no hint";
+  EXPECT_EQ(hint->text, "");
+  hint = hintAfter(VK_UP, "Alpha", "Tom & Jerry's card");
+  ASSERT_TRUE(hint.has_value());
+  EXPECT_EQ(hint->text, "Tom & Jerry's card");
+  EXPECT_TRUE(hint->plain) << "the hint would hide the \"&\"";
+  hint = hintAfter(VK_HOME, "", "");  // the document node
+  ASSERT_TRUE(hint.has_value());
+  EXPECT_EQ(hint->text, "");
   Quit();
 }
 

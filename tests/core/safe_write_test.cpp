@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
+
 #include "support/fake_services.h"
 
 namespace kvl {
@@ -31,9 +34,9 @@ TEST(SafeWrite, AnyFailedStepKeepsTheOldFile) {
     test::Faults faults;
   };
   const Case cases[] = {
-      {"create", {.createFails = true}},   {"write at 0", {.writeFailsAtByte = 0}},
+      {"create", {.createFails = true}},       {"write at 0", {.writeFailsAtByte = 0}},
       {"write at 4", {.writeFailsAtByte = 4}}, {"flush", {.flushFails = true}},
-      {"close", {.closeFails = true}},     {"replace", {.replaceFails = true}},
+      {"close", {.closeFails = true}},         {"replace", {.replaceFails = true}},
   };
   for (const Case& c : cases) {
     MemoryFileSystem fs;
@@ -58,6 +61,48 @@ TEST(SafeWrite, ALeftoverTemporaryFileIsStepPastAndKept) {
   ASSERT_EQ(WriteFileSafely(fs, random, "t", kNew), 0);
   EXPECT_EQ(fs.files["t"], kNew);
   EXPECT_EQ(fs.files[name], kOld);
+}
+
+// "#" in a pattern stands for one hexadecimal digit.
+bool Matches(const std::string& name, const std::string& pattern) {
+  if (name.size() != pattern.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const bool digit = std::isxdigit(static_cast<unsigned char>(name[i])) != 0;
+    if (pattern[i] == '#' ? !digit : name[i] != pattern[i]) return false;
+  }
+  return true;
+}
+
+// The temporary name never makes a save fail whose target fits the system's limits.
+TEST(SafeWrite, ATargetThatFitsTheLimitsIsSavedWithATemporaryNameThatFitsToo) {
+  struct Case {
+    const char* target;
+    std::size_t maxPath;
+    std::size_t maxName;
+    const char* temporary;
+  };
+  const Case cases[] = {
+      {"d\\vault.kvl", SIZE_MAX, SIZE_MAX, "d\\vault.kvl.~########"},
+      {"d\\vault.kvl", 21, 19, "d\\vault.kvl.~########"},  // just room for it
+      {"d\\vault.kvl", SIZE_MAX, 12, "d\\~########"},      // a long name
+      {"d\\vault.kvl", 11, SIZE_MAX, "d\\~########"},      // a path at the limit
+      {"d/e/vault.kvl", 13, SIZE_MAX, "d/e/~########"},
+      {"d\\abcd", 6, SIZE_MAX, "d\\~###"},
+      {"d\\z", 3, SIZE_MAX, "d\\#"},
+      {"vault.kvl", SIZE_MAX, 9, "~########"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    SeededRandom random;
+    fs.maxPath = c.maxPath;
+    fs.maxName = c.maxName;
+    fs.files[c.target] = kOld;
+    ASSERT_EQ(WriteFileSafely(fs, random, c.target, kNew), 0) << c.target;
+    EXPECT_EQ(fs.files.size(), 1u) << c.target;
+    EXPECT_EQ(fs.files[c.target], kNew) << c.target;
+    ASSERT_EQ(fs.created.size(), 1u) << c.target;
+    EXPECT_TRUE(Matches(fs.created[0], c.temporary)) << c.target << ": " << fs.created[0];
+  }
 }
 
 TEST(SafeWrite, RandomSourceFailure) {

@@ -2,7 +2,11 @@
 // temporary file is left behind, and the list in memory is not touched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -200,6 +204,34 @@ TEST_F(SaveFaults, ARandomSourceFailureKeepsTheOldDocument) {
     }
     EXPECT_GE(breakAt, 3) << "both the document and the file name draw random bytes";
   }
+}
+
+// On the real file system: a document whose path fits the system's limits is saved, over a file
+// or fresh, however little room its folder leaves for the temporary file's name.
+TEST_F(SaveFaults, ATargetAtTheSystemsLimitsIsSaved) {
+  namespace fs = std::filesystem;
+#ifdef _WIN32
+  constexpr std::size_t kMaxPath = 259;  // MAX_PATH less the terminating zero
+#else
+  constexpr std::size_t kMaxPath = PATH_MAX - 1;
+#endif
+  constexpr std::size_t kMaxName = 255;
+  const fs::path folder = fs::temp_directory_path() / "kvl-limits";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string base = folder.string() + static_cast<char>(fs::path::preferred_separator);
+  ASSERT_LT(base.size() + 5, kMaxPath) << base;
+  const std::size_t room = std::min(kMaxName, kMaxPath - base.size());
+  const std::string target = base + std::string(room - 4, 'n') + ".kvl";
+  for (const char* what : {"fresh", "over a file"}) {
+    ASSERT_EQ(b_.SaveFile(target), 0) << what;
+    TPassList opened;
+    opened.MasterPassword = b_.MasterPassword;
+    ASSERT_EQ(opened.OpenFile(target), kOpenOk) << what;
+    EXPECT_EQ(StateOf(opened), bBefore_) << what;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << what;
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace

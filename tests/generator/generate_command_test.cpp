@@ -98,6 +98,7 @@ TEST(KvlGenerate, IsACommandOfKvl) {
     bool ReadHiddenLine(std::string_view, std::string&) override { return false; }
     bool NativePath(const std::string&, std::string&) override { return false; }
     std::string ErrorText(int) override { return {}; }
+    int EnsureFolder(const std::string&) override { return 1; }
   } host;
   std::istringstream in;
   for (const std::vector<std::string>& args :

@@ -99,18 +99,15 @@ class OptionsTest : public ::testing::Test {
   }
   static void CtrlTab() { TypeKeys({VK_CONTROL, VK_TAB}); }
 
-  // Turns to page with Ctrl+Tab, as the keyboard does. Typed keys go to whatever window is in
-  // front when they are read, so on a busy machine one can be lost: a turn that has not shown
-  // after a few seconds is typed again, and the strip may go round more than once.
+  // Turns to page with the Left and Right keys on the page buttons. They are posted to the
+  // buttons: unlike typed keys, which go to whatever window is in front when they are read, they
+  // cannot be lost on a busy machine.
   void ShowPage(int page) {
-    for (int turns = 0; turns < 16 && CurrentPage() != page; ++turns) {
-      ::SetForegroundWindow(dialog_);
-      ASSERT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == dialog_; }));
-      const int before = CurrentPage();
-      CtrlTab();
-      WaitUntil([&] { return CurrentPage() != before; }, std::chrono::seconds(3));
+    HWND tabs = Control(IDC_OPT_PAGES);
+    for (int current = CurrentPage(); current != page; current = CurrentPage()) {
+      PressKey(tabs, current < page ? VK_RIGHT : VK_LEFT);
+      ASSERT_TRUE(WaitUntil([&] { return CurrentPage() != current; })) << "stuck on " << current;
     }
-    ASSERT_EQ(CurrentPage(), page);
   }
 
   // A click on a check box or radio button of the page shown.
@@ -487,11 +484,19 @@ TEST_F(OptionsTest, CtrlTabAndTheArrowKeysOnThePageButtonsTurnThePages) {
       EXPECT_EQ(::IsWindowVisible(Control(firstOnPage[p])) != FALSE, p == page) << p;
     }
   };
-  ASSERT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == dialog_; }));
   for (int turn = 1; turn <= 4; ++turn) {
-    CtrlTab();
     const int page = turn % 4;
-    ASSERT_TRUE(WaitUntil([&] { return CurrentPage() == page; })) << turn;
+    // Typed keys go to the window in front when they are read: on a busy machine one can go
+    // elsewhere and be lost. A turn that has not shown within a generous time is typed again.
+    for (int typed = 0; typed < 3 && CurrentPage() != page; ++typed) {
+      ASSERT_TRUE(WaitUntil([&] {
+        ::SetForegroundWindow(dialog_);
+        return ::GetForegroundWindow() == dialog_;
+      }));
+      CtrlTab();
+      WaitUntil([&] { return CurrentPage() == page; });
+    }
+    ASSERT_EQ(CurrentPage(), page) << turn;
     expectShown(page);
   }
 

@@ -381,14 +381,15 @@ TEST_F(PluginsTest, FirstStartWithDictThenInstallAndInitializeOnTheSecurityPage)
   const fs::path plugin = folder_ / "rate-0.dll";
   fs::copy_file(WindowsPath(KVL_TEST_PLUGIN), plugin);
   ::PostMessageA(Child(options, IDC_OPT_INSTALL), BM_CLICK, 0, 0);
-  HWND open = WaitForWindow({korvale_.Id(), "#32770", "Select the plug-in file", {}});
+  HWND open = WaitForWindow({korvale_.Id(), "#32770", "Select the plug-in file", {}}, 30s);
   ASSERT_NE(open, nullptr) << "Install opened no file dialog";
   // The file name box is the dialog's one edit field (inside its combo box).
   HWND fileName = FindChild(open, "Edit", "");
   ASSERT_NE(fileName, nullptr);
   SetText(fileName, plugin.string());
   Click(Child(open, IDOK));
-  ASSERT_TRUE(WaitUntil([&] { return ListRows(list).size() == 2; }));
+  // The new plug-in is loaded in its helper process first, which may take a while.
+  ASSERT_TRUE(WaitUntil([&] { return ListRows(list).size() == 2; }, 30s));
   EXPECT_EQ(ListRows(list)[1], "rate-0(not initialized)");
   EXPECT_TRUE(LinksFollow(options, false));  // a new row is not selected
 
@@ -402,7 +403,7 @@ TEST_F(PluginsTest, FirstStartWithDictThenInstallAndInitializeOnTheSecurityPage)
   EXPECT_EQ(box->text, "The plug-in \"rate-0\" was initialized successfully!");
   Answer(*box, IDOK);
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }));
-  EXPECT_TRUE(WaitUntil([&] { return ListRows(list)[1] == "rate-0(initialized)"; }));
+  EXPECT_TRUE(WaitUntil([&] { return ListRows(list).at(1) == "rate-0(initialized)"; }));
   EXPECT_TRUE(LinksFollow(options, true));
 
   // Uninstall Dict.dll: afterwards nothing is selected and the links go off again.

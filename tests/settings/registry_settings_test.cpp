@@ -7,13 +7,14 @@
 #include "settings/memory_key_store.h"
 #include "settings/registry_store.h"
 #include "settings/shared_utils.h"
+#include "win/shell.h"
 
 namespace kvl {
 namespace {
 
 // Everything a key holds, read back through the registry.
-std::map<std::string, MemoryKeyStore::Value> Dump(RegistryStore& store, const std::string& path) {
-  std::map<std::string, MemoryKeyStore::Value> values;
+MemoryKeyStore::Values Dump(RegistryStore& store, const std::string& path) {
+  MemoryKeyStore::Values values;
   auto key = store.OpenKey(path, false);
   if (!key) return values;
   for (const std::string& name : key->ValueNames()) {
@@ -38,9 +39,9 @@ class RegistrySettings : public ::testing::Test {
 TEST_F(RegistrySettings, FirstStartThenASecondStartChangesNothing) {
   Settings s;
   LoadSettings(s);
-  EXPECT_EQ(s.ProgramFolder, ProgramFolder());
+  EXPECT_EQ(s.ProgramFolder, win::ProgramFolder());
   SaveSettings(s);
-  const std::string plugins = ProgramFolder() + "\\Plugins";
+  const std::string plugins = win::ProgramFolder() + "\\Plugins";
   EXPECT_EQ(Dump(user_, kHistoryKey),
             (MemoryKeyStore::Values{{"Count", 1}, {"1", std::string("^n^t^p^r")}}));
   EXPECT_EQ(
@@ -98,8 +99,38 @@ TEST_F(RegistrySettings, BadContentLoadsAndIsNormalisedBySaving) {
   EXPECT_EQ(Dump(user_, kKeysKey), (MemoryKeyStore::Values{{"FillSys", 3}, {"FillMain", 80}}));
   EXPECT_EQ(Dump(user_, kHistoryKey),
             (MemoryKeyStore::Values{{"Count", 1}, {"1", std::string("^n^t^p^r")}}));
-  EXPECT_EQ(Dump(user_, kPluginsKey),
-            (MemoryKeyStore::Values{{"LastDir", ProgramFolder() + "\\Plugins"}, {"Count", 0}}));
+  EXPECT_EQ(
+      Dump(user_, kPluginsKey),
+      (MemoryKeyStore::Values{{"LastDir", win::ProgramFolder() + "\\Plugins"}, {"Count", 0}}));
+}
+
+// Values stored by hand under our names in capitals: the registry gives our writes their
+// spelling, and a save must neither delete them with it nor leave them beside ours. (The maps
+// compare names exactly.)
+TEST_F(RegistrySettings, CapitalisedNamesAreRewrittenUnderOurs) {
+  const auto store = [](const char* path, const char* name, DWORD number) {
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                                nullptr),
+              ERROR_SUCCESS);
+    ::RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                     sizeof number);
+    ::RegCloseKey(key);
+  };
+  store(kHistoryKey, "COUNT", 2);
+  user_.OpenKey(kHistoryKey, true)->WriteText("2", "^u");
+  store(kPluginsKey, "COUNT", 0);
+  user_.OpenKey(kPluginsKey, true)->WriteText("LASTDIR", "C:\\x");
+  Settings s;
+  LoadSettings(s);
+  ASSERT_EQ(s.HistoryCount, 2);
+  ASSERT_TRUE(s.Plugins.empty());
+  SaveSettings(s);
+  const auto history = Dump(user_, kHistoryKey);
+  const auto plugins = Dump(user_, kPluginsKey);
+  EXPECT_EQ(history, (MemoryKeyStore::Values{
+                         {"Count", 2}, {"1", std::string("^n^t^p^r")}, {"2", std::string("^u")}}));
+  EXPECT_EQ(plugins, (MemoryKeyStore::Values{{"LastDir", std::string("C:\\x")}, {"Count", 0}}));
 }
 
 class ClassRoot : public ::testing::Test {
@@ -114,11 +145,11 @@ class ClassRoot : public ::testing::Test {
 };
 
 TEST_F(ClassRoot, RegisterAndUnregisterInTheRealClassRoot) {
-  const DocumentTypeTexts texts = {ProgramFile(), "Korvale document", "&Open"};
+  const DocumentTypeTexts texts = {win::ProgramFile(), "Korvale document", "&Open"};
   // Fresh.
   RegisterDocumentType(classes_, texts);
   EXPECT_EQ(Dump(classes_, "Korvale.kvl\\shell\\open\\Command").at(""),
-            MemoryKeyStore::Value("\"" + ProgramFile() + "\" \"%1\""));
+            MemoryKeyStore::Value("\"" + win::ProgramFile() + "\" \"%1\""));
   EXPECT_EQ(Dump(classes_, ".kvl").count("Korvale back"), 0u);
   UnregisterDocumentType(classes_);
   EXPECT_FALSE(classes_.KeyExists("Korvale.kvl"));

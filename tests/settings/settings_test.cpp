@@ -20,6 +20,20 @@ SettingsEnvironment Env(std::set<std::string> files = {}) {
   return env;
 }
 
+// A store whose key holds values, as written through the store.
+MemoryKeyStore StoreHolding(const char* path, const Values& values) {
+  MemoryKeyStore store;
+  auto key = store.OpenKey(path, true);
+  for (const auto& [name, value] : values) {
+    if (const auto* text = std::get_if<std::string>(&value)) {
+      key->WriteText(name, *text);
+    } else {
+      key->WriteNumber(name, std::get<std::int32_t>(value));
+    }
+  }
+  return store;
+}
+
 TEST(Settings, FirstStartWritesEveryDefault) {
   MemoryKeyStore store;
   Settings s;
@@ -159,16 +173,7 @@ TEST(Settings, NormalisationAtLoad) {
        }},
   };
   for (const Case& c : cases) {
-    MemoryKeyStore store;
-    auto key = store.OpenKey(c.key, true);
-    for (const auto& [name, value] : c.stored) {
-      if (const auto* text = std::get_if<std::string>(&value)) {
-        key->WriteText(name, *text);
-      } else {
-        key->WriteNumber(name, std::get<std::int32_t>(value));
-      }
-    }
-    key.reset();
+    MemoryKeyStore store = StoreHolding(c.key, c.stored);
     Settings s;
     LoadSettings(s, store, Env({existing}));
     SCOPED_TRACE(std::string(c.key) + " " + c.stored.begin()->first);
@@ -219,6 +224,36 @@ TEST(Settings, SaveLeavesExactlyTheCurrentEntries) {
   EXPECT_EQ(store.ValuesOf(kSettingsKey).at("UndoStep"), MemoryKeyStore::Value(0));
 }
 
+// The store matches names without regard to letter case, as the registry does: values stored
+// by hand under our names in other cases are neither lost nor left beside ours.
+TEST(Settings, ListsAreRewrittenUnderOurSpellingWhateverCaseWasStored) {
+  struct Case {
+    const char* key;
+    Values stored;
+    Values saved;
+  };
+  const std::string dict = std::string(kFolder) + "\\Plugins\\Dict.dll";
+  const Case cases[] = {
+      {kHistoryKey,
+       {{"COUNT", 2}, {"1", std::string("^p")}, {"2", std::string("^u")}},
+       {{"Count", 2}, {"1", std::string("^p")}, {"2", std::string("^u")}}},
+      {kHistoryKey, {{"count", 1}, {"Count2", 5}}, {{"Count", 1}, {"1", std::string("^n^t^p^r")}}},
+      {kPluginsKey,
+       {{"lastdir", std::string("C:\\x")}, {"COUNT", 1}, {"0", std::string("C:\\a.dll")}},
+       {{"LastDir", std::string("C:\\x")}, {"Count", 1}, {"0", std::string("C:\\a.dll")}}},
+      {kPluginsKey,
+       {{"LASTDIR", std::string("C:\\x")}},
+       {{"LastDir", std::string("C:\\x")}, {"Count", 1}, {"0", dict}}},
+  };
+  for (const Case& c : cases) {
+    MemoryKeyStore store = StoreHolding(c.key, c.stored);
+    Settings s;
+    LoadSettings(s, store, Env());
+    SaveSettings(s, store);
+    EXPECT_EQ(store.ValuesOf(c.key), c.saved) << c.key << " " << c.stored.begin()->first;
+  }
+}
+
 TEST(Settings, KeysThatCannotOpenKeepTheirDefaults) {
   MemoryKeyStore store;
   store.OpenKey(kKeysKey, true)->WriteNumber("FillMain", 81);
@@ -261,6 +296,11 @@ TEST(Settings, RandomSkinPickRunsOnlyWhenAsked) {
   EXPECT_EQ(s.SkinName, "Forest");
 }
 
+// The lead bytes of code page 932.
+bool ShiftJisLead(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
 TEST(DirPathCheck, RejectsOnlyWhatCannotNameAFolder) {
   struct Case {
     const char* path;
@@ -273,7 +313,33 @@ TEST(DirPathCheck, RejectsOnlyWhatCannotNameAFolder) {
       {"a|b", false},      {"a?b", false},          {"a*b", false},
       {"a\tb", false},     {"C:\\a:b", false},      {"1:\\x", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsAllowedDirPath(c.path), c.allowed) << c.path;
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsAllowedDirPath(c.path, nullptr), c.allowed) << c.path;
+    EXPECT_EQ(IsAllowedDirPath(c.path, ShiftJisLead), c.allowed) << c.path;
+  }
+}
+
+TEST(DirPathCheck, ADoubleByteCharacterIsOneCharacterWhateverItsSecondByte) {
+  struct Case {
+    const char* path;
+    bool doubleBytes;  // in code page 932
+    bool singleBytes;
+  };
+  const Case cases[] = {
+      {"C:\\\x83\x7C", true, false},  // a katakana whose second byte is "|"
+      {"C:\\\x83\x7C\\\x83\x7C\\bk", true, false},
+      {"\x83\x7C\x83", true, false},    // and a lead byte that ends the text
+      {"C:\\\x83\x7C|", false, false},  // a "|" of its own after it
+      {"C:\\\x83\x7C:", false, false},
+      {"C:\\\x83"
+       "a|",
+       false, false},  // a pair, then a "|"
+      {"C:\\\xE9t\xE9", true, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsAllowedDirPath(c.path, ShiftJisLead), c.doubleBytes) << c.path;
+    EXPECT_EQ(IsAllowedDirPath(c.path, nullptr), c.singleBytes) << c.path;
+  }
 }
 
 }  // namespace

@@ -8,8 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "win/string_ids.h"
 #include "support/message_box_watcher.h"
+#include "win/shell.h"
+#include "win/string_ids.h"
 #include "win/text_resources.h"
 
 namespace kvl {
@@ -69,6 +70,38 @@ TEST(DirPath, RejectedPathsAreReportedUnlessQuiet) {
   EXPECT_EQ(seen.text.rfind("The directory name  \"C:\\a|b\" was not allowed", 0), 0u);
 }
 
+template <UINT codePage>
+bool LeadByteOf(unsigned char byte) {
+  return ::IsDBCSLeadByteEx(codePage, byte) != FALSE;
+}
+
+// Folder names of one character whose second byte is "|", with the system's own lead-byte test.
+TEST(DirPath, DoubleByteNamesWhoseSecondByteIsABar) {
+  struct Case {
+    UINT codePage;
+    LeadByteTest isLeadByte;
+    const char* name;
+  };
+  const Case cases[] = {
+      {932, LeadByteOf<932>, "\x83\x7C"},
+      {936, LeadByteOf<936>, "\x81\x7C"},
+      {950, LeadByteOf<950>, "\xA4\x7C"},
+  };
+  for (const Case& c : cases) {
+    // The system reads the two bytes as one character, not as a "|".
+    wchar_t wide[4] = {};
+    ASSERT_EQ(::MultiByteToWideChar(c.codePage, MB_ERR_INVALID_CHARS, c.name, 2, wide, 4), 1)
+        << c.codePage;
+    EXPECT_NE(wide[0], L'|') << c.codePage;
+    const std::string folder = std::string("C:\\Backups\\") + c.name;
+    EXPECT_TRUE(IsAllowedDirPath(folder, c.isLeadByte)) << c.codePage;
+    EXPECT_TRUE(IsAllowedDirPath(folder + "\\" + c.name + c.name, c.isLeadByte)) << c.codePage;
+    EXPECT_FALSE(IsAllowedDirPath(folder + "|", c.isLeadByte)) << c.codePage;
+    // In a code page of single bytes the second byte is a "|" of its own.
+    EXPECT_FALSE(IsAllowedDirPath(folder, LeadByteOf<1252>)) << c.codePage;
+  }
+}
+
 TEST(StringTable, NumberedTextsAreThere) {
   EXPECT_EQ(win::LoadText(IDS_APP_TITLE), "Korvale");
   EXPECT_EQ(win::LoadText(IDS_UNTITLED), "Untitled");
@@ -79,7 +112,7 @@ TEST(StringTable, NumberedTextsAreThere) {
 
 TEST(Identity, UserNameAndProgramFolder) {
   EXPECT_FALSE(WindowsUserName().empty());
-  EXPECT_EQ(ProgramFile().rfind(ProgramFolder() + "\\", 0), 0u);
+  EXPECT_EQ(win::ProgramFile().rfind(win::ProgramFolder() + "\\", 0), 0u);
 }
 
 }  // namespace

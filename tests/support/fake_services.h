@@ -26,10 +26,17 @@ struct Faults {
 
 inline constexpr int kFaultError = 5;  // the code every injected failure reports
 
+inline constexpr int kTooLongError = 206;  // what CreateNew gives for a path past the limits
+
 class MemoryFileSystem final : public FileSystem {
  public:
   std::map<std::string, std::vector<std::uint8_t>> files;
   Faults faults;
+  // The longest path and the longest name (after the last "\\" or "/") taken, in bytes.
+  std::size_t maxPath = SIZE_MAX;
+  std::size_t maxName = SIZE_MAX;
+  // Every path CreateNew was asked for, in order.
+  std::vector<std::string> created;
 
   bool FileExists(const std::string& path) override { return files.count(path) != 0; }
 
@@ -45,6 +52,8 @@ class MemoryFileSystem final : public FileSystem {
   }
 
   int CreateNew(const std::string& path, std::unique_ptr<OutputFile>& file) override {
+    created.push_back(path);
+    if (!PathFits(path)) return kTooLongError;
     if (faults.createFails) return kFaultError;
     if (files.count(path)) return AlreadyExistsError();
     files[path];
@@ -64,6 +73,13 @@ class MemoryFileSystem final : public FileSystem {
   int Remove(const std::string& path) override { return files.erase(path) ? 0 : 2; }
 
   int AlreadyExistsError() const override { return 80; }
+
+  bool PathFits(const std::string& path) const override {
+    const auto separator = path.find_last_of("\\/");
+    const std::size_t name =
+        separator == std::string::npos ? path.size() : path.size() - separator - 1;
+    return path.size() <= maxPath && name <= maxName;
+  }
 
  private:
   class File final : public OutputFile {

@@ -94,6 +94,12 @@ class PosixFileSystem final : public FileSystem {
   int Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
   int AlreadyExistsError() const override { return EEXIST; }
+
+  bool PathFits(const std::string& path) const override {
+    const auto slash = path.find_last_of('/');
+    const std::size_t name = slash == std::string::npos ? path.size() : path.size() - slash - 1;
+    return path.size() < PATH_MAX && name <= NAME_MAX;
+  }
 };
 
 class PosixRandom final : public RandomSource {

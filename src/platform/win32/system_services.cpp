@@ -103,6 +103,20 @@ class Win32FileSystem final : public FileSystem {
   }
 
   int AlreadyExistsError() const override { return ERROR_FILE_EXISTS; }
+
+  // The ANSI forms take a path of at most MAX_PATH - 1 characters, counted once the text is
+  // turned into UTF-16 (a double-byte character is one), and a name of at most 255.
+  bool PathFits(const std::string& path) const override {
+    if (path.size() > 4 * MAX_PATH) return false;  // no code page spends four bytes on less
+    std::wstring wide(path.size(), L'\0');
+    const int units = ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()),
+                                            wide.data(), static_cast<int>(wide.size()));
+    if (units <= 0 && !path.empty()) return false;
+    wide.resize(static_cast<std::size_t>(std::max(units, 0)));
+    const auto slash = wide.find_last_of(L"\\/");
+    const std::size_t name = slash == std::wstring::npos ? wide.size() : wide.size() - slash - 1;
+    return wide.size() <= MAX_PATH - 1 && name <= 255;
+  }
 };
 
 class Win32Random final : public RandomSource {
