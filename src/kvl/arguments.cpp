@@ -32,15 +32,19 @@ const std::vector<CommandSpec>& Commands() {
        "",
        {"--format", "--from", "--user", "--hint"},
        {"--need-check", "--force", "--lossy"}},
-      {"add", Command::kAdd, "TITLE", {"--user", "--comment", "--backup"}, {"--generate"}},
+      {"add",
+       Command::kAdd,
+       "TITLE",
+       {"--user", "--comment", "--backup"},
+       {"--generate", "--force"}},
       {"edit",
        Command::kEdit,
        "TITLE",
        {"--title", "--user", "--comment", "--backup"},
-       {"--password-from-stdin"}},
-      {"rm", Command::kRemove, "TITLE", {"--backup"}, {}},
-      {"passwd", Command::kPasswd, "", {"--hint", "--backup"}, {}},
-      {"merge", Command::kMerge, "OTHER", {"--backup"}, {}},
+       {"--password-from-stdin", "--force"}},
+      {"rm", Command::kRemove, "TITLE", {"--backup"}, {"--force"}},
+      {"passwd", Command::kPasswd, "", {"--hint", "--backup"}, {"--force"}},
+      {"merge", Command::kMerge, "OTHER", {"--backup"}, {"--force"}},
       {"generate", Command::kGenerate, "", {}, {}},
   };
   return commands;
@@ -302,7 +306,10 @@ std::string HelpText(Command command) {
              "\n"
              "  --user U        the item's user name\n"
              "  --comment C     the item's comment\n"
-             "  --backup DIR    after saving, write a backup copy as DIR/YYYY-MM-DD/NAME.kvl\n";
+             "  --backup DIR    after saving, write a backup copy as DIR/YYYY-MM-DD/NAME.kvl\n"
+             "  --force         change a document that does not check its master password\n"
+             "                  (a wrong one would save unreadable texts); also for edit, rm,\n"
+             "                  passwd and merge\n";
     case Command::kEdit:
       return "Usage: kvl edit FILE TITLE [--title T] [--user U] [--comment C]\n"
              "                  [--password-from-stdin] [--backup DIR]\n"

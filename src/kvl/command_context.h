@@ -48,7 +48,8 @@ int SaveDocument(Context& c, const std::string& name, const std::string& path,
                  const TPassList& list);
 
 // Saves list over the command's file through the safe write, then its backup copy when --backup
-// asks for one; 0 or kExitIo with the message written. The file is the old one unless the whole
+// asks for one; 0 or kExitIo with the message written. A document that does not check its
+// master password is saved only with --force. The file is the old one unless the whole
 // new document was written.
 int Save(Context& c, const TPassList& list);
 

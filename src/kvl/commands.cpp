@@ -31,6 +31,10 @@ void MakeRoom(std::string& text, std::size_t extra) {
   text.swap(bigger);
 }
 
+constexpr const char* kUncheckedNote =
+    "warning: this document does not check its master password, so a wrong one gives unreadable "
+    "text instead of an error";
+
 std::string OpenMessage(int result) {
   switch (result) {
     case kOpenMissing: return "does not exist";
@@ -75,22 +79,9 @@ int Info(Context& c) {
   return 0;
 }
 
-constexpr const char* kUncheckedNote =
-    "warning: this document does not check its master password, so a wrong one gives unreadable "
-    "text instead of an error";
-
-// Opens the document for a command that shows its texts. Without check words any password
-// opens it; a mistyped one gives unreadable texts with no error, which a script would otherwise
-// take for the document's content.
-int OpenToShow(Context& c, TPassList& list) {
-  if (const int rc = Open(c, list); rc != 0) return rc;
-  if (!list.NeedCheck) c.err += "kvl: " + c.inv.file + ": " + kUncheckedNote + "\n";
-  return 0;
-}
-
 int List(Context& c) {
   TPassList list;
-  if (const int rc = OpenToShow(c, list); rc != 0) return rc;
+  if (const int rc = Open(c, list); rc != 0) return rc;
   std::size_t bound = 0;
   for (int i = 1; i <= list.ItemCount(); ++i) bound += 3 * list.GetItem(i)->Title.size() + 1;
   c.out.reserve(bound);
@@ -105,7 +96,7 @@ int List(Context& c) {
 
 int Export(Context& c) {
   TPassList list;
-  if (const int rc = OpenToShow(c, list); rc != 0) return rc;
+  if (const int rc = Open(c, list); rc != 0) return rc;
   if (c.inv.format == Format::kCsv) {
     WriteCsvExport(list, c.out);
   } else {
@@ -197,6 +188,9 @@ int OpenDocument(Context& c, const std::string& name, const std::string& path, T
   if (!read) return c.Fail(kOpenWrongPassword, name + ": no master password given");
   const int rc = list.OpenFile(path, c.host.Files());
   if (rc != kOpenOk) return c.Fail(rc, name + ": " + OpenMessage(rc));
+  // Without check words any password opens the document; a mistyped one gives unreadable texts
+  // with no error, which a script would otherwise take for the document's content.
+  if (!list.NeedCheck) c.err += "kvl: " + name + ": " + kUncheckedNote + "\n";
   return 0;
 }
 

@@ -179,6 +179,13 @@ int SaveDocument(Context& c, const std::string& name, const std::string& path,
 }
 
 int Save(Context& c, const TPassList& list) {
+  // Such a document opens with any password; a mistyped one would put unreadable texts over
+  // every item, for good.
+  if (!list.NeedCheck && !c.inv.force) {
+    return c.FailOnFile(kExitData,
+                        "does not check its master password, so a wrong one would save "
+                        "unreadable texts over it; add --force if the password is right");
+  }
   if (const int rc = SaveDocument(c, c.inv.file, c.path, list); rc != 0) return rc;
   return c.inv.backup ? WriteBackup(c, list) : 0;
 }

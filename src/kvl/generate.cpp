@@ -96,7 +96,7 @@ bool Parse(const std::vector<std::string>& args, GeneratorSettings& s, std::int3
     }
     std::optional<std::string> taken = OptionValue(args, next, name, error);
     if (!taken) return false;
-    const std::string value = std::move(*taken);
+    const std::string& value = *taken;
     if (!SetValue(*option, value, error)) return false;
   }
   return true;

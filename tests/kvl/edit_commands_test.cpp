@@ -313,6 +313,27 @@ TEST_F(EditCommands, BackupGoesUnderTheDateFolderWithTheDocumentsName) {
   EXPECT_EQ(Titles(doc_), "MAIL\nMail\nShop\n");
 }
 
+TEST_F(EditCommands, ADocumentWithoutPasswordCheckingChangesOnlyWithForce) {
+  ASSERT_EQ(RunKvl(host_, {"import", doc_, "--user", "u"}, kPassword + "\n" + Json({"A", "B"})).rc,
+            0);
+  const std::string before = ReadWhole(doc_);
+  const std::string warning = "kvl: " + doc_ +
+                              ": warning: this document does not check its master password, so a "
+                              "wrong one gives unreadable text instead of an error\n";
+  for (const std::string& password : {kPassword, std::string("mistyped")}) {
+    const Result r = RunKvl(host_, {"rm", doc_, "A"}, password + "\n");
+    EXPECT_NE(r.rc, 0);
+    EXPECT_TRUE(r.err.starts_with(warning)) << r.err;
+    EXPECT_EQ(ReadWhole(doc_), before);
+  }
+  const Result r = RunKvl(host_, {"rm", doc_, "A"}, kPassword + "\n");
+  EXPECT_EQ(r.err, warning + "kvl: " + doc_ +
+                       ": does not check its master password, so a wrong one would save "
+                       "unreadable texts over it; add --force if the password is right\n");
+  ASSERT_EQ(RunKvl(host_, {"rm", doc_, "A", "--force"}, kPassword + "\n").rc, 0);
+  EXPECT_EQ(Titles(doc_), "B\n");
+}
+
 TEST_F(EditCommands, TerminalAsksForEachPassword) {
   MakeDocuments();
   host_.terminal = true;
@@ -343,14 +364,14 @@ TEST(EditCommandFaults, AnyFailedWriteLeavesTheDocumentByteForByte) {
   FakeHost host;
   host.files = &disk;
   host.random = &random;
-  ASSERT_EQ(RunKvl(host, {"import", "doc.kvl", "--user", "u"},
+  ASSERT_EQ(RunKvl(host, {"import", "doc.kvl", "--user", "u", "--need-check"},
                    kPassword + "\n" + Json({"Bank", "Mail", "Shop"}))
                 .rc,
             0);
-  ASSERT_EQ(
-      RunKvl(host, {"import", "other.kvl", "--user", "u"}, kOtherPassword + "\n" + Json({"Mail"}))
-          .rc,
-      0);
+  ASSERT_EQ(RunKvl(host, {"import", "other.kvl", "--user", "u", "--need-check"},
+                   kOtherPassword + "\n" + Json({"Mail"}))
+                .rc,
+            0);
   const auto files = disk.files;
   const std::string p = kPassword + "\n";
   struct Command {
