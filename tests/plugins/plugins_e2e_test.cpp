@@ -299,7 +299,9 @@ class PluginsTest : public ::testing::Test {
   std::optional<MessageBoxSeen> NextBox(std::vector<HWND> known) {
     for (;;) {
       auto box = WaitForMessageBox({korvale_.Id(), "#32770", "", known}, 20s);
-      if (!box || box->caption != kLoadingCaption) return box;
+      // Known by its line, not its caption: reading a caption waits for the program, which is
+      // busy while the loading window shows.
+      if (!box || ::GetDlgItem(box->window, IDC_LOADING_HINT) == nullptr) return box;
       known.push_back(box->window);
     }
   }
