@@ -122,6 +122,9 @@ class TfrmOption final : public win::Dialog {
           return true;
         }
       }
+      // The links act through their labels. A press on one makes its static control send
+      // STN_CLICKED, which has BN_CLICKED's value, and changes no setting.
+      if (id >= IDC_OPT_INSTALL && id <= IDC_OPT_MOREPLUG) return true;
       if (PageOfControl(id) >= 0) {  // any other check box or radio button
         Changed();
         return true;

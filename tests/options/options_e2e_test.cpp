@@ -211,6 +211,11 @@ TEST_F(OptionsTest, OkWithoutChangesSavesEverythingAndTakesTheHotkeyAgain) {
   EXPECT_TRUE(::IsWindowVisible(Control(IDC_OPT_LASTFILE)));
   EXPECT_EQ(CurrentPage(), 0);
   EXPECT_FALSE(ApplyEnabled());
+  // A press on a link is no change of a setting.
+  for (int link : {IDC_OPT_INSTALL, IDC_OPT_MOREPLUG}) {
+    ::SendMessageA(Control(link), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  }
+  EXPECT_FALSE(ApplyEnabled());
   // A stored history number of 0 is outside the field: it shows the field's 10.
   EXPECT_EQ(e2e::Text(Control(IDC_OPT_HISTORY)), "10");
   EXPECT_EQ(::SendMessageA(Control(IDC_OPT_HOTKEY), HKM_GETHOTKEY, 0, 0),
