@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "plugins/host_protocol.h"
@@ -212,7 +213,9 @@ LoadOutcome HostChannel::Start(const std::string& hostExe, const std::string& pa
 
   plughost::Writer w(Op::kLoad);
   w.Text(path);
-  std::optional<std::string> answer = Call(Op::kLoad, w.Payload().substr(1), LimitMs());
+  const auto loadLimit = std::max(limit_, kPluginLoadLimit);
+  std::optional<std::string> answer =
+      Call(Op::kLoad, w.Payload().substr(1), static_cast<DWORD>(loadLimit.count()));
   std::uint8_t status = 0;
   if (!answer || !plughost::Reader(*answer).U8(status)) {
     Kill();

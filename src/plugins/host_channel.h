@@ -11,9 +11,12 @@
 
 namespace kvl {
 
-// How long one call may take before the plug-in counts as hung: chkName, chkInit, loading, and
-// each chunk of a check's ratings. chkSetting shows the plug-in's own dialog and has no limit.
+// How long one call may take before the plug-in counts as hung: chkName, chkInit, and each chunk
+// of a check's ratings. chkSetting shows the plug-in's own dialog and has no limit.
 inline constexpr std::chrono::milliseconds kPluginCallLimit{5000};
+// Loading also starts the helper process, which a busy machine can take seconds over: a slow
+// start must not count as the plug-in's fault.
+inline constexpr std::chrono::milliseconds kPluginLoadLimit{30000};
 
 class HostLoader final : public PluginLoader {
  public:

@@ -472,7 +472,7 @@ TEST_F(PluginsTest, ACheckGoesOnPastEveryFault) {
   Install(names);
   const std::string doc = MakeDocument({{"alpha", "90"}, {"beta", "40"}, {"gamma", "65"}});
   Start("\"" + doc + "\"");
-  EXPECT_TRUE(AnswerBoxesUntil("Open").empty());
+  EXPECT_EQ(AnswerBoxesUntil("Open"), std::vector<std::string>{});
   EnterPassword();
   DeleteItem(2, "beta");
   std::vector<std::string> rows(names);
@@ -492,7 +492,7 @@ TEST_F(PluginsTest, MarksPicturesReportAndAnEditThatEmptiesIt) {
   const std::string doc =
       MakeDocument({{"A", "50/71"}, {"B", "10/20"}, {"C", "90/80"}, {"D", "75"}, {"E", "30/30"}});
   Start("\"" + doc + "\"");
-  EXPECT_TRUE(AnswerBoxesUntil("Open").empty());
+  EXPECT_EQ(AnswerBoxesUntil("Open"), std::vector<std::string>{});
   EnterPassword();
   ASSERT_TRUE(WaitUntil([&] { return Pictures().size() == 5; }));
   EXPECT_EQ(Pictures(), (std::vector<int>{0, 0, 0, 0, 0}));
