@@ -11,7 +11,7 @@ namespace kvl::cli {
 namespace {
 
 // What a command accepts: its operands after the file, its options with a value and its flags.
-struct CommandSpec {
+struct CommandRule {
   std::string_view name;
   Command command;
   std::string_view operand;  // the name of the operand after the file, or empty for none
@@ -19,8 +19,8 @@ struct CommandSpec {
   std::vector<std::string_view> flags;
 };
 
-const std::vector<CommandSpec>& Commands() {
-  static const std::vector<CommandSpec> commands = {
+const std::vector<CommandRule>& Commands() {
+  static const std::vector<CommandRule> commands = {
       {"info", Command::kInfo, "", {}, {}},
       {"list", Command::kList, "", {}, {}},
       {"show", Command::kShow, "TITLE", {}, {"--show-password"}},
@@ -50,15 +50,15 @@ const std::vector<CommandSpec>& Commands() {
   return commands;
 }
 
-const CommandSpec* FindSpec(Command command) {
-  for (const CommandSpec& c : Commands()) {
+const CommandRule* FindRule(Command command) {
+  for (const CommandRule& c : Commands()) {
     if (c.command == command) return &c;
   }
   return nullptr;
 }
 
 bool FindCommand(std::string_view name, Command& command) {
-  for (const CommandSpec& c : Commands()) {
+  for (const CommandRule& c : Commands()) {
     if (c.name == name) {
       command = c.command;
       return true;
@@ -135,7 +135,7 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
     if (args.size() > 2 || (args.size() == 2 && !FindCommand(args[1], inv.command))) {
       // The list comes from the command table, so it names every command there is.
       error = "'help' takes one command name:";
-      const std::vector<CommandSpec>& commands = Commands();
+      const std::vector<CommandRule>& commands = Commands();
       for (std::size_t i = 0; i < commands.size(); ++i) {
         error += i == 0 ? " " : i + 1 == commands.size() ? " or " : ", ";
         error += commands[i].name;
@@ -154,8 +154,8 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
     return true;
   }
 
-  const CommandSpec& spec = *FindSpec(inv.command);
-  const std::string command(spec.name);
+  const CommandRule& rule = *FindRule(inv.command);
+  const std::string command(rule.name);
   bool optionsEnded = false;
   std::vector<std::string> operands;
   std::vector<std::string> given;
@@ -171,9 +171,9 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
     }
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    const bool isFlag = Contains(spec.flags, name);
+    const bool isFlag = Contains(rule.flags, name);
     const bool generatorOption = inv.command == Command::kAdd && IsItemGeneratorOption(name);
-    if (!isFlag && !generatorOption && !Contains(spec.valueOptions, name)) {
+    if (!isFlag && !generatorOption && !Contains(rule.valueOptions, name)) {
       error =
           "unknown option '" + name + "' for '" + command + "' (try 'kvl " + command + " --help')";
       return false;
@@ -202,14 +202,14 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
     }
   }
 
-  const std::size_t wanted = spec.operand.empty() ? 1 : 2;
+  const std::size_t wanted = rule.operand.empty() ? 1 : 2;
   if (operands.size() != wanted) {
     if (wanted == 1) {
       error = operands.empty()
                   ? "'" + command + "' needs a file name"
                   : "'" + command + "' takes one file name, not " + std::to_string(operands.size());
     } else {
-      error = "'" + command + "' takes FILE " + std::string(spec.operand) + " (" +
+      error = "'" + command + "' takes FILE " + std::string(rule.operand) + " (" +
               std::to_string(operands.size()) + " given)";
     }
     return false;
