@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <winsock2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cwchar>
 #include <string>
@@ -99,16 +100,42 @@ class ListServer {
       ::EnterCriticalSection(&lock_);
       const Reply reply = reply_;
       ::LeaveCriticalSection(&lock_);
-      ::send(client, reply.head.data(), static_cast<int>(reply.head.size()), 0);
-      for (std::size_t i = 0; i < reply.chunks.size(); ++i) {
+      bool sent = SendAll(client, reply.head);
+      for (std::size_t i = 0; sent && i < reply.chunks.size(); ++i) {
         if (i > 0 && reply.gated) ::WaitForSingleObject(gate_, INFINITE);
         if (stopping_) break;
-        const std::string& chunk = reply.chunks[i];
-        if (::send(client, chunk.data(), static_cast<int>(chunk.size()), 0) < 0) break;
+        sent = SendAll(client, reply.chunks[i]);
       }
       ::shutdown(client, SD_SEND);
       ::closesocket(client);
     }
+  }
+
+  // Sends in pieces on a non-blocking socket, waiting at most a few seconds for room: Wine's
+  // blocking send of a large buffer to a peer that stopped reading or closed can wait forever,
+  // and the next request would then never be answered. False when the peer is gone.
+  static bool SendAll(SOCKET client, const std::string& bytes) {
+    u_long nonBlocking = 1;
+    ::ioctlsocket(client, FIONBIO, &nonBlocking);
+    constexpr std::size_t kPiece = 16 * 1024;
+    std::size_t done = 0;
+    int idle = 0;
+    while (done < bytes.size()) {
+      const int want = static_cast<int>(std::min(kPiece, bytes.size() - done));
+      const int put = ::send(client, bytes.data() + done, want, 0);
+      if (put > 0) {
+        done += static_cast<std::size_t>(put);
+        idle = 0;
+        continue;
+      }
+      if (put == 0 || ::WSAGetLastError() != WSAEWOULDBLOCK || ++idle > 100) return false;
+      fd_set writable;
+      FD_ZERO(&writable);
+      FD_SET(client, &writable);
+      timeval wait{0, 100 * 1000};
+      ::select(0, nullptr, &writable, nullptr, &wait);
+    }
+    return true;
   }
 
   SOCKET listener_ = INVALID_SOCKET;
