@@ -179,14 +179,14 @@ class Reader {
   std::size_t pos_ = 0;
 };
 
-// Magic and version; 0 when they are those of this format, else the open result.
-int ReadSignature(Reader& in) {
+// Magic and version; 0 when they are those of a document this program reads (version set to
+// which), else the open result.
+int ReadSignature(Reader& in, std::uint8_t& version) {
   const std::uint8_t* magic = nullptr;
-  std::uint8_t version = 0;
   if (!in.Bytes(4, magic) || !in.U8(version) || std::memcmp(magic, kMagic, 4) != 0) {
     return kOpenFormatError;
   }
-  if (version > kDocumentVersion) return kOpenNewerVersion;
+  if (version > kStrongDocumentVersion) return kOpenNewerVersion;
   if (version < kDocumentVersion) return kOpenOlderVersion;
   return kOpenOk;
 }
@@ -245,6 +245,9 @@ std::uint16_t CheckWordB(std::string_view password) {
 }
 
 bool EncodeDocument(const TPassList& list, RandomSource& random, std::vector<std::uint8_t>& out) {
+  if (list.Format == DocumentFormat::kStrong) {
+    return EncodeStrongDocument(list, random, crypto::SystemCipher(), out);
+  }
   const std::string_view password = list.MasterPassword;
   if (password.size() < kMinMasterPassword || password.size() > kShortTextMax) return false;
   const auto order = CellOrder(DeriveGrille(password));
@@ -309,7 +312,11 @@ bool EncodeDocument(const TPassList& list, RandomSource& random, std::vector<std
 
 int DecodeDocument(std::span<const std::uint8_t> file, TPassList& list) {
   Reader in(file);
-  if (int rc = ReadSignature(in); rc != kOpenOk) return rc;
+  std::uint8_t version = 0;
+  if (int rc = ReadSignature(in, version); rc != kOpenOk) return rc;
+  if (version == kStrongDocumentVersion) {
+    return DecodeStrongDocument(file, crypto::SystemCipher(), list);
+  }
 
   std::string hint;
   std::string user;
@@ -377,23 +384,27 @@ int DecodeDocument(std::span<const std::uint8_t> file, TPassList& list) {
   list.PassHint = std::move(hint);
   list.UserName = std::move(user);
   list.NeedCheck = flag == 1;
+  list.Format = DocumentFormat::kClassic;
   return kOpenOk;
 }
 
 std::string DecodeUserName(std::span<const std::uint8_t> file) {
   Reader in(file);
+  std::uint8_t version = 0;
   std::uint8_t hintLen = 0;
   std::string name;
-  if (ReadSignature(in) != kOpenOk || !in.U8(hintLen)) return {};
-  in.Seek(std::size_t{hintLen} + 11);
+  if (ReadSignature(in, version) != kOpenOk || !in.U8(hintLen)) return {};
+  // The classic header puts the check flag and words between the hint and the name.
+  in.Seek(std::size_t{hintLen} + (version == kStrongDocumentVersion ? 6 : 11));
   if (!in.Masked(name)) return {};
   return name;
 }
 
 std::string DecodePassHint(std::span<const std::uint8_t> file) {
   Reader in(file);
+  std::uint8_t version = 0;
   std::string hint;
-  if (ReadSignature(in) != kOpenOk || !in.Masked(hint)) return {};
+  if (ReadSignature(in, version) != kOpenOk || !in.Masked(hint)) return {};
   return hint;
 }
 

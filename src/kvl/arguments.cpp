@@ -13,11 +13,12 @@ struct CommandName {
   std::string_view name;
   Command command;
 };
-constexpr std::array<CommandName, 5> kCommands = {{
+constexpr std::array<CommandName, 6> kCommands = {{
     {"info", Command::kInfo},
     {"list", Command::kList},
     {"export", Command::kExport},
     {"import", Command::kImport},
+    {"convert", Command::kConvert},
     {"generate", Command::kGenerate},
 }};
 
@@ -105,9 +106,12 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
     const bool hasFormat = inv.command == Command::kExport || isImport;
-    const bool takesValue =
-        (hasFormat && name == "--format") || (isImport && (name == "--user" || name == "--hint"));
-    const bool isFlag = isImport && (name == "--need-check" || name == "--force");
+    const bool isConvert = inv.command == Command::kConvert;
+    const bool takesValue = (hasFormat && name == "--format") ||
+                            (isImport && (name == "--user" || name == "--hint")) ||
+                            (isConvert && name == "--to");
+    const bool isFlag =
+        isImport && (name == "--need-check" || name == "--force" || name == "--strong");
     if (!takesValue && !isFlag) {
       error =
           "unknown option '" + name + "' for '" + command + "' (try 'kvl " + command + " --help')";
@@ -118,7 +122,7 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
         error = "option '" + name + "' takes no value";
         return false;
       }
-      bool& flag = name == "--force" ? inv.force : inv.needCheck;
+      bool& flag = name == "--force" ? inv.force : name == "--strong" ? inv.strong : inv.needCheck;
       if (flag) {
         error = "option '" + name + "' given twice";
         return false;
@@ -143,6 +147,16 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
         error = "unknown format '" + value + "' (json or csv)";
         return false;
       }
+    } else if (name == "--to") {
+      if (inv.convertTo) {
+        error = "option '--to' given twice";
+        return false;
+      }
+      if (value != "strong" && value != "classic") {
+        error = "unknown format '" + value + "' (strong or classic)";
+        return false;
+      }
+      inv.convertTo = value;
     } else {
       std::optional<std::string>& target = name == "--user" ? inv.user : inv.hint;
       if (target) {
@@ -164,6 +178,10 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
     error = "'import' needs --user NAME";
     return false;
   }
+  if (inv.command == Command::kConvert && !inv.convertTo) {
+    error = "'convert' needs --to strong|classic";
+    return false;
+  }
   return true;
 }
 
@@ -172,9 +190,10 @@ std::string HelpText(Command command) {
     case Command::kInfo:
       return "Usage: kvl info FILE\n"
              "\n"
-             "Shows what a Korvale document tells without its master password: the user name,\n"
-             "the password hint, whether the password is checked on opening, and the number of\n"
-             "items. Texts are shown as JSON strings.\n";
+             "Shows what a Korvale document tells without its master password: its format, the\n"
+             "user name and the password hint; for a classic document whether the password is\n"
+             "checked on opening and the number of items, for a strong one the costs of its key\n"
+             "derivation (Argon2id) and its cipher. Texts are shown as JSON strings.\n";
     case Command::kList:
       return "Usage: kvl list FILE\n"
              "\n"
@@ -191,7 +210,7 @@ std::string HelpText(Command command) {
              "\n"
              "  --format json|csv  the output format\n";
     case Command::kImport:
-      return "Usage: kvl import OUT.kvl --user NAME [--hint TEXT] [--need-check]\n"
+      return "Usage: kvl import OUT.kvl --user NAME [--hint TEXT] [--need-check] [--strong]\n"
              "                  [--format json|csv] [--force]\n"
              "\n"
              "Creates a Korvale document from items read on standard input, in the layout\n"
@@ -201,8 +220,20 @@ std::string HelpText(Command command) {
              "  --user NAME        the document's user name (required)\n"
              "  --hint TEXT        the password hint (default: none)\n"
              "  --need-check       check the master password when the document is opened\n"
+             "  --strong           write the strong format (readable by this version and later)\n"
              "  --format json|csv  the input format (default: json)\n"
              "  --force            replace OUT.kvl if it exists\n";
+    case Command::kConvert:
+      return "Usage: kvl convert FILE --to strong|classic\n"
+             "\n"
+             "Rewrites a Korvale document in the other format, with the same items, user data and\n"
+             "master password. The strong format derives the key from the master password with\n"
+             "Argon2id and seals the items with AES-256-GCM, so every guess at the password costs\n"
+             "an attacker a memory-hard derivation; older versions of Korvale cannot read it.\n"
+             "The classic format is the one every version reads. The master password is asked\n"
+             "once, as for 'list'; the file is replaced only once the new one is whole.\n"
+             "\n"
+             "  --to strong|classic  the format to write\n";
     case Command::kGenerate: return GenerateHelpText();
     case Command::kNone: break;
   }
@@ -215,6 +246,7 @@ std::string HelpText(Command command) {
          "  list FILE                     item titles, one per line\n"
          "  export FILE [--format F]      all items as JSON or CSV\n"
          "  import OUT.kvl --user NAME    a new document from JSON or CSV on standard input\n"
+         "  convert FILE --to FORMAT      rewrite a document as strong or classic\n"
          "  generate [OPTIONS]            random passwords, as Mintor makes them\n"
          "  help [COMMAND]                this text, or the help of a command\n"
          "\n"

@@ -7,7 +7,7 @@
 
 namespace kvl::cli {
 
-enum class Command { kNone, kInfo, kList, kExport, kImport, kGenerate };
+enum class Command { kNone, kInfo, kList, kExport, kImport, kConvert, kGenerate };
 enum class Format { kJson, kCsv };
 
 struct Invocation {
@@ -19,6 +19,8 @@ struct Invocation {
   std::optional<std::string> hint;
   bool needCheck = false;
   bool force = false;
+  bool strong = false;                   // import: write the strong format
+  std::optional<std::string> convertTo;  // convert: "strong" or "classic"
 };
 
 // Parses the arguments after the program name. "--opt value" and "--opt=value" both work; "--"

@@ -91,7 +91,14 @@ int Info(Context& c) {
   AppendJsonString(out, BytesToUtf8(DecodeUserName(head)));
   out += "\nhint: ";
   AppendJsonString(out, BytesToUtf8(DecodePassHint(head)));
-  out += "\nneed_check: ";
+  if (summary.format == DocumentFormat::kStrong) {
+    // The check flag and the items are sealed: without the password only the costs show.
+    out += "\nformat: strong\nkdf: argon2id\npasses: " + std::to_string(summary.costs.passes) +
+           "\nmemory_kib: " + std::to_string(summary.costs.memoryKiB) +
+           "\nlanes: " + std::to_string(summary.costs.lanes) + "\ncipher: aes-256-gcm\n";
+    return 0;
+  }
+  out += "\nformat: classic\nneed_check: ";
   out += summary.needCheck ? "true" : "false";
   out += "\nitems: " + std::to_string(summary.itemCount) + "\n";
   return 0;
@@ -161,9 +168,31 @@ int ReadNewPassword(Context& c, std::string& password) {
   return 0;
 }
 
+// The file in memory, written back by the same safe save: a new file beside it, moved over it
+// once whole.
+int SaveDocument(Context& c, const TPassList& list) {
+  if (const int rc = list.SaveFile(c.path); rc != 0) {
+    return c.FailOnFile(kExitIo, "cannot be saved: " + c.host.ErrorText(rc) + " (error " +
+                                     std::to_string(rc) + ")");
+  }
+  return 0;
+}
+
+int Convert(Context& c) {
+  TPassList list;
+  if (const int rc = Open(c, list); rc != 0) return rc;
+  const DocumentFormat to =
+      *c.inv.convertTo == "strong" ? DocumentFormat::kStrong : DocumentFormat::kClassic;
+  // A strong document converted to strong again gets today's default costs and a fresh salt.
+  list.Format = to;
+  list.StrongCosts = kDefaultStrongCosts;
+  return SaveDocument(c, list);
+}
+
 int Import(Context& c) {
   TPassList list;
   list.NeedCheck = c.inv.needCheck;
+  list.Format = c.inv.strong ? DocumentFormat::kStrong : DocumentFormat::kClassic;
   for (auto [option, given, target] : {std::tuple{"--user", &c.inv.user, &list.UserName},
                                        std::tuple{"--hint", &c.inv.hint, &list.PassHint}}) {
     if (!*given) continue;
@@ -193,12 +222,7 @@ int Import(Context& c) {
   if (!read) return c.Fail(kExitIo, "cannot read standard input");
   if (!parsed) return c.Fail(kExitData, error);
   list.AddItems(std::move(items));
-
-  if (const int rc = list.SaveFile(c.path); rc != 0) {
-    return c.FailOnFile(kExitIo, "cannot be saved: " + c.host.ErrorText(rc) + " (error " +
-                                     std::to_string(rc) + ")");
-  }
-  return 0;
+  return SaveDocument(c, list);
 }
 
 }  // namespace
@@ -256,6 +280,7 @@ int Run(const std::vector<std::string>& args, Host& host, std::istream& in, std:
     case Command::kList: rc = List(c); break;
     case Command::kExport: rc = Export(c); break;
     case Command::kImport: rc = Import(c); break;
+    case Command::kConvert: rc = Convert(c); break;
     case Command::kGenerate:
     case Command::kNone: break;
   }

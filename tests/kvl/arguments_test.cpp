@@ -70,7 +70,8 @@ TEST(Arguments, RefusesWhatItCannotUse) {
   const Case cases[] = {
       {{}, "no command given (try 'kvl --help')"},
       {{"open", "f"}, "unknown command 'open' (try 'kvl --help')"},
-      {{"help", "open"}, "'help' takes one command name: info, list, export, import or generate"},
+      {{"help", "open"},
+       "'help' takes one command name: info, list, export, import, convert or generate"},
       {{"list"}, "'list' needs a file name"},
       {{"list", "a", "b"}, "'list' takes one file name, not 2"},
       {{"list", "--format", "csv", "a"},
@@ -85,6 +86,12 @@ TEST(Arguments, RefusesWhatItCannotUse) {
       {{"import", "a", "--user", "x", "--user", "y"}, "option '--user' given twice"},
       {{"import", "a", "--user", "x", "--force=yes"}, "option '--force' takes no value"},
       {{"import", "a", "--user", "x", "--force", "--force"}, "option '--force' given twice"},
+      {{"import", "a", "--user", "x", "--strong", "--strong"}, "option '--strong' given twice"},
+      {{"convert", "a"}, "'convert' needs --to strong|classic"},
+      {{"convert", "a", "--to", "xml"}, "unknown format 'xml' (strong or classic)"},
+      {{"convert", "a", "--to=strong", "--to=classic"}, "option '--to' given twice"},
+      {{"convert", "a", "--to", "strong", "--strong"},
+       "unknown option '--strong' for 'convert' (try 'kvl convert --help')"},
   };
   for (const Case& c : cases) {
     Invocation inv;
