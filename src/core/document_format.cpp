@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/burn.h"
+#include "core/byte_io.h"
 #include "core/dates.h"
 #include "core/services.h"
 
@@ -123,65 +124,9 @@ class RandomBytes {
   std::size_t pos_ = 4096;
 };
 
-void PutMasked(std::vector<std::uint8_t>& out, std::string_view text) {
-  const auto len = static_cast<std::uint8_t>(std::min(text.size(), kShortTextMax));
-  out.push_back(len);
-  for (std::size_t i = 0; i < len; ++i) out.push_back(static_cast<std::uint8_t>(text[i]) ^ len);
-}
-
-void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-// Reads from a byte span; every read that runs past the end fails.
-class Reader {
- public:
-  explicit Reader(std::span<const std::uint8_t> data) : data_(data) {}
-  bool Bytes(std::size_t n, const std::uint8_t*& p) {
-    if (data_.size() - pos_ < n) return false;
-    p = data_.data() + pos_;
-    pos_ += n;
-    return true;
-  }
-  bool U8(std::uint8_t& v) {
-    const std::uint8_t* p = nullptr;
-    if (!Bytes(1, p)) return false;
-    v = p[0];
-    return true;
-  }
-  bool U16(std::uint16_t& v) {
-    const std::uint8_t* p = nullptr;
-    if (!Bytes(2, p)) return false;
-    v = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-    return true;
-  }
-  bool I32(std::int32_t& v) {
-    const std::uint8_t* p = nullptr;
-    if (!Bytes(4, p)) return false;
-    v = static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-                                  std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
-    return true;
-  }
-  bool Masked(std::string& text) {
-    std::uint8_t len = 0;
-    const std::uint8_t* p = nullptr;
-    if (!U8(len) || !Bytes(len, p)) return false;
-    text.resize(len);
-    for (std::size_t i = 0; i < len; ++i) text[i] = static_cast<char>(p[i] ^ len);
-    return true;
-  }
-  void Seek(std::size_t pos) { pos_ = std::min(pos, data_.size()); }
-  std::size_t Remaining() const { return data_.size() - pos_; }
-
- private:
-  std::span<const std::uint8_t> data_;
-  std::size_t pos_ = 0;
-};
-
 // Magic and version; 0 when they are those of a document this program reads (version set to
 // which), else the open result.
-int ReadSignature(Reader& in, std::uint8_t& version) {
+int ReadSignature(ByteReader& in, std::uint8_t& version) {
   const std::uint8_t* magic = nullptr;
   if (!in.Bytes(4, magic) || !in.U8(version) || std::memcmp(magic, kMagic, 4) != 0) {
     return kOpenFormatError;
@@ -311,7 +256,7 @@ bool EncodeDocument(const TPassList& list, RandomSource& random, std::vector<std
 }
 
 int DecodeDocument(std::span<const std::uint8_t> file, TPassList& list) {
-  Reader in(file);
+  ByteReader in(file);
   std::uint8_t version = 0;
   if (int rc = ReadSignature(in, version); rc != kOpenOk) return rc;
   if (version == kStrongDocumentVersion) {
@@ -389,7 +334,7 @@ int DecodeDocument(std::span<const std::uint8_t> file, TPassList& list) {
 }
 
 std::string DecodeUserName(std::span<const std::uint8_t> file) {
-  Reader in(file);
+  ByteReader in(file);
   std::uint8_t version = 0;
   std::uint8_t hintLen = 0;
   std::string name;
@@ -401,7 +346,7 @@ std::string DecodeUserName(std::span<const std::uint8_t> file) {
 }
 
 std::string DecodePassHint(std::span<const std::uint8_t> file) {
-  Reader in(file);
+  ByteReader in(file);
   std::uint8_t version = 0;
   std::string hint;
   if (ReadSignature(in, version) != kOpenOk || !in.Masked(hint)) return {};

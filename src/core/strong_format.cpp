@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/burn.h"
+#include "core/byte_io.h"
 #include "core/crypto/blake2b.h"
 #include "core/dates.h"
 #include "core/document_format.h"
@@ -47,66 +48,6 @@ struct SecretBytes {
   ~SecretBytes() { BurnBytes(bytes.data(), bytes.size()); }
 };
 
-void PutMasked(std::vector<std::uint8_t>& out, std::string_view text) {
-  const auto len = static_cast<std::uint8_t>(std::min(text.size(), kShortTextMax));
-  out.push_back(len);
-  for (std::size_t i = 0; i < len; ++i) out.push_back(static_cast<std::uint8_t>(text[i]) ^ len);
-}
-
-void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-// Reads from a byte span; every read that runs past the end fails.
-class Reader {
- public:
-  explicit Reader(std::span<const std::uint8_t> data) : data_(data) {}
-  bool Bytes(std::size_t n, const std::uint8_t*& p) {
-    if (data_.size() - pos_ < n) return false;
-    p = data_.data() + pos_;
-    pos_ += n;
-    return true;
-  }
-  bool U8(std::uint8_t& v) {
-    const std::uint8_t* p = nullptr;
-    if (!Bytes(1, p)) return false;
-    v = p[0];
-    return true;
-  }
-  bool U16(std::uint16_t& v) {
-    const std::uint8_t* p = nullptr;
-    if (!Bytes(2, p)) return false;
-    v = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-    return true;
-  }
-  bool U32(std::uint32_t& v) {
-    const std::uint8_t* p = nullptr;
-    if (!Bytes(4, p)) return false;
-    v = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-        std::uint32_t{p[3]} << 24;
-    return true;
-  }
-  bool Masked(std::string& text) {
-    std::uint8_t len = 0;
-    const std::uint8_t* p = nullptr;
-    if (!U8(len) || !Bytes(len, p)) return false;
-    text.resize(len);
-    for (std::size_t i = 0; i < len; ++i) text[i] = static_cast<char>(p[i] ^ len);
-    return true;
-  }
-  std::size_t Position() const { return pos_; }
-  std::span<const std::uint8_t> Rest() const { return data_.subspan(pos_); }
-
- private:
-  std::span<const std::uint8_t> data_;
-  std::size_t pos_ = 0;
-};
-
 bool SameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
   std::uint8_t diff = 0;
   for (std::size_t i = 0; i < a.size(); ++i) diff |= a[i] ^ b[i];
@@ -142,7 +83,7 @@ void EncodeContent(const TPassList& list, std::vector<std::uint8_t>& out) {
 // Only a writer's fault can make sealed content unreadable; it is refused as damage all the same.
 bool DecodeContent(std::span<const std::uint8_t> content, bool& needCheck,
                    std::vector<TPassItem>& items) {
-  Reader in(content);
+  ByteReader in(content);
   std::uint8_t flag = 0;
   std::uint32_t count = 0;
   if (!in.U8(flag) || flag > 1 || !in.U32(count)) return false;
@@ -179,7 +120,7 @@ bool StrongCostsAllowed(const crypto::Argon2Costs& costs) {
 }
 
 int ReadStrongHeader(std::span<const std::uint8_t> file, StrongHeader& header) {
-  Reader in(file);
+  ByteReader in(file);
   const std::uint8_t* signature = nullptr;
   std::uint8_t kdf = 0;
   std::uint8_t lanes = 0;
