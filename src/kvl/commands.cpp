@@ -46,6 +46,10 @@ struct Context {
   }
 };
 
+constexpr const char* kUncheckedNote =
+    "warning: this document does not check its master password, so a wrong one gives unreadable "
+    "text instead of an error";
+
 std::string OpenMessage(int result) {
   switch (result) {
     case kOpenMissing: return "does not exist";
@@ -116,6 +120,9 @@ int Open(Context& c, TPassList& list) {
   if (!read) return c.FailOnFile(kOpenWrongPassword, "no master password given");
   const int rc = list.OpenFile(c.path);
   if (rc != kOpenOk) return c.FailOnFile(rc, OpenMessage(rc));
+  // Without check words any password opens the document; a mistyped one gives unreadable texts
+  // with no error, which a script would otherwise take for the document's content.
+  if (!list.NeedCheck) c.err += "kvl: " + c.inv.file + ": " + kUncheckedNote + "\n";
   return 0;
 }
 

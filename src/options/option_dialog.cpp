@@ -128,7 +128,10 @@ class TfrmOption final : public win::Dialog {
       }
     }
     if (id == IDC_OPT_PLUGINS) {
-      if (code == LBN_SELCHANGE) lstPluginsClick(Handle(), Item(IDC_OPT_PLUGINS));
+      if (code == LBN_SELCHANGE) {
+        lstPluginsClick(Handle(), Item(IDC_OPT_PLUGINS));
+        PluginLinksFollowSelection();
+      }
       return true;
     }
     if (code == EN_CHANGE && PageOfControl(id) >= 0) {  // the edits and the hotkey box
@@ -159,9 +162,15 @@ class TfrmOption final : public win::Dialog {
         return result;
       }
     }
-    if (header.idFrom == IDC_OPT_PAGES && header.code == TCN_SELCHANGE) {
-      ShowPage(TabCtrl_GetCurSel(Item(IDC_OPT_PAGES)), false);
-      handled = true;
+    if (header.idFrom == IDC_OPT_PAGES) {
+      HWND tabs = Item(IDC_OPT_PAGES);
+      if (header.code == TCN_SELCHANGE) ShowPage(TabCtrl_GetCurSel(tabs), false);
+      // Button tabs move only their focus mark with the Left and Right keys (so Wine's do); the
+      // page follows the mark, as it does on ordinary tabs.
+      const int focused = TabCtrl_GetCurFocus(tabs);
+      if (header.code == TCN_FOCUSCHANGE && focused >= 0 && focused != TabCtrl_GetCurSel(tabs)) {
+        ShowPage(focused, false);
+      }
     }
     return 0;
   }
@@ -183,13 +192,16 @@ class TfrmOption final : public win::Dialog {
     pluginLinks_[0].Attach(Item(IDC_OPT_INSTALL), [this, list] {
       btnInstallClick(Handle(), list, plugins_, settings_.LastDir);
     });
-    pluginLinks_[1].Attach(Item(IDC_OPT_UNINSTALL),
-                           [this, list] { btnUninstallClick(Handle(), list, plugins_); });
+    pluginLinks_[1].Attach(Item(IDC_OPT_UNINSTALL), [this, list] {
+      btnUninstallClick(Handle(), list, plugins_);
+      PluginLinksFollowSelection();
+    });
     pluginLinks_[2].Attach(Item(IDC_OPT_CONFIG),
                            [this, list] { btnConfigClick(Handle(), list, plugins_); });
     pluginLinks_[3].Attach(Item(IDC_OPT_ACTIVE),
                            [this, list] { btnActiveClick(Handle(), list, plugins_); });
     FillPluginList(Handle(), list, plugins_);
+    PluginLinksFollowSelection();
     SetItemText(IDC_OPT_MOREPLUG, PluginPageAddress(settings_));
     btnMorePlug_.Attach(Item(IDC_OPT_MOREPLUG), PluginPageAddress(settings_),
                         win::LoadText(IDS_OPT_HINT_MOREPLUG));
@@ -260,6 +272,17 @@ class TfrmOption final : public win::Dialog {
   }
 
   void Changed() { EnableItem(IDC_OPT_APPLY, true); }
+
+  // Uninstall, Configure and Initialize act on the selected plug-in: they are offered only while
+  // one is selected. A link that goes off while it has the keyboard hands it to the list.
+  void PluginLinksFollowSelection() {
+    const bool selected = ::SendMessageA(Item(IDC_OPT_PLUGINS), LB_GETCURSEL, 0, 0) >= 0;
+    const HWND focus = ::GetFocus();
+    for (int id : {IDC_OPT_UNINSTALL, IDC_OPT_CONFIG, IDC_OPT_ACTIVE}) {
+      if (!selected && focus == Item(id)) FocusItem(IDC_OPT_PLUGINS);
+      EnableItem(id, selected);
+    }
+  }
 
   void btnApplyClick() {
     SettingsFromControls(ReadControls(), settings_);

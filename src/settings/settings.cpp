@@ -145,6 +145,13 @@ void LoadSettings(Settings& s, KeyStore& store, const SettingsEnvironment& env) 
     if (auto v = key->ReadNumber("FillSys")) s.FillSys = static_cast<std::uint16_t>(*v);
     if (auto v = key->ReadNumber("FillMain")) s.FillMain = static_cast<std::uint16_t>(*v);
   }
+  // A key number above 255 names no key: the hotkey could neither be registered as stored nor
+  // shown in the Options dialog, whose box holds one byte. The whole default hotkey stands in.
+  if (s.FillMain > kLastKeyCode) {
+    const Settings defaults;
+    s.FillSys = defaults.FillSys;
+    s.FillMain = defaults.FillMain;
+  }
 
   key = store.OpenKey(kHistoryKey, true);
   if (key) {

@@ -22,6 +22,8 @@ inline constexpr int kHistorySize = 10;
 inline constexpr char kDefaultFillStyle[] = "^n^t^p^r";
 // More plug-in entries than this come only from a damaged registry value; the table stops there.
 inline constexpr int kMaxPlugins = 256;
+// Virtual-key codes fit in one byte; a stored fill key above this is no key.
+inline constexpr std::uint16_t kLastKeyCode = 255;
 
 // One installed security plug-in. Only the path is stored; the rest lives for one run.
 struct PluginEntry {
@@ -65,7 +67,7 @@ struct Settings {
 
   // Under Keys: the fill hotkey.
   std::uint16_t FillSys = 3;    // 1 Alt, 2 Ctrl, 4 Shift
-  std::uint16_t FillMain = 80;  // virtual-key code (P)
+  std::uint16_t FillMain = 80;  // virtual-key code (P); above kLastKeyCode loads as Ctrl+Alt+P
 
   // Under History: fill styles, most recent first; entries past HistoryCount are unused.
   std::int32_t HistoryCount = 1;

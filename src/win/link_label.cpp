@@ -66,6 +66,8 @@ void LinkLabel::Attach(HWND label, std::function<void()> onClick, const std::str
 }
 
 COLORREF LinkLabel::TextColor() const {
+  // A disabled link is greyed like any disabled text: it cannot be clicked.
+  if (label_ != nullptr && !::IsWindowEnabled(label_)) return ::GetSysColor(COLOR_GRAYTEXT);
   return hot_ ? kHotColor : kLinkColor;
 }
 
@@ -108,6 +110,8 @@ LRESULT LinkLabel::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: ::InvalidateRect(label_, nullptr, TRUE); break;
+    // The static control would draw its own text at once; the link repaints in its colours.
+    case WM_ENABLE: ::InvalidateRect(label_, nullptr, TRUE); return 0;
     default: break;
   }
   return ::DefSubclassProc(label_, message, wParam, lParam);

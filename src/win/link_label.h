@@ -29,6 +29,7 @@ class LinkLabel {
 
   // True while the mouse is over the label (drawn red, not underlined).
   bool Hot() const { return hot_; }
+  // Blue, red while hot, grey while the label is disabled.
   COLORREF TextColor() const;
   const std::string& Address() const { return address_; }
 

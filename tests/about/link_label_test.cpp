@@ -35,7 +35,11 @@ TEST(LinkLabel, TurnsRedUnderTheMouseAndBlueAgainWhenItLeaves) {
     ::SetCursorPos(area.right + 200, area.bottom + 200);
     EXPECT_TRUE(e2e::WaitUntil([&] { return !link.Hot(); }));
     EXPECT_EQ(link.TextColor(), RGB(0, 0, 255));
-    ::UpdateWindow(label);  // painting in either state must not fail
+    ::EnableWindow(label, FALSE);
+    EXPECT_EQ(link.TextColor(), ::GetSysColor(COLOR_GRAYTEXT));
+    ::UpdateWindow(label);  // painting in any state must not fail
+    ::EnableWindow(label, TRUE);
+    EXPECT_EQ(link.TextColor(), RGB(0, 0, 255));
   }
   // The label outlives the link object, and the link outlives nothing it handed out.
   ::SendMessageA(label, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));

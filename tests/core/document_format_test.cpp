@@ -67,8 +67,32 @@ TEST(CheckWords, DependOnEveryByteAndItsPlace) {
   EXPECT_NE(CheckWordA("abcd"), CheckWordA("abce"));
   EXPECT_EQ(CheckWordA("abcd"), CheckWordA("dcba"));  // a plain sum of weights
   EXPECT_NE(CheckWordB("abcd"), CheckWordB("dcba"));  // weighted by place
-  // Fixed forever: documents in users' hands carry these values.
-  EXPECT_EQ(CheckWordA("pass"), CheckWordA("pass"));
+}
+
+// Fixed forever: every document saved with password checking carries these words, so a changed
+// weight or multiplier would refuse every user's right password. The bytes 0 to 254 in both
+// orders use every weight but one, at every place; byte 255 alone uses the last.
+TEST(CheckWords, KeepTheirValuesForever) {
+  std::string up, down;
+  for (int b = 0; b < 255; ++b) up.push_back(static_cast<char>(b));
+  for (int b = 255; b > 0; --b) down.push_back(static_cast<char>(b));
+  struct Case {
+    std::string password;
+    std::uint16_t a, b;
+  };
+  const Case cases[] = {
+      {"pass", 0xB411, 0xAA77},
+      {"master-pw", 0xA147, 0xCD8D},
+      {std::string("p\xE4\0\xFF\x80", 5), 0xE5D3, 0x05E1},
+      {"\xFF", 0x0607, 0x81E9},
+      {up, 0x6F27, 0xFF55},
+      {down, 0xF02B, 0xA401},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.password.substr(0, 12));
+    EXPECT_EQ(CheckWordA(c.password), c.a);
+    EXPECT_EQ(CheckWordB(c.password), c.b);
+  }
 }
 
 TPassList SampleList() {

@@ -1,16 +1,21 @@
-// Documents written by an independent implementation of the file format.
+// Documents that must always open as they did: ones written by an independent implementation of
+// the file format, and one saved with password checking on.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "core/dates.h"
 #include "core/pass_list.h"
+#include "support/items.h"
 
 namespace kvl {
 namespace {
 
-std::string Path(const std::string& name) { return std::string(KVL_TEST_DATA) + "/vectors/" + name; }
+std::string Path(const std::string& name) {
+  return std::string(KVL_TEST_DATA) + "/vectors/" + name;
+}
 
 struct Vector {
   const char* file;
@@ -55,6 +60,36 @@ TEST(IndependentDocuments, BlockSizesComeBackWhole) {
   }
   ASSERT_NE(longest, nullptr);
   EXPECT_EQ(longest->User.size() + longest->Password.size() + longest->Comment.size(), 765u);
+}
+
+// A document saved with password checking on: its right password opens it, every near miss is
+// refused before any item is read.
+TEST(CheckedDocument, OpensWithItsPasswordOnly) {
+  const std::string file = std::string(KVL_TEST_DATA) + "/check_words/checked.kvl";
+  const std::string password = "Gr\xFCn-9 pass";
+  TPassList list;
+  list.MasterPassword = password;
+  ASSERT_EQ(list.OpenFile(file), kOpenOk);
+  EXPECT_TRUE(list.NeedCheck);
+  EXPECT_EQ(list.UserName, "Checker");
+  EXPECT_EQ(list.PassHint, "golden words");
+  const std::vector<TPassItem> expected = {
+      test::MakeItem("Bank", "ann", "s3cret!", "checking account", EncodeDate(2023, 11, 5)),
+      test::MakeItem("Mail", "ann@example.org", "m41l-Pw", "", EncodeDate(2024, 2, 29)),
+      test::MakeItem("\xC4rzte", "A. Nn", "x", "with a byte above 127", EncodeDate(2020, 1, 1)),
+  };
+  ASSERT_EQ(list.ItemCount(), static_cast<int>(expected.size()));
+  for (int i = 1; i <= list.ItemCount(); ++i) EXPECT_EQ(*list.GetItem(i), expected[i - 1]) << i;
+
+  const std::string wrong[] = {
+      "Gr\xFCn-9 Pass",  "Gr\xDCn-9 pass", "Grun-9 pass",    "Gr\xFCn-9 pas",
+      "Gr\xFCn-9 pass ", "rG\xFCn-9 pass", "Gr\xFCn-8 pass", "",
+  };
+  for (const std::string& w : wrong) {
+    TPassList other;
+    other.MasterPassword = w;
+    EXPECT_EQ(other.OpenFile(file), kOpenWrongPassword) << w;
+  }
 }
 
 }  // namespace

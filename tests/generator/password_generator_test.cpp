@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -79,17 +80,13 @@ double ChiSquare(const std::vector<long>& observed) {
   return chi;
 }
 
-// Bounds that a uniform draw exceeds with a probability of about one in a million, by degrees of
-// freedom (categories - 1). The seed is fixed, so a pass is a pass every time.
+// The bound a chi-square statistic of a true distribution exceeds with a probability of about one
+// in a million (Wilson-Hilferty, z = 4.753), by number of categories. The seeds are fixed, so a
+// pass is a pass every time, while a generator biased by a few per cent in one category fails.
 double ChiSquareBound(std::size_t categories) {
-  switch (categories - 1) {
-    case 5: return 37.5;
-    case 9: return 46.0;
-    case 25: return 74.5;
-    case 32: return 85.8;
-  }
-  ADD_FAILURE() << "no bound for " << categories << " categories";
-  return 0;
+  const double df = static_cast<double>(categories - 1);
+  const double a = 2.0 / (9.0 * df);
+  return df * std::pow(1.0 - a + 4.753 * std::sqrt(a), 3.0);
 }
 
 TEST(ClassCharacters, AreThePrintableAsciiSplitIntoFourClasses) {
@@ -218,6 +215,140 @@ TEST(GeneratePassword, EveryOrderOfTheCharactersIsEquallyLikely) {
   std::vector<long> observed;
   for (const auto& [order, count] : orders) observed.push_back(count);
   EXPECT_LT(ChiSquare(observed), ChiSquareBound(observed.size()));
+}
+
+using Counts = std::array<std::int32_t, kClassCount>;
+using Distribution = std::map<Counts, double>;
+
+// The exact distribution of the class counts, found by following every branch of the algorithm
+// with its probability: each enabled class's count drawn uniformly from its bounds, the target
+// drawn uniformly from the range cut to the totals, then counts moved one at a time from a start
+// class drawn from all four, stepping cyclically past classes that cannot move. Only for small
+// options: the branches multiply.
+Distribution ExactCounts(const GeneratorSettings& s) {
+  Counts low{}, high{};
+  for (int k = 0; k < kClassCount; ++k) {
+    if (!s.classes[k].enabled) continue;
+    low[k] = s.classes[k].min;
+    high[k] = s.classes[k].max;
+  }
+  Distribution initial{{Counts{}, 1.0}};
+  for (int k = 0; k < kClassCount; ++k) {
+    Distribution next;
+    for (const auto& [counts, p] : initial) {
+      for (std::int32_t v = low[k]; v <= high[k]; ++v) {
+        Counts c = counts;
+        c[k] = v;
+        next[c] += p / (high[k] - low[k] + 1);
+      }
+    }
+    initial.swap(next);
+  }
+  auto sum = [](const Counts& c) { return c[0] + c[1] + c[2] + c[3]; };
+  const std::int32_t lowest = sum(low), highest = sum(high);
+  const std::int32_t lower = s.fixedLength ? s.length : s.lengthMin;
+  const std::int32_t upper = s.fixedLength ? s.length : s.lengthMax;
+  const std::int32_t first = lower == upper ? lower : std::max(lower, lowest);
+  const std::int32_t last = lower == upper ? upper : std::min(upper, highest);
+
+  Distribution result;
+  for (std::int32_t target = first; target <= last; ++target) {
+    Distribution current;
+    for (const auto& [counts, p] : initial) current[counts] = p / (last - first + 1);
+    while (!current.empty()) {
+      Distribution next;
+      for (const auto& [counts, p] : current) {
+        const std::int32_t total = sum(counts);
+        if (total == target) {
+          result[counts] += p;
+          continue;
+        }
+        const int step = total > target ? -1 : +1;
+        for (int start = 0; start < kClassCount; ++start) {
+          Counts c = counts;
+          for (int i = 0; i < kClassCount; ++i) {
+            const int k = (start + i) % kClassCount;
+            if (step < 0 ? c[k] > low[k] : c[k] < high[k]) {
+              c[k] += step;
+              break;
+            }
+          }
+          next[c] += p / kClassCount;
+        }
+      }
+      current.swap(next);
+    }
+  }
+  return result;
+}
+
+// Pearson's statistic of observed outcomes against exact probabilities; an outcome the
+// distribution cannot give fails at once.
+template <typename Key>
+double ChiSquare(const std::map<Key, long>& observed, const std::map<Key, double>& expected) {
+  long total = 0;
+  for (const auto& [key, count] : observed) {
+    EXPECT_TRUE(expected.contains(key)) << "an outcome of probability 0 came up";
+    total += count;
+  }
+  double chi = 0;
+  for (const auto& [key, p] : expected) {
+    const double e = p * static_cast<double>(total);
+    EXPECT_GE(e, 5.0) << "too few runs for a chi-square test";
+    const auto it = observed.find(key);
+    const double o = it == observed.end() ? 0.0 : static_cast<double>(it->second);
+    chi += (o - e) * (o - e) / e;
+  }
+  return chi;
+}
+
+// What a password shows of the algorithm: its class counts, its length, or the class of its one
+// character.
+struct Outcome {
+  const char* name;
+  GeneratorSettings settings;
+  int (*key)(const Counts&);
+};
+
+int CountsKey(const Counts& c) {
+  return ((c[0] * 64 + c[1]) * 64 + c[2]) * 64 + c[3];
+}
+int LengthKey(const Counts& c) {
+  return c[0] + c[1] + c[2] + c[3];
+}
+int OnlyClassKey(const Counts& c) {
+  return static_cast<int>(std::find(c.begin(), c.end(), 1) - c.begin());
+}
+
+// The passwords' class counts, lengths and (for one-character passwords) classes follow the
+// algorithm's exact distribution: a start class drawn from fewer than four, a pass that does not
+// wrap, a wrong draw of the counts or of the target all shift it.
+TEST(GeneratePassword, CountsAndLengthsFollowTheAlgorithmsExactDistribution) {
+  const Outcome cases[] = {
+      {"class counts", Fixed(6, {On(0, 4), On(1, 3), On(0, 2), kOff}), CountsKey},
+      {"class counts of four classes", Fixed(5, {On(0, 3), On(1, 2), On(0, 2), On(0, 1)}),
+       CountsKey},
+      {"class counts that mostly grow", Fixed(8, {On(0, 3), On(0, 3), On(0, 4), kOff}), CountsKey},
+      {"target length of a range", Range(3, 12, {On(0, 3), kOff, On(1, 4), On(0, 2)}), LengthKey},
+      {"target length cut by the lowest total", Range(2, 6, {On(2, 5), On(1, 3), kOff, kOff}),
+       LengthKey},
+      {"first class of the cyclic pass", Fixed(1, {On(0, 1), On(0, 1), On(0, 1), kOff}),
+       OnlyClassKey},
+  };
+  SeededRandom random(1979);
+  for (const Outcome& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<int, double> expected;
+    for (const auto& [counts, p] : ExactCounts(c.settings)) expected[c.key(counts)] += p;
+    std::map<int, long> observed;
+    for (int run = 0; run < 40000; ++run) {
+      std::string password;
+      ASSERT_EQ(GeneratePassword(c.settings, random, password), GenerateResult::kDone);
+      ++observed[c.key(CountClasses(password))];
+    }
+    ASSERT_GE(expected.size(), 2u);
+    EXPECT_LT(ChiSquare(observed, expected), ChiSquareBound(expected.size()));
+  }
 }
 
 // Gives the bytes of its script, then zeros.

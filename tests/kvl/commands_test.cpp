@@ -176,6 +176,41 @@ TEST_F(CommandsTest, ReportsAFailedSaveWithTheSystemsReason) {
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1);
 }
 
+// Without check words kvl cannot tell a wrong password, so it says so on every read; with them a
+// wrong password is an error and a right one needs no word.
+TEST_F(CommandsTest, ReadsOfAnUncheckedDocumentWarnThatAWrongPasswordGoesUnnoticed) {
+  const std::string unchecked = PathOf("unchecked.kvl"), checked = PathOf("checked.kvl");
+  FakeHost host;
+  ASSERT_EQ(RunKvl(host, {"import", unchecked, "--user", "u"}, "abcd\n" + kItems).rc, 0);
+  ASSERT_EQ(RunKvl(host, {"import", checked, "--user", "u", "--need-check"}, "abcd\n" + kItems).rc,
+            0);
+  const std::string warning =
+      ": warning: this document does not check its master password, so a wrong one gives "
+      "unreadable text instead of an error\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string password;
+    int rc;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"list", unchecked}, "abcd", 0, "kvl: " + unchecked + warning},
+      {{"list", unchecked}, "abcx", 0, "kvl: " + unchecked + warning},
+      {{"export", unchecked}, "abcx", 0, "kvl: " + unchecked + warning},
+      {{"export", unchecked, "--format", "csv"}, "abcd", 0, "kvl: " + unchecked + warning},
+      {{"info", unchecked}, "", 0, ""},
+      {{"list", checked}, "abcd", 0, ""},
+      {{"export", checked}, "abcd", 0, ""},
+      {{"export", checked}, "abcx", 3, "kvl: " + checked + ": wrong master password\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = RunKvl(host, c.args, c.password + "\n");
+    EXPECT_EQ(r.rc, c.rc) << c.args[0] << " " << c.args[1] << " " << c.password;
+    EXPECT_EQ(r.err, c.err) << c.args[0] << " " << c.args[1] << " " << c.password;
+    EXPECT_EQ(r.out.empty(), c.rc != 0) << c.args[0] << " " << c.args[1] << " " << c.password;
+  }
+}
+
 TEST_F(CommandsTest, InfoNeedsNoPassword) {
   const std::string file = PathOf("i.kvl");
   FakeHost host;

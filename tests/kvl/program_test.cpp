@@ -109,7 +109,7 @@ TEST_F(ProgramTest, ExportsTheSampleDocumentsByteForByte) {
   for (const std::string name : {"block_sizes", "title_order"}) {
     const Result r = Kvl({"export", Vector(name + ".kvl")}, VectorPassword(name + ".kvl") + "\n");
     EXPECT_EQ(r.rc, 0) << name << ": " << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.err.find("does not check its master password") != std::string::npos) << r.err;
     EXPECT_EQ(r.out, ReadWhole(Vector(name + ".export.json"))) << name;
   }
 }

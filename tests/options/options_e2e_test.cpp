@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 #include "app/action_table.h"
 #include "core/dates.h"
@@ -82,19 +84,20 @@ class OptionsTest : public ::testing::Test {
     return static_cast<int>(::SendMessageA(Control(IDC_OPT_PAGES), TCM_GETCURSEL, 0, 0));
   }
 
-  // Ctrl+Tab typed on the keyboard, which goes to the dialog in front.
-  static void CtrlTab() {
-    auto key = [](WORD vk, bool up) {
-      INPUT input{};
-      input.type = INPUT_KEYBOARD;
-      input.ki.wVk = vk;
-      input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-      return input;
-    };
-    INPUT keys[] = {key(VK_CONTROL, false), key(VK_TAB, false), key(VK_TAB, true),
-                    key(VK_CONTROL, true)};
-    ::SendInput(4, keys, sizeof(INPUT));
+  // Keys typed on the keyboard together: pressed in order, released in reverse. They go to the
+  // window in front, or to whoever holds them as a hotkey.
+  static void TypeKeys(std::initializer_list<WORD> keys) {
+    std::vector<INPUT> input(keys.size() * 2);
+    std::size_t i = 0;
+    for (WORD key : keys) {
+      input[i].type = input[input.size() - 1 - i].type = INPUT_KEYBOARD;
+      input[i].ki.wVk = input[input.size() - 1 - i].ki.wVk = key;
+      input[input.size() - 1 - i].ki.dwFlags = KEYEVENTF_KEYUP;
+      ++i;
+    }
+    ::SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
   }
+  static void CtrlTab() { TypeKeys({VK_CONTROL, VK_TAB}); }
 
   // Turns to page with Ctrl+Tab, as the keyboard does. Typed keys go to whatever window is in
   // front when they are read, so on a busy machine one can be lost: a turn that has not shown
@@ -153,6 +156,14 @@ class OptionsTest : public ::testing::Test {
     return path;
   }
 
+  void EnterPassword() {
+    HWND open = WaitForWindow({korvale_.Id(), "#32770", "Open", {}});
+    ASSERT_NE(open, nullptr) << "no password was asked for";
+    SetText(Child(open, IDC_OPEN_PASS), "secret");
+    Click(Child(open, IDOK));
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(open); }));
+  }
+
   void Quit() {
     ::PostMessageA(main_, WM_COMMAND, CommandOf(Action::Quit), 0);
     ASSERT_TRUE(korvale_.WaitForExit().has_value()) << "Korvale did not end";
@@ -170,6 +181,9 @@ class OptionsTest : public ::testing::Test {
 TEST_F(OptionsTest, OkWithoutChangesSavesEverythingAndTakesTheHotkeyAgain) {
   SetNumber(kSettingsKey, "HisMaxNum", 0);
   SetNumber(kSettingsKey, "UndoStep", 0);
+  // A key number above 255 names no key: Ctrl+Alt+P stands in (Start waits until it is taken).
+  SetNumber(kKeysKey, "FillSys", MOD_CONTROL | MOD_SHIFT);
+  SetNumber(kKeysKey, "FillMain", 0x150);
   Start();
   OpenOptions();
   EXPECT_TRUE(::IsWindowVisible(Control(IDC_OPT_LASTFILE)));
@@ -177,6 +191,8 @@ TEST_F(OptionsTest, OkWithoutChangesSavesEverythingAndTakesTheHotkeyAgain) {
   EXPECT_FALSE(ApplyEnabled());
   // A stored history number of 0 is outside the field: it shows the field's 10.
   EXPECT_EQ(e2e::Text(Control(IDC_OPT_HISTORY)), "10");
+  EXPECT_EQ(::SendMessageA(Control(IDC_OPT_HOTKEY), HKM_GETHOTKEY, 0, 0),
+            MAKEWORD('P', HOTKEYF_CONTROL | HOTKEYF_ALT));
   // The hotkey is free while the dialog is open.
   EXPECT_TRUE(HotkeyFree(kCtrlAlt, 'P'));
   // Whatever is in the registry now is written anew by OK.
@@ -279,8 +295,9 @@ TEST_F(OptionsTest, AHotkeyTakenMeanwhileGivesTheRegistrationMessage) {
   Quit();
 }
 
-TEST_F(OptionsTest, ANewHotkeyIsStoredAndTaken) {
-  Start();
+TEST_F(OptionsTest, ANewHotkeyIsStoredTakenAndOpensTheFillDialog) {
+  Start("\"" + MakeDocument("a.kvl") + "\"");
+  EnterPassword();
   OpenOptions();
   ShowPage(1);
   HWND hotkey = Control(IDC_OPT_HOTKEY);
@@ -303,6 +320,17 @@ TEST_F(OptionsTest, ANewHotkeyIsStoredAndTaken) {
   EXPECT_EQ(Number(kKeysKey, "FillMain"), 'K');
   EXPECT_TRUE(WaitUntil([] { return !HotkeyFree(MOD_CONTROL | MOD_SHIFT, 'K'); }));
   EXPECT_TRUE(HotkeyFree(kCtrlAlt, 'P'));
+
+  // Pressed on the keyboard, the new combination opens the fill dialog. A press lost on a busy
+  // machine is made again; a second press would only bring an open dialog to the front.
+  HWND fill = nullptr;
+  for (int press = 0; press < 4 && fill == nullptr; ++press) {
+    TypeKeys({VK_CONTROL, VK_SHIFT, 'K'});
+    fill = WaitForWindow({korvale_.Id(), "#32770", "Password filling", {}}, 5s);
+  }
+  ASSERT_NE(fill, nullptr) << "the new hotkey opened no fill dialog";
+  Click(Child(fill, IDCANCEL));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(fill); }));
   Quit();
 }
 
@@ -388,11 +416,7 @@ TEST_F(OptionsTest, EverySettingReachesTheRegistryAndTakesEffect) {
   const std::string doc = MakeDocument("a.kvl");
   RegistryStore classes(HKEY_CLASSES_ROOT);
   Start("\"" + doc + "\"");
-  HWND open = WaitForWindow({korvale_.Id(), "#32770", "Open", {}});
-  ASSERT_NE(open, nullptr);
-  SetText(Child(open, IDC_OPEN_PASS), "secret");
-  Click(Child(open, IDOK));
-  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(open); }));
+  EnterPassword();
   EXPECT_TRUE(classes.KeyExists(".kvl"));
 
   OpenOptions();
@@ -454,18 +478,46 @@ TEST_F(OptionsTest, EverySettingReachesTheRegistryAndTakesEffect) {
   Quit();
 }
 
-TEST_F(OptionsTest, CtrlTabTurnsThePagesInOrder) {
+TEST_F(OptionsTest, CtrlTabAndTheArrowKeysOnThePageButtonsTurnThePages) {
   Start();
   OpenOptions();
   const int firstOnPage[] = {IDC_OPT_LASTFILE, IDC_OPT_FILL, IDC_OPT_BACKUP, IDC_OPT_UPDATE};
+  const auto expectShown = [&](int page) {
+    for (int p = 0; p < 4; ++p) {
+      EXPECT_EQ(::IsWindowVisible(Control(firstOnPage[p])) != FALSE, p == page) << p;
+    }
+  };
   ASSERT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == dialog_; }));
   for (int turn = 1; turn <= 4; ++turn) {
     CtrlTab();
     const int page = turn % 4;
     ASSERT_TRUE(WaitUntil([&] { return CurrentPage() == page; })) << turn;
-    for (int p = 0; p < 4; ++p) {
-      EXPECT_EQ(::IsWindowVisible(Control(firstOnPage[p])) != FALSE, p == page) << p;
-    }
+    expectShown(page);
+  }
+
+  // With the keyboard on the page buttons, Left and Right turn the pages and the keyboard stays
+  // there; the strip does not wrap round.
+  HWND tabs = Control(IDC_OPT_PAGES);
+  ::SendMessageA(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tabs), TRUE);
+  const auto focus = [&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    ::GetGUIThreadInfo(::GetWindowThreadProcessId(dialog_, nullptr), &info);
+    return info.hwndFocus;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return focus() == tabs; }));
+  const struct {
+    UINT key;
+    int page;
+  } presses[] = {{VK_LEFT, 0},  {VK_RIGHT, 1}, {VK_RIGHT, 2},
+                 {VK_RIGHT, 3}, {VK_RIGHT, 3}, {VK_LEFT, 2}};
+  for (const auto& press : presses) {
+    PressKey(tabs, press.key);
+    // Keys posted to one window are handled in order: a press that must leave the page as it
+    // was is confirmed by the next one's turn.
+    ASSERT_TRUE(WaitUntil([&] { return CurrentPage() == press.page; })) << press.page;
+    expectShown(press.page);
+    EXPECT_EQ(focus(), tabs);
   }
   Close(IDCANCEL);
   Quit();

@@ -4,13 +4,17 @@
 // name (tests/plugins/test_plugin.cpp).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "app/action_table.h"
 #include "core/dates.h"
 #include "core/pass_list.h"
 #include "e2e/driver.h"
+#include "options/option_ids.h"
 #include "plugins/plugin_ids.h"
 #include "settings/registry_store.h"
 #include "settings/settings.h"
@@ -29,6 +33,71 @@ std::string FaultText(const std::string& name) {
          "\" stopped working and has been closed.\nIt counts as not initialized until Korvale "
          "starts again.";
 }
+
+constexpr char kLoadingCaption[] = "Initializing plug-ins";
+constexpr char kDictName[] = "Dictionary and pattern check";
+
+// The rows of a list box in another process. Across processes Wine hands a list's text over in
+// UTF-16 only.
+std::vector<std::string> ListRows(HWND list) {
+  std::vector<std::string> rows;
+  const auto count = ::SendMessageA(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    wchar_t text[512] = {};
+    ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    char ansi[512] = {};
+    ::WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, sizeof ansi, nullptr, nullptr);
+    rows.emplace_back(ansi);
+  }
+  return rows;
+}
+
+// Watches for the loading window from a thread of its own while it lives. The window may show
+// only for a moment, and its program is busy meanwhile, so the watch sends it no messages: it
+// finds the window by class and caption and reads the line's text as the system keeps it.
+class LoadingWatch {
+ public:
+  LoadingWatch() : thread_([this] { Run(); }) {}
+  ~LoadingWatch() {
+    stop_ = true;
+    thread_.join();
+  }
+  LoadingWatch(const LoadingWatch&) = delete;
+  LoadingWatch& operator=(const LoadingWatch&) = delete;
+
+  int Shown() const { return shown_; }
+  bool Showing() const { return showing_; }
+  std::set<std::string> Lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      HWND window = ::FindWindowExA(nullptr, nullptr, "#32770", kLoadingCaption);
+      const bool visible = window != nullptr && ::IsWindowVisible(window);
+      if (visible && !showing_) ++shown_;
+      showing_ = visible;
+      if (visible) {
+        wchar_t text[256] = {};
+        ::InternalGetWindowText(::GetDlgItem(window, IDC_LOADING_HINT), text, 256);
+        char ansi[256] = {};
+        ::WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, sizeof ansi, nullptr, nullptr);
+        std::lock_guard lock(mutex_);
+        if (ansi[0] != '\0') lines_.insert(ansi);
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> showing_{false};
+  std::atomic<int> shown_{0};
+  mutable std::mutex mutex_;
+  std::set<std::string> lines_;
+  std::thread thread_;
+};
 
 class PluginsTest : public ::testing::Test {
  protected:
@@ -98,7 +167,7 @@ class PluginsTest : public ::testing::Test {
               target = box->window;
               return true;
             }
-            if (box->caption == "Initializing plug-ins") {  // the loading window
+            if (box->caption == kLoadingCaption) {
               loading.push_back(box->window);
               return false;
             }
@@ -168,18 +237,7 @@ class PluginsTest : public ::testing::Test {
     HWND check = WaitForWindow({korvale_.Id(), "#32770", "Password Security Check", {}});
     EXPECT_NE(check, nullptr);
     if (check == nullptr) return {};
-    HWND tools = Child(check, IDC_CHECK_TOOLS);
-    std::vector<std::string> rows;
-    const auto count = ::SendMessageA(tools, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-      // Across processes Wine hands a list's text over in UTF-16 only.
-      wchar_t text[512] = {};
-      ::SendMessageW(tools, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-      char ansi[512] = {};
-      ::WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, sizeof ansi, nullptr, nullptr);
-      rows.emplace_back(ansi);
-    }
-    EXPECT_EQ(rows, expectedRows);
+    EXPECT_EQ(ListRows(Child(check, IDC_CHECK_TOOLS)), expectedRows);
     EXPECT_TRUE(IsChecked(Child(check, IDC_CHECK_TOOL_ALL)));
     ::SendMessageA(Child(check, IDC_CHECK_ITEM_ALL), BM_CLICK, 0, 0);
     EXPECT_FALSE(IsEnabled(Child(check, IDC_CHECK_ITEMS)));
@@ -219,6 +277,50 @@ class PluginsTest : public ::testing::Test {
     ASSERT_TRUE(korvale_.WaitForExit().has_value());
   }
 
+  // The Options dialog on its Security page, turned to with the arrow keys on its page buttons.
+  HWND OpenSecurityPage() {
+    Run(Action::Option);
+    HWND options = WaitForWindow({korvale_.Id(), "#32770", "Options", {}});
+    EXPECT_NE(options, nullptr);
+    if (options == nullptr) return nullptr;
+    HWND pages = Child(options, IDC_OPT_PAGES);
+    EXPECT_TRUE(WaitUntil([&] {
+      if (::SendMessageA(pages, TCM_GETCURSEL, 0, 0) == 3) return true;
+      PressKey(pages, VK_RIGHT);
+      return false;
+    }));
+    return options;
+  }
+
+  // The next message box of Korvale's, passing over the loading window and the known windows.
+  std::optional<MessageBoxSeen> NextBox(std::vector<HWND> known) {
+    for (;;) {
+      auto box = WaitForMessageBox({korvale_.Id(), "#32770", "", known}, 20s);
+      if (!box || box->caption != kLoadingCaption) return box;
+      known.push_back(box->window);
+    }
+  }
+
+  // Selects a row of the plug-in list as a click does.
+  static void SelectRow(HWND options, int row) {
+    HWND list = Child(options, IDC_OPT_PLUGINS);
+    ::SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    ::PostMessageA(options, WM_COMMAND, MAKEWPARAM(IDC_OPT_PLUGINS, LBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(list));
+  }
+
+  // Which of the four links (Install, Uninstall, Configure, Initialize) can be clicked, once
+  // they agree with the list's selection.
+  static bool LinksFollow(HWND options, bool selected) {
+    return WaitUntil([&] {
+      if (!IsEnabled(Child(options, IDC_OPT_INSTALL))) return false;
+      for (int id : {IDC_OPT_UNINSTALL, IDC_OPT_CONFIG, IDC_OPT_ACTIVE}) {
+        if (IsEnabled(Child(options, id)) != selected) return false;
+      }
+      return true;
+    });
+  }
+
   static std::vector<std::string> SavedTitles(const std::string& doc) {
     TPassList list;
     list.MasterPassword = "secret";
@@ -251,6 +353,77 @@ TEST_F(PluginsTest, FirstStartWithoutDictReportsItOnceAndSavesAnEmptyList) {
   Run(Action::Quit);
   ASSERT_TRUE(korvale_.WaitForExit().has_value());
   EXPECT_EQ(registry_.OpenKey(kPluginsKey, false)->ReadNumber("Count"), 0);
+}
+
+// A first start loads the shipped Dict.dll behind the loading window and initialises it. On the
+// Options dialog's Security page a test plug-in is then installed through the open dialog and
+// initialised, the links following the list's selection; the installed plug-in outlives a
+// Cancel and is saved at quit.
+TEST_F(PluginsTest, FirstStartWithDictThenInstallAndInitializeOnTheSecurityPage) {
+  // No plug-ins in the registry yet (see SetUp): the table starts with Dict.dll alone.
+  std::optional<LoadingWatch> watch(std::in_place);
+  Start();
+  ASSERT_TRUE(WaitUntil([&] { return watch->Shown() > 0 && !watch->Showing(); }, 60s))
+      << "the loading window never came and went";
+  EXPECT_EQ(watch->Shown(), 1);
+  const std::set<std::string> allowed = {
+      "Initializing...", std::string("Initializing the plug-in \"") + kDictName + "\" ..."};
+  for (const std::string& line : watch->Lines()) EXPECT_EQ(allowed.count(line), 1u) << line;
+  watch.reset();
+
+  HWND options = OpenSecurityPage();
+  ASSERT_NE(options, nullptr);
+  HWND list = Child(options, IDC_OPT_PLUGINS);
+  EXPECT_EQ(ListRows(list), (std::vector<std::string>{std::string(kDictName) + "(initialized)"}));
+  EXPECT_TRUE(LinksFollow(options, false));
+
+  // Install: the open dialog takes the file's full name.
+  const fs::path plugin = folder_ / "rate-0.dll";
+  fs::copy_file(WindowsPath(KVL_TEST_PLUGIN), plugin);
+  ::PostMessageA(Child(options, IDC_OPT_INSTALL), BM_CLICK, 0, 0);
+  HWND open = WaitForWindow({korvale_.Id(), "#32770", "Select the plug-in file", {}});
+  ASSERT_NE(open, nullptr) << "Install opened no file dialog";
+  // The file name box is the dialog's one edit field (inside its combo box).
+  HWND fileName = FindChild(open, "Edit", "");
+  ASSERT_NE(fileName, nullptr);
+  SetText(fileName, plugin.string());
+  Click(Child(open, IDOK));
+  ASSERT_TRUE(WaitUntil([&] { return ListRows(list).size() == 2; }));
+  EXPECT_EQ(ListRows(list)[1], "rate-0(not initialized)");
+  EXPECT_TRUE(LinksFollow(options, false));  // a new row is not selected
+
+  // Initialize the selected plug-in: the success message, then the row says so.
+  SelectRow(options, 1);
+  EXPECT_TRUE(LinksFollow(options, true));
+  ::PostMessageA(Child(options, IDC_OPT_ACTIVE), BM_CLICK, 0, 0);
+  auto box = NextBox({options});
+  ASSERT_TRUE(box.has_value()) << "no message after Initialize";
+  EXPECT_EQ(box->caption, "Hint");
+  EXPECT_EQ(box->text, "The plug-in \"rate-0\" was initialized successfully!");
+  Answer(*box, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }));
+  EXPECT_TRUE(WaitUntil([&] { return ListRows(list)[1] == "rate-0(initialized)"; }));
+  EXPECT_TRUE(LinksFollow(options, true));
+
+  // Uninstall Dict.dll: afterwards nothing is selected and the links go off again.
+  SelectRow(options, 0);
+  ::PostMessageA(Child(options, IDC_OPT_UNINSTALL), BM_CLICK, 0, 0);
+  box = NextBox({options});
+  ASSERT_TRUE(box.has_value()) << "Uninstall asked nothing";
+  EXPECT_EQ(box->caption, "Question");
+  Answer(*box, IDYES);
+  ASSERT_TRUE(WaitUntil([&] { return ListRows(list).size() == 1; }));
+  EXPECT_EQ(::SendMessageA(list, LB_GETCURSEL, 0, 0), LB_ERR);
+  EXPECT_TRUE(LinksFollow(options, false));
+
+  Click(Child(options, IDCANCEL));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(options); }));
+  Run(Action::Quit);
+  ASSERT_TRUE(korvale_.WaitForExit().has_value());
+  auto saved = registry_.OpenKey(kPluginsKey, false);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->ReadNumber("Count"), 1);
+  EXPECT_EQ(saved->ReadText("0"), plugin.string());
 }
 
 // Plug-ins that fault in chkInit, one that is no plug-in, and one whose chkInit succeeds only

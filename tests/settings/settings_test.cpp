@@ -106,6 +106,19 @@ TEST(Settings, NormalisationAtLoad) {
          EXPECT_EQ(s.FillSys, 3);
          EXPECT_EQ(s.FillMain, 0x41);
        }},
+      // A key number above 255 is no key: the default hotkey as a whole, not its low byte.
+      {kKeysKey,
+       {{"FillSys", 6}, {"FillMain", 0x150}},
+       [](auto& s) {
+         EXPECT_EQ(s.FillSys, 3);
+         EXPECT_EQ(s.FillMain, 80);
+       }},
+      {kKeysKey,
+       {{"FillSys", 6}, {"FillMain", 255}},
+       [](auto& s) {
+         EXPECT_EQ(s.FillSys, 6);
+         EXPECT_EQ(s.FillMain, 255);
+       }},
       // History: the count follows HisMaxNum; only entries 1..Count are read.
       {kHistoryKey,
        {{"Count", 0}, {"10", std::string("^p")}},
