@@ -120,8 +120,10 @@ TEST(StrongDocument, RoundTripsAndKeepsTheHeaderReadable) {
 
 // Every document we have, through strong and back to classic, comes back the same.
 TEST(StrongDocument, VectorsSurviveBothConversions) {
-  const std::pair<const char*, const char*> vectors[] = {{"block_sizes.kvl", "Kx9#q"},
-                                                         {"title_order.kvl", "z7\xE4"}};
+  const std::pair<const char*, const char*> vectors[] = {
+      {"block_sizes.kvl", "Kx9#q"},
+      {"title_order.kvl", "z7\xE4"},
+      {"../check_words/checked.kvl", "Gr\xFCn-9 pass"}};
   for (auto [name, password] : vectors) {
     SCOPED_TRACE(name);
     TPassList original;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
@@ -133,14 +134,18 @@ Argon2Result Argon2(Argon2Type type, const Argon2Costs& costs,
                     std::span<const std::uint8_t> secret, std::span<const std::uint8_t> associated,
                     std::span<std::uint8_t> tag) {
   const std::uint32_t lanes = costs.lanes;
-  if (tag.size() < 4 || tag.size() > 0xFFFFFFFFULL || costs.passes < 1 || lanes < 1 ||
-      lanes > 0xFFFFFF || costs.memoryKiB / 8 < lanes) {
+  if (tag.size() < 4 || static_cast<std::uint32_t>(tag.size()) != tag.size() || costs.passes < 1 ||
+      lanes < 1 || lanes > 0xFFFFFF || costs.memoryKiB / 8 < lanes) {
     return Argon2Result::kBadParameters;
   }
   const std::uint32_t segment = costs.memoryKiB / (kSyncPoints * lanes);
   const std::uint32_t laneLength = segment * kSyncPoints;
   const std::uint32_t blockCount = laneLength * lanes;
   if (blockCount / lanes != laneLength) return Argon2Result::kBadParameters;
+  // A 32-bit process cannot even address 4 GiB.
+  if (std::size_t{blockCount} * sizeof(Block) / sizeof(Block) != blockCount) {
+    return Argon2Result::kOutOfMemory;
+  }
   Memory memory(blockCount);
   if (!memory.Ok()) return Argon2Result::kOutOfMemory;
 
