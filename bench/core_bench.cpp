@@ -3,8 +3,13 @@
 // figures are the core's and not the disk's. Then what the main window asks of its document
 // session at 10,000 items: open, insert, edit, delete, undo, redo, and a search that finds nothing.
 //
-// After the runs two goal lines are printed: how much longer a ten times larger document takes
-// to open, and the heap memory one undo snapshot of a 10,000-item document takes.
+// Then the two formats side by side: the master-password guesses per second a stolen file allows
+// (classic: its check words; strong: its key derivation at the default costs), and the open of a
+// 10,000-item document in each.
+//
+// After the runs the goal lines are printed: how much longer a ten times larger document takes
+// to open, the heap memory one undo snapshot of a 10,000-item document takes, and how many times
+// more a guess costs against the strong format than against the classic one.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -23,7 +28,9 @@
 
 #include "bench_items.h"
 #include "core/dates.h"
+#include "core/document_format.h"
 #include "core/pass_list.h"
+#include "core/strong_format.h"
 #include "lifecycle/document_session.h"
 #include "lifecycle/search_rules.h"
 #include "support/allocation_hook.h"
@@ -43,6 +50,7 @@ using kvl::test::SeededRandom;
 const std::string kFile = "bench.kvl";
 constexpr double kOpenRatioGoal = 15.0;
 constexpr std::size_t kSnapshotGoalBytes = 200 * 1000;
+constexpr double kGuessCostGoal = 1e6;
 
 // The documents are built once per size and shared by every benchmark.
 struct Document {
@@ -50,11 +58,12 @@ struct Document {
   std::vector<std::uint8_t> file;
 };
 
-const Document& DocumentOf(int items) {
-  static std::map<int, std::unique_ptr<Document>> documents;
-  std::unique_ptr<Document>& doc = documents[items];
+const Document& DocumentOf(int items, kvl::DocumentFormat format = kvl::DocumentFormat::kClassic) {
+  static std::map<std::pair<int, kvl::DocumentFormat>, std::unique_ptr<Document>> documents;
+  std::unique_ptr<Document>& doc = documents[{items, format}];
   if (!doc) {
     doc = std::make_unique<Document>();
+    doc->list.Format = format;
     doc->list.MasterPassword = "a reasonably long master password";
     doc->list.UserName = "Ada Writer";
     doc->list.PassHint = "the usual one";
@@ -70,8 +79,8 @@ const Document& DocumentOf(int items) {
   return *doc;
 }
 
-void BM_Open(benchmark::State& state) {
-  const Document& doc = DocumentOf(static_cast<int>(state.range(0)));
+void TimeOpen(benchmark::State& state, kvl::DocumentFormat format) {
+  const Document& doc = DocumentOf(static_cast<int>(state.range(0)), format);
   MemoryFileSystem fs;
   fs.files[kFile] = doc.file;
   for (auto _ : state) {
@@ -84,6 +93,46 @@ void BM_Open(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.file.size()));
+}
+
+void BM_Open(benchmark::State& state) {
+  TimeOpen(state, kvl::DocumentFormat::kClassic);
+}
+
+void BM_OpenStrong(benchmark::State& state) {
+  TimeOpen(state, kvl::DocumentFormat::kStrong);
+}
+
+// One guess of an attacker holding a classic file with password checking: the check words of a
+// candidate compared with the stored ones (word B only when word A matches, 1 time in 65,536).
+void BM_GuessClassic(benchmark::State& state) {
+  std::string candidate = "aaaaaaaa";
+  const std::uint16_t stored = kvl::CheckWordA("Tr0ub4dor&3");
+  std::size_t hits = 0;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < candidate.size() && ++candidate[i] > 'z'; ++i) candidate[i] = 'a';
+    if (kvl::CheckWordA(candidate) == stored) hits += kvl::CheckWordB(candidate) != 0;
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(state.iterations());
+}
+
+// One guess against a strong file: the key derivation at the default costs, whose password check
+// is then compared (the compare is free beside it).
+void BM_GuessStrong(benchmark::State& state) {
+  const std::vector<std::uint8_t> salt(kvl::kStrongSaltSize, 7);
+  std::string candidate = "aaaaaaaa";
+  std::vector<std::uint8_t> out(48);
+  for (auto _ : state) {
+    ++candidate[0];
+    const std::span<const std::uint8_t> password(
+        reinterpret_cast<const std::uint8_t*>(candidate.data()), candidate.size());
+    if (kvl::crypto::Argon2(kvl::crypto::Argon2Type::kId, kvl::kDefaultStrongCosts, password, salt,
+                            {}, {}, out) != kvl::crypto::Argon2Result::kOk) {
+      state.SkipWithError("derivation failed");
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
 }
 
 void BM_Save(benchmark::State& state) {
@@ -133,6 +182,9 @@ void BM_UndoSnapshot(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Open)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenStrong)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuessClassic)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_GuessStrong)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddItem)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UndoSnapshot)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
@@ -294,6 +346,9 @@ class GoalReporter : public benchmark::ConsoleReporter {
   double open10k = 0;
   double open100k = 0;
   double snapshot10kBytes = -1;
+  double openStrong10k = 0;
+  double guessClassic = 0;  // seconds per guess
+  double guessStrong = 0;
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
@@ -304,6 +359,10 @@ class GoalReporter : public benchmark::ConsoleReporter {
       if (!median && (run.run_type != Run::RT_Iteration || medians_.count(name))) continue;
       if (name == "BM_Open/10000") open10k = run.GetAdjustedRealTime();
       if (name == "BM_Open/100000") open100k = run.GetAdjustedRealTime();
+      if (name == "BM_OpenStrong/10000") openStrong10k = run.GetAdjustedRealTime();
+      // CPU time: one core of the attacker's, whatever else this machine runs meanwhile.
+      if (name == "BM_GuessClassic") guessClassic = run.GetAdjustedCPUTime() * 1e-9;
+      if (name == "BM_GuessStrong") guessStrong = run.GetAdjustedCPUTime() * 1e-3;
       if (name == "BM_UndoSnapshot/10000") {
         if (auto it = run.counters.find("heap_bytes"); it != run.counters.end()) {
           snapshot10kBytes = it->second.value;
@@ -337,6 +396,22 @@ int main(int argc, char** argv) {
                 reporter.snapshot10kBytes, kSnapshotGoalBytes);
   } else {
     std::printf("undo snapshot of 10,000 items = not measured (run BM_UndoSnapshot/10000)\n");
+  }
+  if (reporter.guessClassic > 0 && reporter.guessStrong > 0) {
+    std::printf(
+        "guesses per second on one core: classic %.0f, strong %.2f; a strong guess costs "
+        "%.3g times more (goal: at least %.0g)\n",
+        1 / reporter.guessClassic, 1 / reporter.guessStrong,
+        reporter.guessStrong / reporter.guessClassic, kGuessCostGoal);
+  } else {
+    std::printf("guesses per second = not measured (run BM_GuessClassic and BM_GuessStrong)\n");
+  }
+  if (reporter.open10k > 0 && reporter.openStrong10k > 0) {
+    std::printf("open of 10,000 items: classic %.1f ms, strong %.1f ms\n", reporter.open10k,
+                reporter.openStrong10k);
+  } else {
+    std::printf(
+        "open of 10,000 items = not measured (run BM_Open/10000 and BM_OpenStrong/10000)\n");
   }
   return 0;
 }

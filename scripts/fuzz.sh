@@ -12,7 +12,7 @@ seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KVL_FUZZ_BUILD:-build/fuzz}
 [[ $build = /* ]] || build=$root/$build
-read -r -a targets <<<"${KVL_FUZZ_TARGETS:-fuzz_open fuzz_roundtrip fuzz_dict fuzz_update_list fuzz_skin fuzz_fill_style fuzz_import}"
+read -r -a targets <<<"${KVL_FUZZ_TARGETS:-fuzz_open fuzz_strong_open fuzz_roundtrip fuzz_dict fuzz_update_list fuzz_skin fuzz_fill_style fuzz_import}"
 
 cd "$root"
 cmake --preset fuzz -B "$build" >/dev/null

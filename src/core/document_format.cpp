@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/burn.h"
+#include "core/byte_io.h"
 #include "core/dates.h"
 #include "core/services.h"
 
@@ -123,70 +124,14 @@ class RandomBytes {
   std::size_t pos_ = 4096;
 };
 
-void PutMasked(std::vector<std::uint8_t>& out, std::string_view text) {
-  const auto len = static_cast<std::uint8_t>(std::min(text.size(), kShortTextMax));
-  out.push_back(len);
-  for (std::size_t i = 0; i < len; ++i) out.push_back(static_cast<std::uint8_t>(text[i]) ^ len);
-}
-
-void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-// Reads from a byte span; every read that runs past the end fails.
-class Reader {
- public:
-  explicit Reader(std::span<const std::uint8_t> data) : data_(data) {}
-  bool Bytes(std::size_t n, const std::uint8_t*& p) {
-    if (data_.size() - pos_ < n) return false;
-    p = data_.data() + pos_;
-    pos_ += n;
-    return true;
-  }
-  bool U8(std::uint8_t& v) {
-    const std::uint8_t* p = nullptr;
-    if (!Bytes(1, p)) return false;
-    v = p[0];
-    return true;
-  }
-  bool U16(std::uint16_t& v) {
-    const std::uint8_t* p = nullptr;
-    if (!Bytes(2, p)) return false;
-    v = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-    return true;
-  }
-  bool I32(std::int32_t& v) {
-    const std::uint8_t* p = nullptr;
-    if (!Bytes(4, p)) return false;
-    v = static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-                                  std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
-    return true;
-  }
-  bool Masked(std::string& text) {
-    std::uint8_t len = 0;
-    const std::uint8_t* p = nullptr;
-    if (!U8(len) || !Bytes(len, p)) return false;
-    text.resize(len);
-    for (std::size_t i = 0; i < len; ++i) text[i] = static_cast<char>(p[i] ^ len);
-    return true;
-  }
-  void Seek(std::size_t pos) { pos_ = std::min(pos, data_.size()); }
-  std::size_t Remaining() const { return data_.size() - pos_; }
-
- private:
-  std::span<const std::uint8_t> data_;
-  std::size_t pos_ = 0;
-};
-
-// Magic and version; 0 when they are those of this format, else the open result.
-int ReadSignature(Reader& in) {
+// Magic and version; 0 when they are those of a document this program reads (version set to
+// which), else the open result.
+int ReadSignature(ByteReader& in, std::uint8_t& version) {
   const std::uint8_t* magic = nullptr;
-  std::uint8_t version = 0;
   if (!in.Bytes(4, magic) || !in.U8(version) || std::memcmp(magic, kMagic, 4) != 0) {
     return kOpenFormatError;
   }
-  if (version > kDocumentVersion) return kOpenNewerVersion;
+  if (version > kStrongDocumentVersion) return kOpenNewerVersion;
   if (version < kDocumentVersion) return kOpenOlderVersion;
   return kOpenOk;
 }
@@ -245,6 +190,9 @@ std::uint16_t CheckWordB(std::string_view password) {
 }
 
 bool EncodeDocument(const TPassList& list, RandomSource& random, std::vector<std::uint8_t>& out) {
+  if (list.Format == DocumentFormat::kStrong) {
+    return EncodeStrongDocument(list, random, crypto::SystemCipher(), out);
+  }
   const std::string_view password = list.MasterPassword;
   if (password.size() < kMinMasterPassword || password.size() > kShortTextMax) return false;
   const auto order = CellOrder(DeriveGrille(password));
@@ -308,8 +256,12 @@ bool EncodeDocument(const TPassList& list, RandomSource& random, std::vector<std
 }
 
 int DecodeDocument(std::span<const std::uint8_t> file, TPassList& list) {
-  Reader in(file);
-  if (int rc = ReadSignature(in); rc != kOpenOk) return rc;
+  ByteReader in(file);
+  std::uint8_t version = 0;
+  if (int rc = ReadSignature(in, version); rc != kOpenOk) return rc;
+  if (version == kStrongDocumentVersion) {
+    return DecodeStrongDocument(file, crypto::SystemCipher(), list);
+  }
 
   std::string hint;
   std::string user;
@@ -377,23 +329,27 @@ int DecodeDocument(std::span<const std::uint8_t> file, TPassList& list) {
   list.PassHint = std::move(hint);
   list.UserName = std::move(user);
   list.NeedCheck = flag == 1;
+  list.Format = DocumentFormat::kClassic;
   return kOpenOk;
 }
 
 std::string DecodeUserName(std::span<const std::uint8_t> file) {
-  Reader in(file);
+  ByteReader in(file);
+  std::uint8_t version = 0;
   std::uint8_t hintLen = 0;
   std::string name;
-  if (ReadSignature(in) != kOpenOk || !in.U8(hintLen)) return {};
-  in.Seek(std::size_t{hintLen} + 11);
+  if (ReadSignature(in, version) != kOpenOk || !in.U8(hintLen)) return {};
+  // The classic header puts the check flag and words between the hint and the name.
+  in.Seek(std::size_t{hintLen} + (version == kStrongDocumentVersion ? 6 : 11));
   if (!in.Masked(name)) return {};
   return name;
 }
 
 std::string DecodePassHint(std::span<const std::uint8_t> file) {
-  Reader in(file);
+  ByteReader in(file);
+  std::uint8_t version = 0;
   std::string hint;
-  if (ReadSignature(in) != kOpenOk || !in.Masked(hint)) return {};
+  if (ReadSignature(in, version) != kOpenOk || !in.Masked(hint)) return {};
   return hint;
 }
 

@@ -3,6 +3,7 @@
 // down in docs/document-format.md.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/pass_list.h"
+#include "core/strong_format.h"
 
 namespace kvl {
 
@@ -22,8 +24,10 @@ inline constexpr std::size_t kBlockSize = 36;
 // answers kOpenWrongPassword, since no document can carry one.
 inline constexpr std::size_t kMinMasterPassword = 2;
 
-// Longest header the header readers need: magic, version, hint, check data, name, reserved.
-inline constexpr std::size_t kMaxHeaderSize = 5 + 1 + 255 + 5 + 1 + 255 + 1 + 4;
+// Longest header the header readers need: magic, version, hint, check data, name, reserved and
+// item count of a classic document, or the whole header of a strong one.
+inline constexpr std::size_t kMaxClassicHeaderSize = 5 + 1 + 255 + 5 + 1 + 255 + 1 + 4;
+inline constexpr std::size_t kMaxHeaderSize = std::max(kMaxClassicHeaderSize, kMaxStrongHeaderSize);
 
 using Grille = std::array<std::uint8_t, kBlockSize>;  // 6 x 6 cells, row by row, 1 = hole
 
@@ -37,15 +41,17 @@ inline std::size_t BlockCount(std::size_t textBytes) {
   return textBytes == 0 ? 1 : (textBytes + kBlockSize - 1) / kBlockSize;
 }
 
-// The whole file for a document; false when the random source failed or the master password
-// is one no document can carry.
+// The whole file for a document, in the list's Format; false when the random source (or, for a
+// strong document, the derivation or the cipher) failed or the master password is one no
+// document can carry.
 bool EncodeDocument(const TPassList& list, RandomSource& random, std::vector<std::uint8_t>& out);
 
-// Reads a whole file into list (which must hold the master password to try). One of
-// OpenResult; the list changes only on kOpenOk.
+// Reads a whole file of either format into list (which must hold the master password to try).
+// One of OpenResult; the list changes only on kOpenOk.
 int DecodeDocument(std::span<const std::uint8_t> file, TPassList& list);
 
-// Header texts of a file's first bytes; empty unless the file is a version-4 document.
+// Header texts of a file's first bytes; empty unless the file is a version-4 or version-5
+// document.
 std::string DecodeUserName(std::span<const std::uint8_t> file);
 std::string DecodePassHint(std::span<const std::uint8_t> file);
 

@@ -155,6 +155,8 @@ void TPassList::Assign(const TPassList& source) {
   MasterPassword = source.MasterPassword;
   PassHint = source.PassHint;
   NeedCheck = source.NeedCheck;
+  Format = source.Format;
+  StrongCosts = source.StrongCosts;
 }
 
 int TPassList::SaveFile(const std::string& fileName) const {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/crypto/argon2.h"
+
 // Windows headers turn GetUserName into GetUserNameA; the header reader below keeps its own name
 // in every file that includes both.
 #ifdef GetUserName
@@ -59,6 +61,14 @@ struct TSafeStatus {
 // a to z folded to A to Z, and a prefix before the longer text.
 bool TitleLess(std::string_view a, std::string_view b);
 
+// How a document is written: classic (version 4, the default, readable by every version) or
+// strong (version 5: a memory-hard key derivation and authenticated encryption).
+enum class DocumentFormat { kClassic, kStrong };
+
+// The key derivation costs new strong documents get: about half a second of one core and
+// 64 MiB per open or save on the machines we measure.
+inline constexpr crypto::Argon2Costs kDefaultStrongCosts = {3, 64 * 1024, 1};
+
 // Result codes of TPassList::OpenFile.
 enum OpenResult : int {
   kOpenOk = 0,
@@ -78,6 +88,10 @@ class TPassList {
   std::string MasterPassword;
   std::string PassHint;
   bool NeedCheck = true;
+  // The format SaveFile writes, and for strong documents the derivation costs; OpenFile sets
+  // both from the file, so a document is saved as it was read.
+  DocumentFormat Format = DocumentFormat::kClassic;
+  crypto::Argon2Costs StrongCosts = kDefaultStrongCosts;
 
   TPassList() = default;
   TPassList(const TPassList&) = delete;
@@ -123,8 +137,8 @@ class TPassList {
   int SaveFile(const std::string& fileName) const;
   int SaveFile(const std::string& fileName, FileSystem& fs, RandomSource& random) const;
 
-  // Reads the document with MasterPassword; one of OpenResult. Items, PassHint, UserName and
-  // NeedCheck are replaced only when the result is kOpenOk.
+  // Reads the document with MasterPassword; one of OpenResult. Items, PassHint, UserName,
+  // NeedCheck, Format and StrongCosts are replaced only when the result is kOpenOk.
   int OpenFile(const std::string& fileName);
   int OpenFile(const std::string& fileName, FileSystem& fs);
 

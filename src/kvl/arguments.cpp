@@ -31,7 +31,7 @@ const std::vector<CommandRule>& Commands() {
        Command::kImport,
        "",
        {"--format", "--from", "--user", "--hint"},
-       {"--need-check", "--force", "--lossy"}},
+       {"--need-check", "--force", "--lossy", "--strong"}},
       {"add",
        Command::kAdd,
        "TITLE",
@@ -45,6 +45,7 @@ const std::vector<CommandRule>& Commands() {
       {"rm", Command::kRemove, "TITLE", {"--backup"}, {"--force"}},
       {"passwd", Command::kPasswd, "", {"--hint", "--backup"}, {"--force"}},
       {"merge", Command::kMerge, "OTHER", {"--backup"}, {"--force"}},
+      {"convert", Command::kConvert, "", {"--to", "--backup"}, {"--force"}},
       {"generate", Command::kGenerate, "", {}, {}},
   };
   return commands;
@@ -96,6 +97,7 @@ bool* FlagOf(Invocation& inv, std::string_view name) {
   if (name == "--force") return &inv.force;
   if (name == "--show-password") return &inv.showPassword;
   if (name == "--generate") return &inv.generate;
+  if (name == "--strong") return &inv.strong;
   return &inv.passwordFromStdin;
 }
 
@@ -105,6 +107,7 @@ std::optional<std::string>& TextOf(Invocation& inv, std::string_view name) {
   if (name == "--hint") return inv.hint;
   if (name == "--comment") return inv.comment;
   if (name == "--title") return inv.title;
+  if (name == "--to") return inv.convertTo;
   return inv.backup;
 }
 
@@ -234,6 +237,16 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
             "' needs --generate";
     return false;
   }
+  if (inv.command == Command::kConvert) {
+    if (!inv.convertTo) {
+      error = "'convert' needs --to strong|classic";
+      return false;
+    }
+    if (*inv.convertTo != "strong" && *inv.convertTo != "classic") {
+      error = "unknown format '" + *inv.convertTo + "' (strong or classic)";
+      return false;
+    }
+  }
   if (inv.command == Command::kEdit && !inv.title && !inv.user && !inv.comment &&
       !inv.passwordFromStdin) {
     error = "'edit' needs at least one of --title, --user, --comment, --password-from-stdin";
@@ -247,9 +260,10 @@ std::string HelpText(Command command) {
     case Command::kInfo:
       return "Usage: kvl info FILE\n"
              "\n"
-             "Shows what a Korvale document tells without its master password: the user name,\n"
-             "the password hint, whether the password is checked on opening, and the number of\n"
-             "items. Texts are shown as JSON strings.\n";
+             "Shows what a Korvale document tells without its master password: its format, the\n"
+             "user name and the password hint; for a classic document whether the password is\n"
+             "checked on opening and the number of items, for a strong one the costs of its key\n"
+             "derivation (Argon2id) and its cipher. Texts are shown as JSON strings.\n";
     case Command::kList:
       return "Usage: kvl list FILE\n"
              "\n"
@@ -266,7 +280,7 @@ std::string HelpText(Command command) {
              "\n"
              "  --format json|csv  the output format\n";
     case Command::kImport:
-      return "Usage: kvl import OUT.kvl --user NAME [--hint TEXT] [--need-check]\n"
+      return "Usage: kvl import OUT.kvl --user NAME [--hint TEXT] [--need-check] [--strong]\n"
              "                  [--format json|csv | --from SOURCE [--lossy]] [--force]\n"
              "\n"
              "Creates a Korvale document from items read on standard input: in the layout\n"
@@ -278,6 +292,7 @@ std::string HelpText(Command command) {
              "  --user NAME        the document's user name (required)\n"
              "  --hint TEXT        the password hint (default: none)\n"
              "  --need-check       check the master password when the document is opened\n"
+             "  --strong           write the strong format (readable by this version and later)\n"
              "  --format json|csv  kvl's own input format\n"
              "  --from SOURCE      the CSV export of keepassxc, keepass (2), bitwarden,\n"
              "                     chrome (also Edge) or firefox, or passwordsafe's text export\n"
@@ -342,6 +357,19 @@ std::string HelpText(Command command) {
              "how many items are dangerous, normal and safe.\n"
              "\n"
              "  --format text|json  the output format (default: text)\n";
+    case Command::kConvert:
+      return "Usage: kvl convert FILE --to strong|classic [--backup DIR]\n"
+             "\n"
+             "Rewrites a Korvale document in the other format, with the same items, user data and\n"
+             "master password. The strong format derives the key from the master password with\n"
+             "Argon2id and seals the items with AES-256-GCM, so every guess at the password costs\n"
+             "an attacker a memory-hard derivation; older versions of Korvale cannot read it.\n"
+             "The classic format is the one every version reads. The master password is asked\n"
+             "once, as for 'list'; the file is replaced only once the new one is whole.\n"
+             "\n"
+             "  --to strong|classic  the format to write\n"
+             "  --backup DIR         also write the converted document's backup copy there\n"
+             "  --force              convert a document that does not check its password\n";
     case Command::kNone: break;
   }
   return "Usage: kvl COMMAND [OPTIONS] FILE\n"
@@ -361,6 +389,7 @@ std::string HelpText(Command command) {
          "  rm FILE TITLE                 remove an item\n"
          "  passwd FILE                   a new master password\n"
          "  merge FILE OTHER.kvl          copy the items of another document in\n"
+         "  convert FILE --to FORMAT      rewrite a document as strong or classic\n"
          "  generate [OPTIONS]            random passwords, as Mintor makes them\n"
          "  help [COMMAND]                this text, or the help of a command\n"
          "\n"

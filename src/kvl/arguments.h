@@ -23,6 +23,7 @@ enum class Command {
   kPasswd,
   kMerge,
   kCheck,
+  kConvert,
 };
 enum class Format { kJson, kCsv, kText };
 
@@ -45,6 +46,8 @@ struct Invocation {
   bool showPassword = false;
   bool generate = false;
   bool passwordFromStdin = false;
+  bool strong = false;                   // import: write the strong format
+  std::optional<std::string> convertTo;  // convert: "strong" or "classic"
   // add --generate: the generator's options, each as "--name=value".
   std::vector<std::string> generatorOptions;
 };

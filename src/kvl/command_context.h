@@ -69,5 +69,6 @@ int Remove(Context& c);
 int Passwd(Context& c);
 int Merge(Context& c);
 int Check(Context& c);
+int Convert(Context& c);
 
 }  // namespace kvl::cli

@@ -73,7 +73,14 @@ int Info(Context& c) {
   AppendJsonString(out, BytesToUtf8(DecodeUserName(head)));
   out += "\nhint: ";
   AppendJsonString(out, BytesToUtf8(DecodePassHint(head)));
-  out += "\nneed_check: ";
+  if (summary.format == DocumentFormat::kStrong) {
+    // The check flag and the items are sealed: without the password only the costs show.
+    out += "\nformat: strong\nkdf: argon2id\npasses: " + std::to_string(summary.costs.passes) +
+           "\nmemory_kib: " + std::to_string(summary.costs.memoryKiB) +
+           "\nlanes: " + std::to_string(summary.costs.lanes) + "\ncipher: aes-256-gcm\n";
+    return 0;
+  }
+  out += "\nformat: classic\nneed_check: ";
   out += summary.needCheck ? "true" : "false";
   out += "\nitems: " + std::to_string(summary.itemCount) + "\n";
   return 0;
@@ -131,6 +138,7 @@ bool ReadItems(Context& c, std::string_view text, std::vector<TPassItem>& items,
 int Import(Context& c) {
   TPassList list;
   list.NeedCheck = c.inv.needCheck;
+  list.Format = c.inv.strong ? DocumentFormat::kStrong : DocumentFormat::kClassic;
   for (auto [option, given, target] : {std::tuple{"--user", &c.inv.user, &list.UserName},
                                        std::tuple{"--hint", &c.inv.hint, &list.PassHint}}) {
     if (!*given) continue;
@@ -190,7 +198,8 @@ int OpenDocument(Context& c, const std::string& name, const std::string& path, T
   if (rc != kOpenOk) return c.Fail(rc, name + ": " + OpenMessage(rc));
   // Without check words any password opens the document; a mistyped one gives unreadable texts
   // with no error, which a script would otherwise take for the document's content.
-  if (!list.NeedCheck) c.err += "kvl: " + name + ": " + kUncheckedNote + "\n";
+  if (!list.NeedCheck && list.Format == DocumentFormat::kClassic)
+    c.err += "kvl: " + name + ": " + kUncheckedNote + "\n";
   return 0;
 }
 
@@ -293,6 +302,7 @@ int Run(const std::vector<std::string>& args, Host& host, std::istream& in, std:
     case Command::kPasswd: rc = Passwd(c); break;
     case Command::kMerge: rc = Merge(c); break;
     case Command::kCheck: rc = Check(c); break;
+    case Command::kConvert: rc = Convert(c); break;
     case Command::kGenerate:
     case Command::kNone: break;
   }

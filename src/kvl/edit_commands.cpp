@@ -178,16 +178,24 @@ int SaveDocument(Context& c, const std::string& name, const std::string& path,
   return 0;
 }
 
-int Save(Context& c, const TPassList& list) {
-  // Such a document opens with any password; a mistyped one would put unreadable texts over
-  // every item, for good.
-  if (!list.NeedCheck && !c.inv.force) {
-    return c.FailOnFile(kExitData,
-                        "does not check its master password, so a wrong one would save "
-                        "unreadable texts over it; add --force if the password is right");
-  }
+// A classic document without check words opens with any password; a mistyped one would put
+// unreadable texts over every item, for good. A strong document opens only with its password.
+int RefuseUnproven(Context& c, const TPassList& list) {
+  if (list.NeedCheck || list.Format == DocumentFormat::kStrong || c.inv.force) return 0;
+  return c.FailOnFile(kExitData,
+                      "does not check its master password, so a wrong one would save "
+                      "unreadable texts over it; add --force if the password is right");
+}
+
+// Saves over the command's file, then writes the backup copy when --backup asks for one.
+int Store(Context& c, const TPassList& list) {
   if (const int rc = SaveDocument(c, c.inv.file, c.path, list); rc != 0) return rc;
   return c.inv.backup ? WriteBackup(c, list) : 0;
+}
+
+int Save(Context& c, const TPassList& list) {
+  if (const int rc = RefuseUnproven(c, list); rc != 0) return rc;
+  return Store(c, list);
 }
 
 int Show(Context& c) {
@@ -294,6 +302,17 @@ int Passwd(Context& c) {
   if (rc != 0) return rc;
   if (c.inv.hint) list.PassHint = hint;
   return Save(c, list);
+}
+
+int Convert(Context& c) {
+  TPassList list;
+  if (const int rc = Open(c, list); rc != 0) return rc;
+  // Asked of the document as it was read: after the change it would pass as strong.
+  if (const int rc = RefuseUnproven(c, list); rc != 0) return rc;
+  list.Format = *c.inv.convertTo == "strong" ? DocumentFormat::kStrong : DocumentFormat::kClassic;
+  // A strong document converted to strong again gets today's default costs and a fresh salt.
+  list.StrongCosts = kDefaultStrongCosts;
+  return Store(c, list);
 }
 
 int Merge(Context& c) {

@@ -10,7 +10,14 @@ namespace kvl::cli {
 int ReadHeaderSummary(std::span<const std::uint8_t> file, HeaderSummary& summary) {
   // In the order the document reader checks, so a cut file gets the result opening it gives.
   if (file.size() < 5 || std::memcmp(file.data(), "KVL!", 4) != 0) return kOpenFormatError;
-  if (file[4] > kDocumentVersion) return kOpenNewerVersion;
+  if (file[4] > kStrongDocumentVersion) return kOpenNewerVersion;
+  if (file[4] == kStrongDocumentVersion) {
+    StrongHeader header;
+    if (const int rc = ReadStrongHeader(file, header); rc != kOpenOk) return rc;
+    summary.format = DocumentFormat::kStrong;
+    summary.costs = header.Costs;
+    return kOpenOk;
+  }
   if (file[4] < kDocumentVersion) return kOpenOlderVersion;
   if (file.size() < 6) return kOpenFormatError;
   const std::size_t hintLength = file[5];

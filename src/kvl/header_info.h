@@ -4,17 +4,21 @@
 #include <cstdint>
 #include <span>
 
+#include "core/pass_list.h"
+
 namespace kvl::cli {
 
 struct HeaderSummary {
-  bool needCheck = false;
-  std::int32_t itemCount = 0;
+  DocumentFormat format = DocumentFormat::kClassic;
+  bool needCheck = false;      // classic only: a strong document seals it with the items
+  std::int32_t itemCount = 0;  // classic only
+  crypto::Argon2Costs costs;   // strong only
 };
 
-// Reads the header at the start of a file: magic, version, hint, check flag and words, user name,
-// reserved byte, item count (signed 32-bit little-endian at offset 13 + hint length + name
-// length). One of kvl::OpenResult: kOpenOk only when the whole header is there and sound, a
-// negative count counting as damage.
+// Reads the header at the start of a file. Classic: magic, version, hint, check flag and words,
+// user name, reserved byte, item count (signed 32-bit little-endian at offset 13 + hint length +
+// name length). Strong: the header up to its checksum, costs within the caps. One of
+// kvl::OpenResult: kOpenOk only when the whole header is there and sound.
 int ReadHeaderSummary(std::span<const std::uint8_t> file, HeaderSummary& summary);
 
 }  // namespace kvl::cli

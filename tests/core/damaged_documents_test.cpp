@@ -191,6 +191,11 @@ TEST(DamagedDocuments, EveryValueOfEveryHeaderByte) {
         allowed = kFormat;
         headerIntact = false;
         hint = user = "";
+      } else if (at == 4 && value == kStrongDocumentVersion) {
+        // A classic body read as the strong format is damage; the header readers then read the
+        // strong layout, whose texts need not mean anything here.
+        allowed = kFormat;
+        headerIntact = false;
       } else if (at == 4) {
         allowed = {value > kDocumentVersion ? kOpenNewerVersion : kOpenOlderVersion};
         headerIntact = false;
@@ -229,7 +234,7 @@ TEST(DamagedDocuments, EveryValueOfEveryHeaderByte) {
       if (headerIntact) {
         EXPECT_EQ(o.headerHint, hint) << what;
         EXPECT_EQ(o.headerName, user) << what;
-      } else if (at <= 4) {
+      } else if (at < 4 || (at == 4 && value != kStrongDocumentVersion)) {
         EXPECT_EQ(o.headerHint, "") << what;
         EXPECT_EQ(o.headerName, "") << what;
       }
@@ -271,7 +276,7 @@ TEST(DamagedDocuments, NamedDamages) {
   };
   const Case cases[] = {
       {"version 3", setByte(4, 3), kOpenOlderVersion, 0, false},
-      {"version 5", setByte(4, 5), kOpenNewerVersion, 0, false},
+      {"version 6", setByte(4, 6), kOpenNewerVersion, 0, false},
       {"version 0", setByte(4, 0), kOpenOlderVersion, 0, false},
       {"version 255", setByte(4, 255), kOpenNewerVersion, 0, false},
       {"magic", setByte(3, '?'), kOpenFormatError, 0, false},

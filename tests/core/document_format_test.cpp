@@ -282,7 +282,7 @@ TEST(DocumentFile, VersionByte) {
   SeededRandom random;
   TPassList list = SampleList();
   ASSERT_EQ(list.SaveFile("d.kvl", fs, random), 0);
-  for (auto [version, result] : {std::pair{5, kOpenNewerVersion}, {3, kOpenOlderVersion}}) {
+  for (auto [version, result] : {std::pair{6, kOpenNewerVersion}, {3, kOpenOlderVersion}}) {
     fs.files["d.kvl"][4] = static_cast<std::uint8_t>(version);
     TPassList reader;
     reader.MasterPassword = list.MasterPassword;

@@ -72,7 +72,7 @@ TEST(Arguments, RefusesWhatItCannotUse) {
       {{"open", "f"}, "unknown command 'open' (try 'kvl --help')"},
       {{"help", "open"},
        "'help' takes one command name: info, list, show, search, export, check, import, add, "
-       "edit, rm, passwd, merge or generate"},
+       "edit, rm, passwd, merge, convert or generate"},
       {{"list"}, "'list' needs a file name"},
       {{"list", "a", "b"}, "'list' takes one file name, not 2"},
       {{"list", "--format", "csv", "a"},
@@ -87,6 +87,12 @@ TEST(Arguments, RefusesWhatItCannotUse) {
       {{"import", "a", "--user", "x", "--user", "y"}, "option '--user' given twice"},
       {{"import", "a", "--user", "x", "--force=yes"}, "option '--force' takes no value"},
       {{"import", "a", "--user", "x", "--force", "--force"}, "option '--force' given twice"},
+      {{"import", "a", "--user", "x", "--strong", "--strong"}, "option '--strong' given twice"},
+      {{"convert", "a"}, "'convert' needs --to strong|classic"},
+      {{"convert", "a", "--to", "xml"}, "unknown format 'xml' (strong or classic)"},
+      {{"convert", "a", "--to=strong", "--to=classic"}, "option '--to' given twice"},
+      {{"convert", "a", "--to", "strong", "--strong"},
+       "unknown option '--strong' for 'convert' (try 'kvl convert --help')"},
   };
   for (const Case& c : cases) {
     Invocation inv;

@@ -183,7 +183,41 @@ TEST_F(CommandsTest, InfoNeedsNoPassword) {
   const Result r = RunKvl(host, {"info", file});
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.out,
-            "user: \"Ann\xC3\xA4\"\nhint: \"a \\\"hint\\\"\"\nneed_check: false\nitems: 1\n");
+            "user: \"Ann\xC3\xA4\"\nhint: \"a \\\"hint\\\"\"\nformat: classic\nneed_check: "
+            "false\nitems: 1\n");
+  EXPECT_TRUE(host.prompts.empty());
+}
+
+// Each strong step runs the key derivation at its default costs: a few seconds in all.
+TEST_F(CommandsTest, ConvertsBothWaysAndInfoTellsTheFormat) {
+  const std::string file = PathOf("c.kvl");
+  FakeHost host;
+  ASSERT_EQ(RunKvl(host, {"import", file, "--user", "Ann", "--strong"}, "abcd\n" + kItems).rc, 0);
+  const std::string head = "user: \"Ann\"\nhint: \"\"\n";
+  Result r = RunKvl(host, {"info", file});
+  EXPECT_EQ(r.out, head +
+                       "format: strong\nkdf: argon2id\npasses: 3\nmemory_kib: 65536\nlanes: 1\n"
+                       "cipher: aes-256-gcm\n");
+  const std::string exported = RunKvl(host, {"export", file}, "abcd\n").out;
+  EXPECT_NE(exported.find("\"password\": \"p\""), std::string::npos) << exported;
+
+  r = RunKvl(host, {"convert", file, "--to", "classic"}, "wrong\n");
+  EXPECT_EQ(r.rc, 3);
+  EXPECT_EQ(r.err, "kvl: " + file + ": wrong master password\n");
+  // The strong document proves the password; the classic one it becomes (it was imported
+  // without check words) does not, so converting that back needs --force.
+  r = RunKvl(host, {"convert", file, "--to", "classic"}, "abcd\n");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(RunKvl(host, {"export", file}, "abcd\n").out, exported);
+  r = RunKvl(host, {"convert", file, "--to", "strong"}, "abcd\n");
+  EXPECT_EQ(r.rc, kExitData);
+  for (const char* to : {"strong", "classic"}) {
+    r = RunKvl(host, {"convert", file, "--to", to, "--force"}, "abcd\n");
+    ASSERT_EQ(r.rc, 0) << to << r.err;
+    EXPECT_EQ(RunKvl(host, {"export", file}, "abcd\n").out, exported) << to;
+  }
+  EXPECT_EQ(RunKvl(host, {"info", file}).out,
+            head + "format: classic\nneed_check: false\nitems: 1\n");
   EXPECT_TRUE(host.prompts.empty());
 }
 

@@ -280,11 +280,11 @@ TEST_F(EditCommands, PasswdChangesThePasswordAndTheHint) {
   EXPECT_EQ(RunKvl(host_, {"list", doc_}, kPassword + "\n").rc, 3);
   EXPECT_EQ(Titles(doc_, "new password"), "Bank\nMAIL\nMail\nShop\n");
   EXPECT_EQ(RunKvl(host_, {"info", doc_}).out,
-            "user: \"Ann\"\nhint: \"fresh\"\nneed_check: true\nitems: 4\n");
+            "user: \"Ann\"\nhint: \"fresh\"\nformat: classic\nneed_check: true\nitems: 4\n");
   // Without --hint the hint stays.
   ASSERT_EQ(RunKvl(host_, {"passwd", doc_}, "new password\n" + kPassword + "\n").rc, 0);
   EXPECT_EQ(RunKvl(host_, {"info", doc_}).out,
-            "user: \"Ann\"\nhint: \"fresh\"\nneed_check: true\nitems: 4\n");
+            "user: \"Ann\"\nhint: \"fresh\"\nformat: classic\nneed_check: true\nitems: 4\n");
 }
 
 TEST_F(EditCommands, BackupGoesUnderTheDateFolderWithTheDocumentsName) {

@@ -58,7 +58,7 @@ TEST(HeaderSummary, ReadsCountAndCheckFlagWithoutThePassword) {
 // count of 0 or below is a document without items.
 TEST(HeaderSummary, AgreesWithOpeningTheDocument) {
   const auto good = Document(2, 3, 1, false);
-  for (std::uint8_t version : {std::uint8_t{3}, std::uint8_t{4}, std::uint8_t{5}}) {
+  for (std::uint8_t version : {std::uint8_t{3}, std::uint8_t{4}, std::uint8_t{6}}) {
     auto bytes = good;
     bytes[4] = version;
     for (std::size_t size = 0; size <= 6; ++size) {
@@ -97,7 +97,7 @@ TEST(HeaderSummary, TellsVersionsAndDamage) {
   };
   const Case cases[] = {
       {0, 'k', kOpenFormatError},             // magic
-      {4, 5, kOpenNewerVersion},              // version
+      {4, 6, kOpenNewerVersion},              // version
       {4, 3, kOpenOlderVersion},              //
       {8, 2, kOpenFormatError},               // check flag at 6 + hint length
       {13 + 2 + 3 - 1, 1, kOpenFormatError},  // reserved byte

@@ -186,7 +186,7 @@ TEST_F(ProgramTest, EveryFailureHasItsExitCodeAndOneLineAndNoOutput) {
             0);
   std::string sample = ReadWhole(Vector("block_sizes.kvl"));
   const std::string newer = PathOf("newer.kvl"), older = PathOf("older.kvl");
-  sample[4] = 5;
+  sample[4] = 6;
   WriteWhole(newer, sample);
   sample[4] = 3;
   WriteWhole(older, sample);

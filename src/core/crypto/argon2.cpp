@@ -1,0 +1,267 @@
+#include "core/crypto/argon2.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "core/burn.h"
+#include "core/crypto/blake2b.h"
+
+namespace kvl::crypto {
+namespace {
+
+constexpr std::uint32_t kVersion = 0x13;
+constexpr std::uint32_t kSyncPoints = 4;  // slices per lane and pass
+constexpr std::size_t kBlockWords = 128;
+constexpr std::size_t kBlockBytes = 8 * kBlockWords;
+
+using Block = std::array<std::uint64_t, kBlockWords>;
+
+std::uint64_t Rotr(std::uint64_t x, int n) {
+  return (x >> n) | (x << (64 - n));
+}
+
+// The multiplication-hardened addition of the BlaMka permutation.
+std::uint64_t BlaMka(std::uint64_t a, std::uint64_t b) {
+  return a + b + 2 * (a & 0xFFFFFFFFULL) * (b & 0xFFFFFFFFULL);
+}
+
+void Mix(std::uint64_t& a, std::uint64_t& b, std::uint64_t& c, std::uint64_t& d) {
+  a = BlaMka(a, b);
+  d = Rotr(d ^ a, 32);
+  c = BlaMka(c, d);
+  b = Rotr(b ^ c, 24);
+  a = BlaMka(a, b);
+  d = Rotr(d ^ a, 16);
+  c = BlaMka(c, d);
+  b = Rotr(b ^ c, 63);
+}
+
+// The permutation P over sixteen words, given by their positions in a block.
+void Permute(Block& r, const std::array<std::size_t, 16>& at) {
+  auto v = [&](int i) -> std::uint64_t& { return r[at[i]]; };
+  Mix(v(0), v(4), v(8), v(12));
+  Mix(v(1), v(5), v(9), v(13));
+  Mix(v(2), v(6), v(10), v(14));
+  Mix(v(3), v(7), v(11), v(15));
+  Mix(v(0), v(5), v(10), v(15));
+  Mix(v(1), v(6), v(11), v(12));
+  Mix(v(2), v(7), v(8), v(13));
+  Mix(v(3), v(4), v(9), v(14));
+}
+
+// The compression G(x, y). With xorInto the result is XORed into out (later passes); otherwise
+// it replaces out.
+void Compress(const Block& x, const Block& y, Block& out, bool xorInto) {
+  Block r;
+  for (std::size_t i = 0; i < kBlockWords; ++i) r[i] = x[i] ^ y[i];
+  Block keep = r;
+  if (xorInto) {
+    for (std::size_t i = 0; i < kBlockWords; ++i) keep[i] ^= out[i];
+  }
+  std::array<std::size_t, 16> at{};
+  for (std::size_t row = 0; row < 8; ++row) {
+    for (std::size_t k = 0; k < 16; ++k) at[k] = 16 * row + k;
+    Permute(r, at);
+  }
+  for (std::size_t col = 0; col < 8; ++col) {
+    for (std::size_t k = 0; k < 8; ++k) {
+      at[2 * k] = 2 * col + 16 * k;
+      at[2 * k + 1] = 2 * col + 16 * k + 1;
+    }
+    Permute(r, at);
+  }
+  for (std::size_t i = 0; i < kBlockWords; ++i) out[i] = keep[i] ^ r[i];
+}
+
+// The variable-length hash H' of RFC 9106, section 3.3 (the output length, 4 bytes, goes in
+// before the input).
+void LongHash(std::span<const std::uint8_t> input, std::span<std::uint8_t> out) {
+  const auto size = static_cast<std::uint32_t>(out.size());
+  if (out.size() <= Blake2b::kMaxDigest) {
+    Blake2b h(out.size());
+    h.UpdateLe32(size);
+    h.Update(input);
+    h.Final(out.data());
+    return;
+  }
+  std::array<std::uint8_t, 64> v{};
+  Blake2b first(64);
+  first.UpdateLe32(size);
+  first.Update(input);
+  first.Final(v.data());
+  std::size_t at = 0;
+  // r = ceil(size / 32) - 2 full-width steps, each giving its first 32 bytes.
+  const std::size_t steps = (out.size() + 31) / 32 - 2;
+  for (std::size_t i = 0; i < steps; ++i) {
+    std::copy_n(v.data(), 32, out.data() + at);
+    at += 32;
+    if (i + 1 < steps) Blake2bDigest(v, v.data(), 64);
+  }
+  Blake2bDigest(v, out.data() + at, out.size() - at);
+  BurnBytes(v.data(), v.size());
+}
+
+void LoadBlock(const std::uint8_t* bytes, Block& block) {
+  for (std::size_t i = 0; i < kBlockWords; ++i) {
+    std::uint64_t w = 0;
+    for (int b = 7; b >= 0; --b) w = (w << 8) | bytes[8 * i + b];
+    block[i] = w;
+  }
+}
+
+class Memory {
+ public:
+  explicit Memory(std::size_t blocks) : blocks_(new (std::nothrow) Block[blocks]), count_(blocks) {}
+  ~Memory() {
+    if (blocks_) BurnBytes(blocks_.get(), count_ * sizeof(Block));
+  }
+  bool Ok() const { return blocks_ != nullptr; }
+  Block& operator[](std::size_t i) { return blocks_[i]; }
+
+ private:
+  std::unique_ptr<Block[]> blocks_;
+  std::size_t count_;
+};
+
+}  // namespace
+
+Argon2Result Argon2(Argon2Type type, const Argon2Costs& costs,
+                    std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
+                    std::span<const std::uint8_t> secret, std::span<const std::uint8_t> associated,
+                    std::span<std::uint8_t> tag) {
+  const std::uint32_t lanes = costs.lanes;
+  if (tag.size() < 4 || static_cast<std::uint32_t>(tag.size()) != tag.size() || costs.passes < 1 ||
+      lanes < 1 || lanes > 0xFFFFFF || costs.memoryKiB / 8 < lanes) {
+    return Argon2Result::kBadParameters;
+  }
+  const std::uint32_t segment = costs.memoryKiB / (kSyncPoints * lanes);
+  const std::uint32_t laneLength = segment * kSyncPoints;
+  const std::uint32_t blockCount = laneLength * lanes;
+  if (blockCount / lanes != laneLength) return Argon2Result::kBadParameters;
+  // A 32-bit process cannot even address 4 GiB.
+  if (std::size_t{blockCount} * sizeof(Block) / sizeof(Block) != blockCount) {
+    return Argon2Result::kOutOfMemory;
+  }
+  Memory memory(blockCount);
+  if (!memory.Ok()) return Argon2Result::kOutOfMemory;
+
+  // H0, followed by two 32-bit words that say which first block of which lane is being made.
+  std::array<std::uint8_t, 72> seed{};
+  {
+    Blake2b h0(64);
+    for (std::uint32_t v : {lanes, static_cast<std::uint32_t>(tag.size()), costs.memoryKiB,
+                            costs.passes, kVersion, static_cast<std::uint32_t>(type)}) {
+      h0.UpdateLe32(v);
+    }
+    for (auto part : {password, salt, secret, associated}) {
+      h0.UpdateLe32(static_cast<std::uint32_t>(part.size()));
+      h0.Update(part);
+    }
+    h0.Final(seed.data());
+  }
+  std::array<std::uint8_t, kBlockBytes> bytes{};
+  for (std::uint32_t lane = 0; lane < lanes; ++lane) {
+    for (std::uint32_t first = 0; first < 2; ++first) {
+      for (int b = 0; b < 4; ++b) {
+        seed[64 + b] = static_cast<std::uint8_t>(first >> (8 * b));
+        seed[68 + b] = static_cast<std::uint8_t>(lane >> (8 * b));
+      }
+      LongHash(seed, bytes);
+      LoadBlock(bytes.data(), memory[std::size_t{lane} * laneLength + first]);
+    }
+  }
+
+  const Block zero{};
+  Block input{};
+  Block addresses{};
+  for (std::uint32_t pass = 0; pass < costs.passes; ++pass) {
+    for (std::uint32_t slice = 0; slice < kSyncPoints; ++slice) {
+      // Lanes only ever read other lanes' finished slices, so taking them in turn gives the
+      // result of running them side by side.
+      for (std::uint32_t lane = 0; lane < lanes; ++lane) {
+        const bool independent =
+            type == Argon2Type::kI || (type == Argon2Type::kId && pass == 0 && slice < 2);
+        if (independent) {
+          input = zero;
+          input[0] = pass;
+          input[1] = lane;
+          input[2] = slice;
+          input[3] = blockCount;
+          input[4] = costs.passes;
+          input[5] = static_cast<std::uint64_t>(type);
+        }
+        auto nextAddresses = [&] {
+          ++input[6];
+          Compress(zero, input, addresses, false);
+          Compress(zero, addresses, addresses, false);
+        };
+        std::uint32_t start = 0;
+        if (pass == 0 && slice == 0) {
+          start = 2;
+          if (independent) nextAddresses();
+        }
+        const std::size_t laneBase = std::size_t{lane} * laneLength;
+        for (std::uint32_t index = start; index < segment; ++index) {
+          const std::uint32_t column = slice * segment + index;
+          const std::uint32_t prevColumn = column == 0 ? laneLength - 1 : column - 1;
+          std::uint64_t pseudo = 0;
+          if (independent) {
+            if (index % kBlockWords == 0) nextAddresses();
+            pseudo = addresses[index % kBlockWords];
+          } else {
+            pseudo = memory[laneBase + prevColumn][0];
+          }
+          std::uint32_t refLane = static_cast<std::uint32_t>((pseudo >> 32) % lanes);
+          if (pass == 0 && slice == 0) refLane = lane;
+          const bool sameLane = refLane == lane;
+
+          // The blocks this one may refer to, and the first of them.
+          std::uint64_t area = 0;
+          if (pass == 0) {
+            area = slice * std::uint64_t{segment};
+          } else {
+            area = laneLength - std::uint64_t{segment};
+          }
+          if (sameLane) {
+            area += index;
+            area -= 1;
+          } else if (index == 0) {
+            area -= 1;
+          }
+          if (pass == 0 && slice == 0) area = std::uint64_t{index} - 1;
+          const std::uint64_t j1 = pseudo & 0xFFFFFFFFULL;
+          const std::uint64_t x = (j1 * j1) >> 32;
+          const std::uint64_t relative = area - 1 - ((area * x) >> 32);
+          const std::uint64_t startAt =
+              pass == 0 || slice == kSyncPoints - 1 ? 0 : (slice + 1) * std::uint64_t{segment};
+          const std::uint64_t refColumn = (startAt + relative) % laneLength;
+
+          Compress(memory[laneBase + prevColumn],
+                   memory[std::size_t{refLane} * laneLength + refColumn], memory[laneBase + column],
+                   pass > 0);
+        }
+      }
+    }
+  }
+
+  Block last = memory[laneLength - 1];
+  for (std::uint32_t lane = 1; lane < lanes; ++lane) {
+    const Block& b = memory[std::size_t{lane} * laneLength + laneLength - 1];
+    for (std::size_t i = 0; i < kBlockWords; ++i) last[i] ^= b[i];
+  }
+  for (std::size_t i = 0; i < kBlockWords; ++i) {
+    for (int b = 0; b < 8; ++b) bytes[8 * i + b] = static_cast<std::uint8_t>(last[i] >> (8 * b));
+  }
+  LongHash(bytes, tag);
+  BurnBytes(bytes.data(), bytes.size());
+  BurnBytes(seed.data(), seed.size());
+  BurnBytes(last.data(), sizeof last);
+  BurnBytes(addresses.data(), sizeof addresses);
+  return Argon2Result::kOk;
+}
+
+}  // namespace kvl::crypto

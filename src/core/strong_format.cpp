@@ -1,0 +1,234 @@
+#include "core/strong_format.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "core/burn.h"
+#include "core/byte_io.h"
+#include "core/crypto/blake2b.h"
+#include "core/dates.h"
+#include "core/document_format.h"
+#include "core/services.h"
+
+namespace kvl {
+namespace {
+
+constexpr std::uint8_t kMagic[4] = {'K', 'V', 'L', '!'};
+constexpr std::uint8_t kArgon2id = 1;
+constexpr std::uint8_t kAes256Gcm = 1;
+constexpr std::size_t kCheckSize = 16;
+constexpr std::size_t kChecksumSize = 16;
+// The sealed content is padded to a multiple of this, so that the file size tells little about
+// the lengths of the texts inside.
+constexpr std::size_t kPadding = 256;
+
+// The derivation gives the cipher key followed by the password check stored in the header.
+struct DerivedKey {
+  std::array<std::uint8_t, crypto::kAeadKeySize + kCheckSize> bytes{};
+  ~DerivedKey() { BurnBytes(bytes.data(), bytes.size()); }
+  std::span<const std::uint8_t, crypto::kAeadKeySize> Key() const {
+    return std::span(bytes).first<crypto::kAeadKeySize>();
+  }
+  std::span<const std::uint8_t, kCheckSize> Check() const {
+    return std::span(bytes).last<kCheckSize>();
+  }
+};
+
+crypto::Argon2Result Derive(std::string_view password, std::span<const std::uint8_t> salt,
+                            const crypto::Argon2Costs& costs, DerivedKey& derived) {
+  const std::span<const std::uint8_t> secret(reinterpret_cast<const std::uint8_t*>(password.data()),
+                                             password.size());
+  return crypto::Argon2(crypto::Argon2Type::kId, costs, secret, salt, {}, {}, derived.bytes);
+}
+
+// A vector whose content is wiped when it goes.
+struct SecretBytes {
+  std::vector<std::uint8_t> bytes;
+  ~SecretBytes() { BurnBytes(bytes.data(), bytes.size()); }
+};
+
+bool SameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+  std::uint8_t diff = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) diff |= a[i] ^ b[i];
+  return diff == 0;
+}
+
+// The items and the check flag, as sealed.
+void EncodeContent(const TPassList& list, std::vector<std::uint8_t>& out) {
+  out.push_back(list.NeedCheck ? 1 : 0);
+  Put32(out, static_cast<std::uint32_t>(list.ItemCount()));
+  // Last to first: a reader adds each item before those of an equal title, so the list comes
+  // back in the order it had, equal titles included.
+  for (int i = list.ItemCount(); i >= 1; --i) {
+    const TPassItem& item = *list.GetItem(i);
+    CalendarDate date = DecodeDate(item.Modified);
+    if (!IsValidDate(date.Year, date.Month, date.Day)) date = {1899, 12, 30};  // day number 0
+    Put16(out, static_cast<std::uint16_t>(date.Year));
+    out.push_back(static_cast<std::uint8_t>(date.Month));
+    out.push_back(static_cast<std::uint8_t>(date.Day));
+    const std::string* fields[] = {&item.Title, &item.User, &item.Password, &item.Comment};
+    for (const std::string* field : fields) {
+      out.push_back(static_cast<std::uint8_t>(std::min(field->size(), kShortTextMax)));
+    }
+    for (const std::string* field : fields) {
+      out.insert(
+          out.end(), field->begin(),
+          field->begin() + static_cast<std::ptrdiff_t>(std::min(field->size(), kShortTextMax)));
+    }
+  }
+  out.resize((out.size() + kPadding - 1) / kPadding * kPadding, 0);
+}
+
+// Only a writer's fault can make sealed content unreadable; it is refused as damage all the same.
+bool DecodeContent(std::span<const std::uint8_t> content, bool& needCheck,
+                   std::vector<TPassItem>& items) {
+  ByteReader in(content);
+  std::uint8_t flag = 0;
+  std::uint32_t count = 0;
+  if (!in.U8(flag) || flag > 1 || !in.U32(count)) return false;
+  needCheck = flag == 1;
+  // Every item takes at least 8 bytes, so the content bounds the count worth reserving.
+  items.reserve(std::min<std::size_t>(count, content.size() / 8));
+  for (std::uint32_t n = 0; n < count; ++n) {
+    std::uint16_t year = 0;
+    std::uint8_t month = 0;
+    std::uint8_t day = 0;
+    const std::uint8_t* lens = nullptr;
+    if (!in.U16(year) || !in.U8(month) || !in.U8(day) || !in.Bytes(4, lens)) return false;
+    if (!IsValidDate(year, month, day)) return false;
+    TPassItem& item = items.emplace_back();
+    std::string* fields[] = {&item.Title, &item.User, &item.Password, &item.Comment};
+    for (int f = 0; f < 4; ++f) {
+      const std::uint8_t* text = nullptr;
+      if (!in.Bytes(lens[f], text)) return false;
+      fields[f]->assign(reinterpret_cast<const char*>(text), lens[f]);
+    }
+    item.Modified = EncodeDate(year, month, day);
+  }
+  const auto rest = in.Rest();
+  return std::all_of(rest.begin(), rest.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+}  // namespace
+
+bool StrongCostsAllowed(const crypto::Argon2Costs& costs) {
+  return costs.passes >= 1 && costs.passes <= kMaxStrongPasses && costs.lanes >= 1 &&
+         costs.lanes <= kMaxStrongLanes && costs.memoryKiB >= 8 * costs.lanes &&
+         costs.memoryKiB <= kMaxStrongMemoryKiB &&
+         std::uint64_t{costs.memoryKiB} * costs.passes <= kMaxStrongWork;
+}
+
+int ReadStrongHeader(std::span<const std::uint8_t> file, StrongHeader& header) {
+  ByteReader in(file);
+  const std::uint8_t* signature = nullptr;
+  std::uint8_t kdf = 0;
+  std::uint8_t lanes = 0;
+  std::uint8_t cipher = 0;
+  const std::uint8_t* rest = nullptr;
+  if (!in.Bytes(5, signature) || std::memcmp(signature, kMagic, 4) != 0 ||
+      signature[4] != kStrongDocumentVersion || !in.Masked(header.PassHint) ||
+      !in.Masked(header.UserName) || !in.U8(kdf) || !in.U32(header.Costs.passes) ||
+      !in.U32(header.Costs.memoryKiB) || !in.U8(lanes)) {
+    return kOpenFormatError;
+  }
+  header.Costs.lanes = lanes;
+  if (kdf != kArgon2id || !StrongCostsAllowed(header.Costs)) return kOpenFormatError;
+  if (!in.Bytes(kStrongSaltSize, rest) || !in.U8(cipher) || cipher != kAes256Gcm ||
+      !in.Bytes(crypto::kAeadNonceSize + kCheckSize, rest)) {
+    return kOpenFormatError;
+  }
+  // A checksum over everything before it tells a damaged header from a wrong password, which
+  // would otherwise look alike: both give another password check.
+  const std::size_t checked = in.Position();
+  const std::uint8_t* stored = nullptr;
+  if (!in.Bytes(kChecksumSize, stored)) return kOpenFormatError;
+  std::array<std::uint8_t, kChecksumSize> sum{};
+  crypto::Blake2bDigest(file.first(checked), sum.data(), sum.size());
+  if (!SameBytes(sum, {stored, kChecksumSize})) return kOpenFormatError;
+  header.Size = in.Position();
+  return kOpenOk;
+}
+
+bool EncodeStrongDocument(const TPassList& list, RandomSource& random, crypto::AeadCipher& cipher,
+                          std::vector<std::uint8_t>& out) {
+  const std::string_view password = list.MasterPassword;
+  if (password.size() < kMinMasterPassword || password.size() > kShortTextMax) return false;
+  const crypto::Argon2Costs& costs = list.StrongCosts;
+  if (!StrongCostsAllowed(costs)) return false;
+  std::array<std::uint8_t, kStrongSaltSize> salt{};
+  std::array<std::uint8_t, crypto::kAeadNonceSize> nonce{};
+  if (!random.Fill(salt.data(), salt.size()) || !random.Fill(nonce.data(), nonce.size())) {
+    return false;
+  }
+  DerivedKey derived;
+  if (Derive(password, salt, costs, derived) != crypto::Argon2Result::kOk) return false;
+
+  out.clear();
+  for (std::uint8_t b : kMagic) out.push_back(b);
+  out.push_back(kStrongDocumentVersion);
+  PutMasked(out, list.PassHint);
+  PutMasked(out, list.UserName);
+  out.push_back(kArgon2id);
+  Put32(out, costs.passes);
+  Put32(out, costs.memoryKiB);
+  out.push_back(static_cast<std::uint8_t>(costs.lanes));
+  out.insert(out.end(), salt.begin(), salt.end());
+  out.push_back(kAes256Gcm);
+  out.insert(out.end(), nonce.begin(), nonce.end());
+  out.insert(out.end(), derived.Check().begin(), derived.Check().end());
+  std::array<std::uint8_t, kChecksumSize> sum{};
+  crypto::Blake2bDigest(out, sum.data(), sum.size());
+  out.insert(out.end(), sum.begin(), sum.end());
+
+  SecretBytes content;
+  EncodeContent(list, content.bytes);
+  std::vector<std::uint8_t> sealed;
+  // The whole header is associated data: no byte of it can change unnoticed.
+  if (!cipher.Seal(derived.Key(), nonce, out, content.bytes, sealed)) return false;
+  out.insert(out.end(), sealed.begin(), sealed.end());
+  return true;
+}
+
+int DecodeStrongDocument(std::span<const std::uint8_t> file, crypto::AeadCipher& cipher,
+                         TPassList& list) {
+  StrongHeader header;
+  if (const int rc = ReadStrongHeader(file, header); rc != kOpenOk) return rc;
+  const std::string_view password = list.MasterPassword;
+  if (password.size() < kMinMasterPassword || password.size() > kShortTextMax) {
+    return kOpenWrongPassword;
+  }
+  constexpr std::size_t kSaltAt = 10;  // after the derivation id and costs that follow the name
+  const std::size_t tailAt = header.Size - kStrongHeaderTail;
+  const auto salt = file.subspan(tailAt + kSaltAt, kStrongSaltSize);
+  const auto nonce =
+      file.subspan(tailAt + kSaltAt + kStrongSaltSize + 1).first<crypto::kAeadNonceSize>();
+  const auto check = file.subspan(header.Size - kChecksumSize - kCheckSize, kCheckSize);
+
+  DerivedKey derived;
+  // Within the caps only a lack of memory can stop the derivation; the file is not at fault,
+  // but it cannot be opened either.
+  if (Derive(password, salt, header.Costs, derived) != crypto::Argon2Result::kOk) {
+    return kOpenFormatError;
+  }
+  if (!SameBytes(derived.Check(), check)) return kOpenWrongPassword;
+  SecretBytes content;
+  if (!cipher.Open(derived.Key(), nonce, file.first(header.Size), file.subspan(header.Size),
+                   content.bytes)) {
+    return kOpenFormatError;
+  }
+  bool needCheck = false;
+  std::vector<TPassItem> items;
+  if (!DecodeContent(content.bytes, needCheck, items)) return kOpenFormatError;
+
+  list.InitItems();
+  list.AddItems(std::move(items));
+  list.PassHint = std::move(header.PassHint);
+  list.UserName = std::move(header.UserName);
+  list.NeedCheck = needCheck;
+  list.Format = DocumentFormat::kStrong;
+  list.StrongCosts = header.Costs;
+  return kOpenOk;
+}
+
+}  // namespace kvl

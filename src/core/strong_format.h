@@ -1,0 +1,60 @@
+// The strong document file (version 5): the user name and hint readable as in the classic
+// header, the key made from the master password by Argon2id with the salt and costs the header
+// names, and the items sealed with AES-256-GCM under a fresh nonce on every save. The layout is
+// written down in docs/document-format.md.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/crypto/aead.h"
+#include "core/crypto/argon2.h"
+#include "core/pass_list.h"
+
+namespace kvl {
+
+class RandomSource;
+
+inline constexpr std::uint8_t kStrongDocumentVersion = 5;
+inline constexpr std::size_t kStrongSaltSize = 16;
+
+// What the header of a strong document may ask for. Beyond these a file is refused as damaged
+// before any memory is taken: at most 256 MiB, and at most about five times the default work.
+inline constexpr std::uint32_t kMaxStrongMemoryKiB = 256 * 1024;
+inline constexpr std::uint32_t kMaxStrongPasses = 16;
+inline constexpr std::uint32_t kMaxStrongLanes = 16;
+inline constexpr std::uint64_t kMaxStrongWork = 1024 * 1024;  // memory KiB x passes
+
+// True when a file may demand these costs.
+bool StrongCostsAllowed(const crypto::Argon2Costs& costs);
+
+// The fixed part of a strong header after the user name: derivation id and costs, salt, cipher
+// id, nonce, password check and header checksum.
+inline constexpr std::size_t kStrongHeaderTail =
+    1 + 4 + 4 + 1 + kStrongSaltSize + 1 + crypto::kAeadNonceSize + 16 + 16;
+inline constexpr std::size_t kMaxStrongHeaderSize = 5 + 1 + 255 + 1 + 255 + kStrongHeaderTail;
+
+// What the header tells without the password.
+struct StrongHeader {
+  std::string PassHint;
+  std::string UserName;
+  crypto::Argon2Costs Costs;
+  std::size_t Size = 0;  // bytes up to the sealed content
+};
+
+// Reads and checks the header of a version-5 file (magic and version already known to match):
+// kOpenOk, or kOpenFormatError when it is cut short, damaged or asks for costs beyond the caps.
+int ReadStrongHeader(std::span<const std::uint8_t> file, StrongHeader& header);
+
+// The whole file; false when the random source, the derivation or the cipher failed, or the
+// master password is one no document can carry.
+bool EncodeStrongDocument(const TPassList& list, RandomSource& random, crypto::AeadCipher& cipher,
+                          std::vector<std::uint8_t>& out);
+
+// Reads a whole version-5 file into list (which holds the master password to try): kOpenOk,
+// kOpenWrongPassword, or kOpenFormatError for a damaged file. The list changes only on kOpenOk.
+int DecodeStrongDocument(std::span<const std::uint8_t> file, crypto::AeadCipher& cipher,
+                         TPassList& list);
+
+}  // namespace kvl

@@ -1,0 +1,89 @@
+#include "core/crypto/argon2.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/crypto/blake2b.h"
+
+namespace kvl::crypto {
+namespace {
+
+std::vector<std::uint8_t> Bytes(std::size_t n, std::uint8_t value) {
+  return std::vector<std::uint8_t>(n, value);
+}
+
+std::string Hex(std::span<const std::uint8_t> bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (std::uint8_t b : bytes) {
+    text += kHex[b >> 4];
+    text += kHex[b & 15];
+  }
+  return text;
+}
+
+std::string Blake2bHex(const std::string& text, std::size_t size) {
+  std::vector<std::uint8_t> out(size);
+  Blake2bDigest({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, out.data(),
+                size);
+  return Hex(out);
+}
+
+TEST(Blake2b, KnownDigests) {
+  // RFC 7693 appendix A, and the empty message; a 129-byte input crosses the first block.
+  EXPECT_EQ(Blake2bHex("abc", 64),
+            "ba80a53f981c4d0d6a2797b69f12f6e94c212f14685ac4b74b12bb6fdbffa2d1"
+            "7d87c5392aab792dc252d5de4533cc9518d38aa8dbf1925ab92386edd4009923");
+  EXPECT_EQ(Blake2bHex("", 64),
+            "786a02f742015903c6c6fd852552d272912f4740e15847618a86e217f71f5419"
+            "d25e1031afee585313896444934eb04b903a685b1448b755d56f701afe9be2ce");
+  EXPECT_EQ(Blake2bHex("", 32), "0e5751c026e543b2e8ab2eb06099daa1d1e5df47778f7787faab45cdf12fe3a8");
+}
+
+// The vectors of RFC 9106, section 5: t = 3, m = 32 KiB, p = 4, a 32-byte tag, with every input
+// in use (password 32 x 01, salt 16 x 02, secret 8 x 03, associated data 12 x 04).
+TEST(Argon2, RfcVectors) {
+  struct Case {
+    Argon2Type type;
+    const char* tag;
+  };
+  const Case cases[] = {
+      {Argon2Type::kD, "512b391b6f1162975371d30919734294f868e3be3984f3c1a13a4db9fabe4acb"},
+      {Argon2Type::kI, "c814d9d1dc7f37aa13f0d77f2494bda1c8de6b016dd388d29952a4c4672b6ce8"},
+      {Argon2Type::kId, "0d640df58d78766c08c037a34a8b53c9d01ef0452d75b65eb52520e96b01e659"},
+  };
+  const auto password = Bytes(32, 0x01);
+  const auto salt = Bytes(16, 0x02);
+  const auto secret = Bytes(8, 0x03);
+  const auto associated = Bytes(12, 0x04);
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> tag(32);
+    ASSERT_EQ(Argon2(c.type, {3, 32, 4}, password, salt, secret, associated, tag),
+              Argon2Result::kOk);
+    EXPECT_EQ(Hex(tag), c.tag) << static_cast<int>(c.type);
+  }
+}
+
+TEST(Argon2, RefusesParametersOutsideTheAlgorithm) {
+  const auto salt = Bytes(16, 0x02);
+  struct Case {
+    Argon2Costs costs;
+    std::size_t tagSize;
+  };
+  const Case cases[] = {
+      {{0, 64, 1}, 32},                   // no pass
+      {{1, 64, 0}, 32},                   // no lane
+      {{1, 7, 1}, 32},                    // less than 8 KiB per lane
+      {{1, 31, 4}, 32}, {{1, 64, 1}, 3},  // tag shorter than 4 bytes
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> tag(c.tagSize);
+    EXPECT_EQ(Argon2(Argon2Type::kId, c.costs, {}, salt, {}, {}, tag),
+              Argon2Result::kBadParameters);
+  }
+}
+
+}  // namespace
+}  // namespace kvl::crypto

@@ -1,0 +1,280 @@
+#include "core/strong_format.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <tuple>
+
+#include "core/crypto/blake2b.h"
+#include "core/dates.h"
+#include "core/document_format.h"
+#include "support/fake_services.h"
+#include "support/items.h"
+
+namespace kvl {
+namespace {
+
+using test::ItemsOf;
+using test::MakeItem;
+using test::MemoryFileSystem;
+using test::SeededRandom;
+using Bytes = std::vector<std::uint8_t>;
+
+// The least work the derivation allows, so that tests can open a file hundreds of times.
+constexpr crypto::Argon2Costs kCheap = {1, 8, 1};
+
+std::string VectorPath(const std::string& name) {
+  return std::string(KVL_TEST_DATA) + "/vectors/" + name;
+}
+
+TPassList Sample(const std::string& password = "Correct horse") {
+  TPassList list;
+  list.MasterPassword = password;
+  list.UserName = "Ada";
+  list.PassHint = "the long one";
+  list.NeedCheck = false;
+  list.Format = DocumentFormat::kStrong;
+  list.StrongCosts = kCheap;
+  list.AddItems({MakeItem("mail", "ada", "s3cret", "", EncodeDate(2024, 5, 17)),
+                 MakeItem("bank", "", "1234", "pin", EncodeDate(1999, 12, 31)),
+                 MakeItem("", "", "", "", EncodeDate(1899, 12, 30))});
+  return list;
+}
+
+Bytes Encode(const TPassList& list, std::uint32_t seed = 1) {
+  SeededRandom random(seed);
+  Bytes file;
+  EXPECT_TRUE(EncodeDocument(list, random, file));
+  return file;
+}
+
+// The items in any order: a classic save shuffles those of equal titles.
+std::vector<TPassItem> SortedItems(const TPassList& list) {
+  auto items = ItemsOf(list);
+  std::sort(items.begin(), items.end(), [](const TPassItem& x, const TPassItem& y) {
+    return std::tie(x.Title, x.User, x.Password, x.Comment, x.Modified) <
+           std::tie(y.Title, y.User, y.Password, y.Comment, y.Modified);
+  });
+  return items;
+}
+
+bool SameDocument(const TPassList& a, const TPassList& b) {
+  return a.UserName == b.UserName && a.PassHint == b.PassHint && a.NeedCheck == b.NeedCheck &&
+         a.Format == b.Format && SortedItems(a) == SortedItems(b);
+}
+
+// A list holding something of its own, which only a successful open may replace.
+TPassList Bystander(const std::string& password) {
+  TPassList list;
+  list.MasterPassword = password;
+  list.UserName = "before";
+  list.AddItem(MakeItem("kept", "", "", "", 0));
+  return list;
+}
+
+bool Untouched(const TPassList& list) {
+  return list.UserName == "before" && list.ItemCount() == 1 &&
+         list.Format == DocumentFormat::kClassic;
+}
+
+// Where the header fields of a file written by Sample() stand.
+struct Layout {
+  std::size_t kdfAt, passesAt, memoryAt, lanesAt, cipherAt, checksumAt;
+};
+Layout LayoutOf(const TPassList& list) {
+  const std::size_t kdfAt = 5 + 1 + list.PassHint.size() + 1 + list.UserName.size();
+  return {kdfAt,
+          kdfAt + 1,
+          kdfAt + 5,
+          kdfAt + 9,
+          kdfAt + 10 + kStrongSaltSize,
+          kdfAt + kStrongHeaderTail - 16};
+}
+
+void Put32(Bytes& file, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// Writes the header checksum anew, as someone crafting a file would.
+void Reseal(Bytes& file, const Layout& at) {
+  crypto::Blake2bDigest(std::span(file).first(at.checksumAt), file.data() + at.checksumAt, 16);
+}
+
+TEST(StrongDocument, RoundTripsAndKeepsTheHeaderReadable) {
+  const TPassList list = Sample();
+  MemoryFileSystem fs;
+  SeededRandom random;
+  ASSERT_EQ(list.SaveFile("s.kvl", fs, random), 0);
+  EXPECT_EQ(fs.files["s.kvl"][4], kStrongDocumentVersion);
+  EXPECT_EQ(TPassList::GetUserName("s.kvl", fs), "Ada");
+  EXPECT_EQ(TPassList::GetPassHint("s.kvl", fs), "the long one");
+
+  TPassList back;
+  back.MasterPassword = list.MasterPassword;
+  ASSERT_EQ(back.OpenFile("s.kvl", fs), kOpenOk);
+  EXPECT_TRUE(SameDocument(list, back));
+  EXPECT_EQ(back.StrongCosts, kCheap);
+}
+
+// Every document we have, through strong and back to classic, comes back the same.
+TEST(StrongDocument, VectorsSurviveBothConversions) {
+  const std::pair<const char*, const char*> vectors[] = {
+      {"block_sizes.kvl", "Kx9#q"},
+      {"title_order.kvl", "z7\xE4"},
+      {"../check_words/checked.kvl", "Gr\xFCn-9 pass"}};
+  for (auto [name, password] : vectors) {
+    SCOPED_TRACE(name);
+    TPassList original;
+    original.MasterPassword = password;
+    ASSERT_EQ(original.OpenFile(VectorPath(name)), kOpenOk);
+    for (DocumentFormat format : {DocumentFormat::kStrong, DocumentFormat::kClassic}) {
+      TPassList converted;
+      converted.Assign(original);
+      converted.Format = format;
+      converted.StrongCosts = kCheap;
+      const Bytes file = Encode(converted);
+      TPassList back;
+      back.MasterPassword = password;
+      ASSERT_EQ(DecodeDocument(file, back), kOpenOk);
+      EXPECT_TRUE(SameDocument(converted, back));
+    }
+  }
+}
+
+TEST(StrongDocument, EverySaveHasAFreshSaltAndNonce) {
+  const TPassList list = Sample();
+  const Layout at = LayoutOf(list);
+  const Bytes a = Encode(list, 1);
+  const Bytes b = Encode(list, 2);
+  const auto salt = [&](const Bytes& f) {
+    return Bytes(f.begin() + at.lanesAt + 1, f.begin() + at.cipherAt);
+  };
+  const auto nonce = [&](const Bytes& f) {
+    return Bytes(f.begin() + at.cipherAt + 1, f.begin() + at.cipherAt + 1 + crypto::kAeadNonceSize);
+  };
+  EXPECT_NE(salt(a), salt(b));
+  EXPECT_NE(nonce(a), nonce(b));
+}
+
+TEST(StrongDocument, WrongPasswordIsToldApartFromDamage) {
+  const Bytes file = Encode(Sample("Correct horse"));
+  for (const char* password : {"Correct horsE", "Correct hors", "x"}) {
+    TPassList list = Bystander(password);
+    EXPECT_EQ(DecodeDocument(file, list), kOpenWrongPassword) << password;
+    EXPECT_TRUE(Untouched(list));
+  }
+}
+
+// Any change to any byte, header included, and any cut is refused, and nothing of the file
+// reaches the list. Changes past the version byte are damage, never a wrong password.
+TEST(StrongDocument, EveryChangedByteAndEveryCutIsRefused) {
+  const TPassList original = Sample();
+  const Bytes file = Encode(original);
+  for (std::size_t at = 0; at < file.size(); ++at) {
+    for (std::uint8_t flip : {std::uint8_t{0x01}, std::uint8_t{0x80}}) {
+      Bytes damaged = file;
+      damaged[at] ^= flip;
+      TPassList list = Bystander(original.MasterPassword);
+      const int rc = DecodeDocument(damaged, list);
+      if (at == 4) {
+        EXPECT_NE(rc, kOpenOk);
+      } else {
+        EXPECT_EQ(rc, kOpenFormatError) << "byte " << at << " ^ " << int{flip};
+      }
+      EXPECT_TRUE(Untouched(list)) << at;
+    }
+  }
+  for (std::size_t size = 0; size < file.size(); ++size) {
+    TPassList list = Bystander(original.MasterPassword);
+    EXPECT_EQ(DecodeDocument(std::span(file).first(size), list), kOpenFormatError) << size;
+    EXPECT_TRUE(Untouched(list));
+  }
+}
+
+// A crafted header cannot make an open take more memory or time than the caps allow, even with
+// its checksum made to match: it is refused before the derivation runs.
+TEST(StrongDocument, CostCapsHoldAgainstCraftedHeaders) {
+  const TPassList list = Sample();
+  const Layout at = LayoutOf(list);
+  struct Case {
+    const char* what;
+    std::uint32_t passes, memoryKiB;
+    std::uint8_t lanes;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"memory over the cap", 1, kMaxStrongMemoryKiB + 1, 1, false},
+      {"memory of 4 GiB", 1, 0xFFFFFFFF, 1, false},
+      {"passes over the cap", kMaxStrongPasses + 1, 8, 1, false},
+      {"no pass", 0, 8, 1, false},
+      {"work over the cap", 5, kMaxStrongMemoryKiB, 1, false},
+      {"no lane", 1, 8, 0, false},
+      {"lanes over the cap", 1, 1024, kMaxStrongLanes + 1, false},
+      {"less than 8 KiB a lane", 1, 31, 4, false},
+      {"cheap but allowed", 2, 16, 2, true},
+  };
+  for (const Case& c : cases) {
+    Bytes crafted = Encode(list);
+    Put32(crafted, at.passesAt, c.passes);
+    Put32(crafted, at.memoryAt, c.memoryKiB);
+    crafted[at.lanesAt] = c.lanes;
+    Reseal(crafted, at);
+    TPassList reader = Bystander(list.MasterPassword);
+    // Allowed costs other than those the file was made with give another key: the password
+    // check tells it as a wrong password.
+    EXPECT_EQ(DecodeDocument(crafted, reader), c.allowed ? kOpenWrongPassword : kOpenFormatError)
+        << c.what;
+    EXPECT_EQ(StrongCostsAllowed({c.passes, c.memoryKiB, c.lanes}), c.allowed) << c.what;
+  }
+  EXPECT_TRUE(StrongCostsAllowed(kDefaultStrongCosts));
+  for (std::size_t field : {at.kdfAt, at.cipherAt}) {
+    Bytes crafted = Encode(list);
+    crafted[field] = 2;  // an algorithm this program does not know
+    Reseal(crafted, at);
+    TPassList reader = Bystander(list.MasterPassword);
+    EXPECT_EQ(DecodeDocument(crafted, reader), kOpenFormatError) << field;
+  }
+}
+
+class FailingCipher final : public crypto::AeadCipher {
+ public:
+  bool Seal(std::span<const std::uint8_t, crypto::kAeadKeySize>,
+            std::span<const std::uint8_t, crypto::kAeadNonceSize>, std::span<const std::uint8_t>,
+            std::span<const std::uint8_t>, std::vector<std::uint8_t>&) override {
+    return false;
+  }
+  bool Open(std::span<const std::uint8_t, crypto::kAeadKeySize>,
+            std::span<const std::uint8_t, crypto::kAeadNonceSize>, std::span<const std::uint8_t>,
+            std::span<const std::uint8_t>, std::vector<std::uint8_t>&) override {
+    return false;
+  }
+};
+
+TEST(StrongDocument, SavingFailsWholeWhenAServiceFails) {
+  TPassList list = Sample();
+  SeededRandom random;
+  FailingCipher cipher;
+  Bytes out;
+  EXPECT_FALSE(EncodeStrongDocument(list, random, cipher, out));
+  random.failing = true;
+  EXPECT_FALSE(EncodeStrongDocument(list, random, crypto::SystemCipher(), out));
+  list.StrongCosts = {kMaxStrongPasses + 1, 8, 1};
+  SeededRandom working;
+  EXPECT_FALSE(EncodeStrongDocument(list, working, crypto::SystemCipher(), out));
+}
+
+// A strong document written once, natively, with libcrypto: the Windows build reads it with CNG.
+TEST(StrongDocument, OpensTheStoredVector) {
+  std::ifstream in(VectorPath("strong_sample.kvl"), std::ios::binary);
+  const Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(file.empty());
+  TPassList list;
+  list.MasterPassword = "Correct horse";
+  ASSERT_EQ(DecodeDocument(file, list), kOpenOk);
+  EXPECT_TRUE(SameDocument(Sample(), list));
+}
+
+}  // namespace
+}  // namespace kvl
