@@ -196,7 +196,9 @@ class BenchUi final : public kvl::SessionUi {
  public:
   explicit BenchUi(std::string password) : password_(std::move(password)) {}
   kvl::SaveAnswer AskSaveChanges(const std::string&) override { return kvl::SaveAnswer::kNo; }
-  std::optional<std::string> ChooseSaveFile(const std::string&) override { return std::nullopt; }
+  std::optional<kvl::SaveChoice> ChooseSaveFile(const std::string&, kvl::DocumentFormat) override {
+    return std::nullopt;
+  }
   void ShowSaveFailed(const std::string&) override {}
   std::optional<std::string> AskPassword(const std::string&, const std::string&) override {
     return password_;

@@ -255,15 +255,26 @@ void TfrmMain::DocumentReplaced() {
 // every node, is never used: Wine's tree view crashed on it when the list was scrolled down.
 constexpr std::ptrdiff_t kChangesInView = 4;
 
-void TfrmMain::RebuildTree() {
-  TreeView_SelectItem(tree_, nullptr);
-  const std::string rootText =
-      session_.NoDocument() ? win::LoadText(IDS_NO_FILES_OPENED) : session_.Document().UserName;
+// The format shows beside the owner's name on the node that names the document: it takes no room
+// from the skin's face, and it is where the user looks for what is open.
+void TfrmMain::ShowDocumentNode() {
+  const TPassList& doc = session_.Document();
+  std::string text = win::LoadText(IDS_NO_FILES_OPENED);
+  if (!session_.NoDocument()) {
+    text = doc.Format == DocumentFormat::kStrong
+               ? win::FormatText(IDS_STRONG_ROOT, doc.UserName.c_str())
+               : doc.UserName;
+  }
   TVITEMA rootItem{};
   rootItem.mask = TVIF_TEXT;
   rootItem.hItem = root_;
-  rootItem.pszText = const_cast<char*>(rootText.c_str());
+  rootItem.pszText = text.data();
   TreeView_SetItem(tree_, &rootItem);
+}
+
+void TfrmMain::RebuildTree() {
+  TreeView_SelectItem(tree_, nullptr);
+  ShowDocumentNode();
 
   std::vector<NodeLabel> wanted;
   // Read through the const list: a status reached for change would be unshared from the

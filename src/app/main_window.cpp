@@ -485,8 +485,10 @@ void TfrmMain::actNewExecute() {
   UserData data;
   data.Name = WindowsUserName();
   data.NeedCheck = settings_.AutoCheck;  // the option promises exactly this
+  data.Strong = settings_.StrongNew;
   if (!ShowNewDialog(hwnd_, data)) return;
-  session_.NewDocument(data.Name, data.Password, data.Hint, data.NeedCheck);
+  session_.NewDocument(data.Name, data.Password, data.Hint, data.NeedCheck,
+                       data.Strong ? DocumentFormat::kStrong : DocumentFormat::kClassic);
   Burn(data.Password);
 }
 
@@ -763,9 +765,15 @@ SaveAnswer TfrmMain::AskSaveChanges(const std::string& currentFile) {
   }
 }
 
-std::optional<std::string> TfrmMain::ChooseSaveFile(const std::string& suggestedName) {
-  return win::ChooseSaveFile(hwnd_, win::LoadText(IDS_SAVE_DIALOG_TITLE),
-                             win::LoadText(IDS_FILTER_SAVE), suggestedName);
+std::optional<SaveChoice> TfrmMain::ChooseSaveFile(const std::string& suggestedName,
+                                                   DocumentFormat format) {
+  // The file types stand for the formats in the order classic, strong.
+  int type = format == DocumentFormat::kStrong ? 2 : 1;
+  std::optional<std::string> file =
+      win::ChooseSaveFile(hwnd_, win::LoadText(IDS_SAVE_DIALOG_TITLE),
+                          win::LoadText(IDS_FILTER_SAVE_FORMATS), suggestedName, &type);
+  if (!file) return std::nullopt;
+  return SaveChoice{*file, type == 2 ? DocumentFormat::kStrong : DocumentFormat::kClassic};
 }
 
 void TfrmMain::ShowSaveFailed(const std::string& currentFile) {

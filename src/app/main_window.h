@@ -56,13 +56,15 @@ class TfrmMain final : public SessionUi {
 
   // SessionUi
   SaveAnswer AskSaveChanges(const std::string& currentFile) override;
-  std::optional<std::string> ChooseSaveFile(const std::string& suggestedName) override;
+  std::optional<SaveChoice> ChooseSaveFile(const std::string& suggestedName,
+                                           DocumentFormat format) override;
   void ShowSaveFailed(const std::string& currentFile) override;
   std::optional<std::string> AskPassword(const std::string& userName,
                                          const std::string& hint) override;
   void ShowOpenFailed(const std::string& fileName, int result) override;
   void ShowOutOfDate(const std::vector<std::string>& titles) override;
   void DocumentReplaced() override;
+  void FormatChanged() override { ShowDocumentNode(); }
   void UndoStacksChanged(bool canUndo, bool canRedo) override;
   void ShowUndoMemoryWarning(TUndoStack::PushResult result) override;
   void BackupDocument(const std::string& fileName) override;
@@ -118,6 +120,8 @@ class TfrmMain final : public SessionUi {
 
   // Tree and fields
   void RebuildTree();
+  // The document node's label: the owner's name, marked for a strong document.
+  void ShowDocumentNode();
   // Position of an item node; 0 for any other node.
   int PositionOf(HTREEITEM node) const;
   void tvPassListChange();

@@ -44,7 +44,7 @@ void DocumentSession::OpenDocument(const std::string& fileName, double now) {
 }
 
 bool DocumentSession::NewDocument(const std::string& userName, const std::string& password,
-                                  const std::string& hint, bool needCheck) {
+                                  const std::string& hint, bool needCheck, DocumentFormat format) {
   if (!CloseDocument()) return false;
   noDocument_ = false;
   document_.InitItems();
@@ -52,6 +52,8 @@ bool DocumentSession::NewDocument(const std::string& userName, const std::string
   document_.MasterPassword = ShortText(password);
   document_.PassHint = ShortText(hint);
   document_.NeedCheck = needCheck;
+  document_.Format = format;
+  document_.StrongCosts = kDefaultStrongCosts;
   ui_.DocumentReplaced();
   return true;
 }
@@ -62,15 +64,14 @@ bool DocumentSession::CloseDocument() {
       case SaveAnswer::kCancel: return false;
       case SaveAnswer::kNo: break;
       case SaveAnswer::kYes: {
-        std::string target = currentFile_;
-        if (target.empty()) {
-          std::optional<std::string> chosen = ui_.ChooseSaveFile(document_.UserName + ".kvl");
+        if (currentFile_.empty()) {
+          std::optional<SaveChoice> chosen = AskSaveFile();
           if (!chosen) return false;
-          target = *chosen;
+          currentFile_ = chosen->FileName;
+          TakeFormat(chosen->Format);
         }
-        currentFile_ = target;
         // A failed save keeps the document open: closing it would lose the changes.
-        if (!SaveTo(target)) return false;
+        if (!SaveTo(currentFile_)) return false;
         break;
       }
     }
@@ -103,12 +104,25 @@ bool DocumentSession::SaveAs() {
   return ChooseFileName() && SaveCurrentFile();
 }
 
+std::optional<SaveChoice> DocumentSession::AskSaveFile() {
+  return ui_.ChooseSaveFile(document_.UserName + ".kvl", document_.Format);
+}
+
 bool DocumentSession::ChooseFileName() {
-  std::optional<std::string> chosen = ui_.ChooseSaveFile(document_.UserName + ".kvl");
+  std::optional<SaveChoice> chosen = AskSaveFile();
   if (!chosen) return false;
-  currentFile_ = *chosen;
+  currentFile_ = chosen->FileName;
   settings_.LastFile = currentFile_;
+  TakeFormat(chosen->Format);
   return true;
+}
+
+// A strong document keeps its costs; one made strong takes those it carries (the default costs
+// unless it was read from a strong file).
+void DocumentSession::TakeFormat(DocumentFormat format) {
+  if (document_.Format == format) return;
+  document_.Format = format;
+  ui_.FormatChanged();
 }
 
 bool DocumentSession::SaveCurrentFile() {
@@ -140,7 +154,12 @@ bool DocumentSession::Step(TUndoStack& from, TUndoStack& to, int change) {
   if (!target) return false;
   PushSnapshot(to);
   changeCount_ += change;
+  // The format is no edit: the snapshot's is the one the document had when it was taken.
+  const DocumentFormat format = document_.Format;
+  const crypto::Argon2Costs costs = document_.StrongCosts;
   document_.Assign(*target);
+  document_.Format = format;
+  document_.StrongCosts = costs;
   ReportStacks();
   return true;
 }

@@ -16,13 +16,21 @@ namespace kvl {
 
 enum class SaveAnswer { kYes, kNo, kCancel };
 
+// What the save dialog answered: the file, and the format of the file type picked beside it.
+struct SaveChoice {
+  std::string FileName;
+  DocumentFormat Format = DocumentFormat::kClassic;
+};
+
 class SessionUi {
  public:
   virtual ~SessionUi() = default;
   // currentFile is empty for a document never saved.
   virtual SaveAnswer AskSaveChanges(const std::string& currentFile) = 0;
-  // The save file dialog, offering suggestedName; nullopt on Cancel.
-  virtual std::optional<std::string> ChooseSaveFile(const std::string& suggestedName) = 0;
+  // The save file dialog, offering suggestedName with the file type of format picked; nullopt
+  // on Cancel.
+  virtual std::optional<SaveChoice> ChooseSaveFile(const std::string& suggestedName,
+                                                   DocumentFormat format) = 0;
   virtual void ShowSaveFailed(const std::string& currentFile) = 0;
   // The open dialog for a document of userName; the entered password, or nullopt on Cancel.
   virtual std::optional<std::string> AskPassword(const std::string& userName,
@@ -33,6 +41,8 @@ class SessionUi {
   virtual void ShowOutOfDate(const std::vector<std::string>& titles) = 0;
   // The document was opened, made or closed: the tree and the actions follow.
   virtual void DocumentReplaced() = 0;
+  // The save dialog gave the open document another format.
+  virtual void FormatChanged() {}
   // The undo or redo stack changed: Undo and Redo are enabled exactly when theirs holds a step.
   // Told on every route that changes them, opens and closes included.
   virtual void UndoStacksChanged(bool /*canUndo*/, bool /*canRedo*/) {}
@@ -59,16 +69,20 @@ class DocumentSession {
   // Opens fileName, asking for its password; today is the day number of now.
   void OpenDocument(const std::string& fileName, double now);
 
-  // Makes a new, empty, never-saved document after closing the current one; false when the
-  // close was refused.
+  // Makes a new, empty, never-saved document in format (strong ones with the default costs)
+  // after closing the current one; false when the close was refused.
   bool NewDocument(const std::string& userName, const std::string& password,
-                   const std::string& hint, bool needCheck);
+                   const std::string& hint, bool needCheck,
+                   DocumentFormat format = DocumentFormat::kClassic);
 
   // True when the caller may go on. A changed document is offered for saving first; a failed
   // save keeps the document open and answers false, so nothing is lost.
   bool CloseDocument();
 
-  // false: cancelled or failed, the document stays changed.
+  // false: cancelled or failed, the document stays changed. Save keeps the document's format;
+  // the save dialog (of Save as, or of a document never saved) may pick the other one. The
+  // format is no edit: the document takes it at once, with the name, undo and redo keep it, and
+  // only a successful save makes the document count as unchanged.
   bool Save();
   bool SaveAs();
 
@@ -91,8 +105,11 @@ class DocumentSession {
 
  private:
   bool SaveTo(const std::string& fileName);
-  // The save dialog's choice becomes the document's name (and LastFile); false on Cancel.
+  // The save dialog's choice becomes the document's name (and LastFile) and format; false on
+  // Cancel.
   bool ChooseFileName();
+  std::optional<SaveChoice> AskSaveFile();
+  void TakeFormat(DocumentFormat format);
   // Writes the document under its name, then its backups; the document counts as unchanged.
   bool SaveCurrentFile();
   bool Step(TUndoStack& from, TUndoStack& to, int change);

@@ -1,13 +1,13 @@
 #include "lifecycle/user_dialogs.h"
 
-#include "win/resource_ids.h"
-#include "win/string_ids.h"
 #include "core/burn.h"
 #include "core/pass_list.h"
 #include "lifecycle/user_data_rules.h"
 #include "settings/shared_utils.h"
 #include "win/dialog.h"
 #include "win/link_label.h"
+#include "win/resource_ids.h"
+#include "win/string_ids.h"
 #include "win/text_resources.h"
 
 namespace kvl {
@@ -38,6 +38,7 @@ class TfrmNew final : public win::Dialog {
     LimitTexts(*this, {IDC_NEW_NAME, IDC_NEW_PASS1, IDC_NEW_PASS2, IDC_NEW_HINT});
     SetItemText(IDC_NEW_NAME, data_.Name);
     SetChecked(IDC_NEW_CORRECT, data_.NeedCheck);
+    SetChecked(IDC_NEW_STRONG, data_.Strong);
     help_.Attach(Item(IDC_NEW_HELP), [] { ShowHelpTopic("pcheck.htm"); });
     hintHelp_.Attach(
         Item(IDC_NEW_HINT_HELP), [] { ShowHelpTopic("new.htm"); }, win::LoadText(IDS_HINT_VISIBLE));
@@ -62,6 +63,7 @@ class TfrmNew final : public win::Dialog {
     data_.Password = ShortText(pass1);
     data_.Hint = ShortText(ItemText(IDC_NEW_HINT));
     data_.NeedCheck = IsChecked(IDC_NEW_CORRECT);
+    data_.Strong = IsChecked(IDC_NEW_STRONG);
     Burn(pass1);
     End(IDOK);
   }

@@ -14,9 +14,10 @@ struct UserData {
   std::string Password;
   std::string Hint;
   bool NeedCheck = false;
+  bool Strong = false;  // the new document's format: strong or classic
 };
 
-// data.NeedCheck is the check box's first state; data.Name is suggested.
+// data.NeedCheck and data.Strong are the check boxes' first states; data.Name is suggested.
 bool ShowNewDialog(HWND owner, UserData& data);
 bool ShowUserDialog(HWND owner, UserData& data);
 bool ShowPassDialog(HWND owner, std::string& password);

@@ -34,7 +34,7 @@ constexpr Hint kHints[] = {
     {IDC_OPT_MACROS, IDS_OPT_HINT_MACROS},       {IDC_OPT_PATH1, IDS_OPT_HINT_PATH},
     {IDC_OPT_BROWSE1, IDS_OPT_HINT_BROWSE},      {IDC_OPT_PATH2, IDS_OPT_HINT_PATH},
     {IDC_OPT_BROWSE2, IDS_OPT_HINT_BROWSE},      {IDC_OPT_PATH3, IDS_OPT_HINT_PATH},
-    {IDC_OPT_BROWSE3, IDS_OPT_HINT_BROWSE},
+    {IDC_OPT_BROWSE3, IDS_OPT_HINT_BROWSE},      {IDC_OPT_STRONG, IDS_OPT_HINT_STRONG},
 };
 
 constexpr UINT kPageTitles[] = {IDS_OPT_PAGE_SYSTEM, IDS_OPT_PAGE_OPERATION, IDS_OPT_PAGE_BACKUP,
@@ -43,6 +43,7 @@ constexpr int kPageCount = static_cast<int>(std::size(kPageTitles));
 
 // The page a control lies on, from its number; -1 for the tabs and the buttons below them.
 int PageOfControl(int id) {
+  if (id == IDC_OPT_STRONG) return 0;
   if (id >= IDC_OPT_FIRST_SYSTEM && id < IDC_OPT_FIRST_OPERATION) return 0;
   if (id >= IDC_OPT_FIRST_OPERATION && id < IDC_OPT_FIRST_BACKUP) return 1;
   if (id >= IDC_OPT_FIRST_BACKUP && id < IDC_OPT_FIRST_SECURITY) return 2;
@@ -71,6 +72,7 @@ constexpr Check kChecks[] = {
     {IDC_OPT_CLOSEMIN, &OptionControls::CloseMin},   {IDC_OPT_WELCOME, &OptionControls::Welcome},
     {IDC_OPT_FILL, &OptionControls::Fill},           {IDC_OPT_SHOW, &OptionControls::ShowItem},
     {IDC_OPT_BACKUP, &OptionControls::Backup},       {IDC_OPT_UPDATE, &OptionControls::Update},
+    {IDC_OPT_STRONG, &OptionControls::Strong},
 };
 
 constexpr int kExistingFileRadios[] = {IDC_OPT_RENAME, IDC_OPT_OVERWRITE, IDC_OPT_ASK};

@@ -20,6 +20,8 @@
 #define IDC_OPT_UNDO 3718
 #define IDC_OPT_HISTORY_LABEL 3719
 #define IDC_OPT_HISTORY 3720
+// Added later, numbered apart from the page's range.
+#define IDC_OPT_STRONG 4001
 
 // Operation page: 3740 to 3769.
 #define IDC_OPT_FIRST_OPERATION 3740
@@ -97,3 +99,4 @@
 #define IDS_OPT_MACRO_FILE 774
 #define IDS_OPT_MACRO_DATE 775
 #define IDS_OPT_MACRO_CARET 776
+#define IDS_OPT_HINT_STRONG 862

@@ -29,6 +29,7 @@ OptionControls ControlsFromSettings(const Settings& s) {
   OptionControls c;
   c.LastFile = s.AutoLoad;
   c.Correct = s.AutoCheck;
+  c.Strong = s.StrongNew;
   c.CleanClip = s.CleanClip;
   c.RegType = s.RegFileType;
   c.CloseMin = s.CloseMin;
@@ -55,6 +56,7 @@ OptionControls ControlsFromSettings(const Settings& s) {
 void SettingsFromControls(const OptionControls& c, Settings& s) {
   s.AutoLoad = c.LastFile;
   s.AutoCheck = c.Correct;
+  s.StrongNew = c.Strong;
   s.CleanClip = c.CleanClip;
   s.RegFileType = c.RegType;
   s.CloseMin = c.CloseMin;

@@ -32,6 +32,7 @@ struct OptionControls {
   // System
   bool LastFile = false;
   bool Correct = false;
+  bool Strong = false;
   bool CleanClip = false;
   bool RegType = false;
   bool CloseMin = false;

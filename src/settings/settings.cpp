@@ -62,11 +62,12 @@ const Row kSettingsRows[] = {
     {"SkinName", &Settings::SkinName},
     {"RandomSkin", &Settings::RandomSkin},
     {"RandomBase", &Settings::RandomBase},
+    {"StrongNew", &Settings::StrongNew},
 };
 
 // Save writes them in the order of reading, except that CloseMin goes before CleanClip.
-constexpr int kSaveOrder[] = {0,  1,  2,  4,  3,  5,  6,  7,  8,  9,  10,
-                              11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+constexpr int kSaveOrder[] = {0,  1,  2,  4,  3,  5,  6,  7,  8,  9,  10, 11,
+                              12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22};
 static_assert(std::size(kSaveOrder) == std::size(kSettingsRows));
 
 void ReadRow(const Row& row, StoreKey* key, Settings& s, const SettingsEnvironment& env) {

@@ -41,6 +41,9 @@ struct Settings {
   std::string LastFile;
   bool AutoLoad = true;
   bool AutoCheck = false;
+  // New documents start with strong protection ticked; off by default, so that what people make
+  // stays readable by older versions unless they ask otherwise.
+  bool StrongNew = false;
   bool CleanClip = true;
   bool CloseMin = false;
   bool RegFileType = true;

@@ -9,7 +9,7 @@ namespace {
 
 std::optional<std::string> Run(HWND owner, const std::string& title, const std::string& filter,
                                const std::string& suggestedName, bool save,
-                               const OpenFrom& from = {}) {
+                               const OpenFrom& from = {}, int* filterIndex = nullptr) {
   char file[MAX_PATH * 4] = {};
   suggestedName.copy(file, sizeof file - 1);
   // The dialog wants the parts separated by NULs and the whole ended by two.
@@ -24,11 +24,13 @@ std::optional<std::string> Run(HWND owner, const std::string& title, const std::
   ofn.nMaxFile = sizeof file;
   ofn.lpstrTitle = title.c_str();
   ofn.lpstrDefExt = from.extension.c_str();
+  if (filterIndex != nullptr) ofn.nFilterIndex = static_cast<DWORD>(*filterIndex);
   if (!from.folder.empty()) ofn.lpstrInitialDir = from.folder.c_str();
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_PATHMUSTEXIST |
               (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
   const BOOL chosen = save ? ::GetSaveFileNameA(&ofn) : ::GetOpenFileNameA(&ofn);
   if (!chosen) return std::nullopt;
+  if (filterIndex != nullptr) *filterIndex = static_cast<int>(ofn.nFilterIndex);
   return std::string(file);
 }
 
@@ -41,8 +43,8 @@ std::optional<std::string> ChooseOpenFile(HWND owner, const std::string& title,
 
 std::optional<std::string> ChooseSaveFile(HWND owner, const std::string& title,
                                           const std::string& filter,
-                                          const std::string& suggestedName) {
-  return Run(owner, title, filter, suggestedName, true);
+                                          const std::string& suggestedName, int* filterIndex) {
+  return Run(owner, title, filter, suggestedName, true, {}, filterIndex);
 }
 
 }  // namespace kvl::win

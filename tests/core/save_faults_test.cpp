@@ -1,5 +1,6 @@
 // Saves that fail at any step: the document on disk stays the old one byte for byte, no
-// temporary file is left behind, and the list in memory is not touched.
+// temporary file is left behind, and the list in memory is not touched. Every case runs over
+// classic and over strong documents.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,10 +51,16 @@ ListState StateOf(const TPassList& list) {
   return {list.UserName, list.PassHint, list.MasterPassword, list.NeedCheck, ItemsOf(list)};
 }
 
-// Document A is on disk; document B (other items, other password) is about to replace it.
-class SaveFaults : public ::testing::Test {
+// Document A is on disk; document B (other items, other password) is about to replace it. Both
+// are in the format of the parameter (strong ones with cheap costs: the derivation is not what
+// these cases are about).
+class SaveFaults : public ::testing::TestWithParam<DocumentFormat> {
  protected:
   void SetUp() override {
+    for (TPassList* list : {&a_, &b_}) {
+      list->Format = GetParam();
+      list->StrongCosts = {1, 8, 1};
+    }
     a_.MasterPassword = "first password";
     a_.UserName = "Ada";
     a_.AddItem(Item("Alpha", "a1", 1));
@@ -97,6 +104,7 @@ class SaveFaults : public ::testing::Test {
     opened.MasterPassword = b_.MasterPassword;
     ASSERT_EQ(opened.OpenFile(kTarget, fs), kOpenOk) << what;
     EXPECT_EQ(StateOf(opened), bBefore_) << what;
+    EXPECT_EQ(opened.Format, GetParam()) << what;
   }
 
   TPassList a_;
@@ -105,7 +113,7 @@ class SaveFaults : public ::testing::Test {
   ListState bBefore_;
 };
 
-TEST_F(SaveFaults, WithoutAFaultTheTargetOpensAsTheNewDocument) {
+TEST_P(SaveFaults, WithoutAFaultTheTargetOpensAsTheNewDocument) {
   for (bool fresh : {false, true}) {
     MemoryFileSystem fs = Disk(fresh);
     SeededRandom random(2);
@@ -114,7 +122,7 @@ TEST_F(SaveFaults, WithoutAFaultTheTargetOpensAsTheNewDocument) {
   }
 }
 
-TEST_F(SaveFaults, AWriteFailureAtAnyByteKeepsTheOldDocument) {
+TEST_P(SaveFaults, AWriteFailureAtAnyByteKeepsTheOldDocument) {
   MemoryFileSystem probe;
   SeededRandom probeRandom(3);
   ASSERT_EQ(b_.SaveFile(kTarget, probe, probeRandom), 0);
@@ -144,7 +152,7 @@ TEST_F(SaveFaults, AWriteFailureAtAnyByteKeepsTheOldDocument) {
   }
 }
 
-TEST_F(SaveFaults, AFailedStepKeepsTheOldDocument) {
+TEST_P(SaveFaults, AFailedStepKeepsTheOldDocument) {
   struct Case {
     const char* step;
     Faults faults;
@@ -185,7 +193,7 @@ class BreakingRandom final : public RandomSource {
 
 // The save needs random bytes for the document and for the temporary file's name; a failure
 // at either keeps the old document.
-TEST_F(SaveFaults, ARandomSourceFailureKeepsTheOldDocument) {
+TEST_P(SaveFaults, ARandomSourceFailureKeepsTheOldDocument) {
   for (bool fresh : {false, true}) {
     int breakAt = 1;
     for (;; ++breakAt) {
@@ -208,7 +216,7 @@ TEST_F(SaveFaults, ARandomSourceFailureKeepsTheOldDocument) {
 
 // On the real file system: a document whose path fits the system's limits is saved, over a file
 // or fresh, however little room its folder leaves for the temporary file's name.
-TEST_F(SaveFaults, ATargetAtTheSystemsLimitsIsSaved) {
+TEST_P(SaveFaults, ATargetAtTheSystemsLimitsIsSaved) {
   namespace fs = std::filesystem;
 #ifdef _WIN32
   constexpr std::size_t kMaxPath = 259;  // MAX_PATH less the terminating zero
@@ -233,6 +241,13 @@ TEST_F(SaveFaults, ATargetAtTheSystemsLimitsIsSaved) {
   }
   fs::remove_all(folder);
 }
+
+std::string FormatName(const ::testing::TestParamInfo<DocumentFormat>& param) {
+  return param.param == DocumentFormat::kStrong ? "Strong" : "Classic";
+}
+INSTANTIATE_TEST_SUITE_P(Formats, SaveFaults,
+                         ::testing::Values(DocumentFormat::kClassic, DocumentFormat::kStrong),
+                         FormatName);
 
 }  // namespace
 }  // namespace kvl

@@ -64,6 +64,23 @@ TEST_F(Backups, DefaultPatternThenOverwrite) {
   EXPECT_FALSE(watcher.Stop().seen);
 }
 
+// Backups are written in the document's format, a strong one with its costs.
+TEST_F(Backups, AStrongDocumentIsBackedUpStrong) {
+  constexpr crypto::Argon2Costs kCheap = {1, 8, 1};
+  document_.Format = DocumentFormat::kStrong;
+  document_.StrongCosts = kCheap;
+  test::MessageBoxWatcher watcher;
+  BackupDocument(nullptr, settings_, document_, saved_);
+  EXPECT_FALSE(watcher.Stop().seen);
+  for (const char* folder : {"\\Backups\\", "\\Safe\\"}) {
+    TPassList opened;
+    opened.MasterPassword = document_.MasterPassword;
+    ASSERT_EQ(opened.OpenFile(base_ + folder + TodayText() + "\\Bank.kvl"), kOpenOk) << folder;
+    EXPECT_EQ(opened.Format, DocumentFormat::kStrong) << folder;
+    EXPECT_EQ(opened.StrongCosts, kCheap) << folder;
+  }
+}
+
 TEST_F(Backups, AskedPolicyOverwritesOnNo) {
   settings_.BackPath1.clear();
   settings_.BackFile = "^f.kvl";

@@ -25,8 +25,15 @@ using test::SeededRandom;
 // Answers the session's questions from queues and records what it was told.
 class ScriptedUi final : public SessionUi {
  public:
+  // A file picked in the save dialog, and the file type picked beside it (none: left as offered).
+  struct Picked {
+    std::string file;
+    std::optional<DocumentFormat> format = std::nullopt;
+  };
   std::deque<SaveAnswer> saveAnswers;
-  std::deque<std::optional<std::string>> saveFiles;
+  std::deque<std::optional<Picked>> saveFiles;
+  std::vector<DocumentFormat> offered;  // the file type each save dialog came up with
+  int formatChanges = 0;
   std::deque<std::optional<std::string>> passwords;
   std::vector<std::string> log;
   std::vector<std::string> outOfDate;
@@ -37,9 +44,13 @@ class ScriptedUi final : public SessionUi {
     log.push_back("ask-save " + file);
     return Next(saveAnswers, SaveAnswer::kCancel);
   }
-  std::optional<std::string> ChooseSaveFile(const std::string& suggested) override {
+  std::optional<SaveChoice> ChooseSaveFile(const std::string& suggested,
+                                           DocumentFormat format) override {
     log.push_back("choose " + suggested);
-    return Next(saveFiles, std::optional<std::string>());
+    offered.push_back(format);
+    const std::optional<Picked> picked = Next(saveFiles, std::optional<Picked>());
+    if (!picked) return std::nullopt;
+    return SaveChoice{picked->file, picked->format.value_or(format)};
   }
   void ShowSaveFailed(const std::string& file) override { log.push_back("save-failed " + file); }
   std::optional<std::string> AskPassword(const std::string& user, const std::string&) override {
@@ -52,6 +63,7 @@ class ScriptedUi final : public SessionUi {
   void ShowOutOfDate(const std::vector<std::string>& titles) override { outOfDate = titles; }
   void ShowUndoMemoryWarning(TUndoStack::PushResult result) override { warnings.push_back(result); }
   void DocumentReplaced() override { log.push_back("replaced"); }
+  void FormatChanged() override { ++formatChanges; }
   void UndoStacksChanged(bool canUndo, bool canRedo) override { stacks = {canUndo, canRedo}; }
   void BackupDocument(const std::string& file) override { log.push_back("backup " + file); }
 
@@ -67,14 +79,22 @@ class ScriptedUi final : public SessionUi {
 
 const double kToday = EncodeDate(2026, 12, 15) + 0.6;
 
+constexpr DocumentFormat kClassic = DocumentFormat::kClassic;
+constexpr DocumentFormat kStrong = DocumentFormat::kStrong;
+// Strong documents of these tests derive their keys cheaply: nothing here depends on the costs.
+constexpr crypto::Argon2Costs kCheap = {1, 8, 1};
+using Picked = ScriptedUi::Picked;
+
 class Session : public ::testing::Test {
  protected:
   Session() : session_(settings_, ui_, fs_, random_) {}
 
   // A document on "disk" whose items were last changed the given number of days ago.
   void WriteDocument(const std::string& name, std::vector<std::pair<std::string, int>> items,
-                     bool needCheck = true) {
+                     bool needCheck = true, DocumentFormat format = kClassic) {
     TPassList list;
+    list.Format = format;
+    list.StrongCosts = kCheap;
     list.UserName = "Anna";
     list.MasterPassword = "secret";
     list.PassHint = "usual";
@@ -91,6 +111,15 @@ class Session : public ::testing::Test {
   void Open(const std::string& name, const char* password = "secret") {
     ui_.passwords.push_back(std::string(password));
     session_.OpenDocument(name, kToday);
+  }
+
+  // The format of a file on "disk" as it opens with password; nullopt when it does not open.
+  std::optional<DocumentFormat> FormatOnDisk(const std::string& name,
+                                             const char* password = "secret") {
+    TPassList back;
+    back.MasterPassword = password;
+    if (back.OpenFile(name, fs_) != kOpenOk) return std::nullopt;
+    return back.Format;
   }
 
   void Change() {
@@ -228,9 +257,14 @@ TEST_F(Session, FailedOpensLeaveTheCurrentDocumentAlone) {
   Open("a.kvl");
   Change();
   fs_.files["junk.kvl"] = {'n', 'o', 'p', 'e'};
+  WriteDocument("s.kvl", {{"x", 1}}, true, kStrong);
+  fs_.files["cut.kvl"] = fs_.files["s.kvl"];
+  fs_.files["cut.kvl"].pop_back();
 
   Open("b.kvl", "wrong!");  // wrong password
-  Open("junk.kvl");         // not a document: no password asked
+  Open("s.kvl", "wrong!");
+  Open("cut.kvl");   // a damaged strong document: its header still names the owner
+  Open("junk.kvl");  // not a document: no password asked
   ui_.passwords.push_back(std::nullopt);
   session_.OpenDocument("b.kvl", kToday);  // cancelled
   ui_.saveAnswers.push_back(SaveAnswer::kCancel);
@@ -242,7 +276,9 @@ TEST_F(Session, FailedOpensLeaveTheCurrentDocumentAlone) {
   EXPECT_EQ(session_.UndoStack().Count(), 1);
   EXPECT_EQ(std::count(ui_.log.begin(), ui_.log.end(), "open-failed 3 b.kvl"), 1);
   EXPECT_EQ(std::count(ui_.log.begin(), ui_.log.end(), "open-failed 2 junk.kvl"), 1);
-  EXPECT_EQ(std::count(ui_.log.begin(), ui_.log.end(), "password for Anna"), 4);
+  EXPECT_EQ(std::count(ui_.log.begin(), ui_.log.end(), "open-failed 3 s.kvl"), 1);
+  EXPECT_EQ(std::count(ui_.log.begin(), ui_.log.end(), "open-failed 2 cut.kvl"), 1);
+  EXPECT_EQ(std::count(ui_.log.begin(), ui_.log.end(), "password for Anna"), 6);
 }
 
 TEST_F(Session, CloseAsksOnlyForAChangedDocument) {
@@ -312,7 +348,7 @@ TEST_F(Session, NeverSavedDocument) {
   EXPECT_FALSE(session_.NoDocument());
   EXPECT_EQ(ui_.log[ui_.log.size() - 2], "ask-save ");
   // Save chooses a file, records it and backs it up.
-  ui_.saveFiles = {std::string("bob.kvl")};
+  ui_.saveFiles = {ScriptedUi::Picked{"bob.kvl"}};
   EXPECT_TRUE(session_.Save());
   EXPECT_EQ(settings_.LastFile, "bob.kvl");
   EXPECT_EQ(ui_.log.back(), "backup bob.kvl");
@@ -321,13 +357,85 @@ TEST_F(Session, NeverSavedDocument) {
   EXPECT_FALSE(session_.BeginQuit());  // a second request does nothing
 }
 
-TEST_F(Session, SaveAsRecordsTheNameEvenWhenTheSaveFails) {
+// A new document has the format asked for, whatever the one before it had; the save dialog of a
+// document never saved comes up with that format and may change it.
+TEST_F(Session, NewDocumentsAreSavedInTheirFormat) {
+  ASSERT_TRUE(session_.NewDocument("Bob", "pass1234", "", false, kStrong));
+  EXPECT_EQ(session_.Document().Format, kStrong);
+  EXPECT_EQ(session_.Document().StrongCosts, kDefaultStrongCosts);
+  session_.Document().StrongCosts = kCheap;
+  Change();
+  ui_.saveFiles = {Picked{"bob.kvl"}};
+  ASSERT_TRUE(session_.Save());
+  EXPECT_EQ(FormatOnDisk("bob.kvl", "pass1234"), kStrong);
+  Change();
+  ASSERT_TRUE(session_.Save());  // no dialog: the document's own format
+  EXPECT_EQ(ui_.offered, std::vector<DocumentFormat>{kStrong});
+  EXPECT_EQ(FormatOnDisk("bob.kvl", "pass1234"), kStrong);
+  EXPECT_EQ(ui_.formatChanges, 0);
+
+  ASSERT_TRUE(session_.NewDocument("Cy", "pass1234", "", false));
+  EXPECT_EQ(session_.Document().Format, kClassic);
+  session_.Document().StrongCosts = kCheap;
+  Change();
+  ui_.saveAnswers = {SaveAnswer::kYes};
+  ui_.saveFiles = {Picked{"cy.kvl", kStrong}};
+  ASSERT_TRUE(session_.CloseDocument());
+  EXPECT_EQ(ui_.offered.back(), kClassic);
+  EXPECT_EQ(ui_.formatChanges, 1);
+  EXPECT_EQ(FormatOnDisk("cy.kvl", "pass1234"), kStrong);
+}
+
+// Save as switches the format both ways. The switch is no edit: undo and redo keep the format,
+// and after the save the document counts as unchanged, as after any save.
+TEST_F(Session, SaveAsSwitchesTheFormatBothWays) {
+  WriteDocument("a.kvl", {{"one", 1}});
+  Open("a.kvl");
+  session_.Document().StrongCosts = kCheap;
+  Change();
+  ui_.saveFiles = {std::nullopt};
+  EXPECT_FALSE(session_.SaveAs());
+  EXPECT_EQ(session_.Document().Format, kClassic);
+  ui_.saveFiles = {Picked{"b.kvl", kStrong}};
+  ASSERT_TRUE(session_.SaveAs());
+  EXPECT_EQ(ui_.offered, (std::vector<DocumentFormat>{kClassic, kClassic}));
+  EXPECT_EQ(ui_.formatChanges, 1);
+  EXPECT_EQ(session_.ChangeCount(), 0);
+  EXPECT_EQ(FormatOnDisk("a.kvl"), kClassic);
+  EXPECT_EQ(FormatOnDisk("b.kvl"), kStrong);
+
+  ASSERT_TRUE(session_.Undo());
+  EXPECT_EQ(session_.Document().Format, kStrong);
+  EXPECT_EQ(session_.Document().StrongCosts, kCheap);
+  EXPECT_EQ(session_.ChangeCount(), -1);
+  ASSERT_TRUE(session_.Save());
+  EXPECT_EQ(FormatOnDisk("b.kvl"), kStrong);
+
+  ui_.saveFiles = {Picked{"c.kvl", kClassic}};
+  ASSERT_TRUE(session_.SaveAs());
+  EXPECT_EQ(ui_.offered.back(), kStrong);
+  ASSERT_TRUE(session_.Redo());
+  EXPECT_EQ(session_.Document().Format, kClassic);
+  ASSERT_TRUE(session_.Save());
+  TPassList back;
+  back.MasterPassword = "secret";
+  ASSERT_EQ(back.OpenFile("c.kvl", fs_), kOpenOk);
+  EXPECT_EQ(back.Format, kClassic);
+  EXPECT_EQ(back.ItemCount(), 2);
+  EXPECT_EQ(ui_.formatChanges, 2);
+}
+
+// The name and the format go together: a later Save retries both.
+TEST_F(Session, SaveAsRecordsTheNameAndFormatEvenWhenTheSaveFails) {
   ASSERT_TRUE(session_.NewDocument("Bob", "pass1234", "", false));
+  Change();
   fs_.faults.createFails = true;
-  ui_.saveFiles = {std::string("elsewhere.kvl")};
+  ui_.saveFiles = {ScriptedUi::Picked{"elsewhere.kvl", DocumentFormat::kStrong}};
   EXPECT_FALSE(session_.SaveAs());
   EXPECT_EQ(settings_.LastFile, "elsewhere.kvl");
   EXPECT_EQ(session_.CurrentFile(), "elsewhere.kvl");
+  EXPECT_EQ(session_.Document().Format, DocumentFormat::kStrong);
+  EXPECT_EQ(session_.ChangeCount(), 1);
 }
 
 TEST_F(Session, UndoAcrossASaveCountsAsAChange) {
@@ -380,11 +488,13 @@ std::string Dump(const TPassList& list) {
 }
 
 // Random work on a document, as the window's actions do it, against a model of the history:
-// at every step the document is the model's current state, and at the end undo all the way
-// gives the opened document and redo all the way the latest state.
+// at every step the document is the model's current state in the format the last Save as chose,
+// and at the end undo all the way gives the opened document and redo all the way the latest state.
 TEST_F(Session, NoEditIsEverLostToUndoAndRedo) {
   WriteDocument("a.kvl", {{"Mail", 1}, {"Bank", 2}, {"Shop", 3}});
   Open("a.kvl");
+  session_.Document().StrongCosts = kCheap;
+  DocumentFormat format = kClassic;
   TPassList source;
   for (const char* title : {"Mail", "Bank", "Game"}) {
     TPassItem item;
@@ -406,7 +516,15 @@ TEST_F(Session, NoEditIsEverLostToUndoAndRedo) {
       ASSERT_EQ(session_.Redo(), position + 1 < history.size());
       if (position + 1 < history.size()) ++position;
     } else if (action == 2) {
-      ASSERT_TRUE(session_.Save());
+      // Half the saves are a Save as in the other format.
+      if (pick(2) == 0) {
+        format = format == kClassic ? kStrong : kClassic;
+        ui_.saveFiles = {Picked{"a.kvl", format}};
+        ASSERT_TRUE(session_.SaveAs());
+      } else {
+        ASSERT_TRUE(session_.Save());
+      }
+      ASSERT_EQ(FormatOnDisk("a.kvl", doc.MasterPassword.c_str()), format) << "step " << step;
     } else {
       session_.BeginChange();
       TPassItem item;
@@ -431,6 +549,7 @@ TEST_F(Session, NoEditIsEverLostToUndoAndRedo) {
       ++position;
     }
     ASSERT_EQ(Dump(session_.Document()), history[position]) << "step " << step;
+    ASSERT_EQ(session_.Document().Format, format) << "step " << step;
   }
   while (session_.Undo()) {
   }

@@ -2,7 +2,8 @@
 // document must be the file from before the save or the file saved, whole either way, and whatever
 // the kill left beside it must not stop a later save. Korvale saves the document as it opened it
 // (a change per start would double the test's time), so the file's identity tells old from new;
-// the last save, after all the kills, saves a change.
+// the last save, after all the kills, saves a change. Classic documents first, then a few rounds
+// over a strong one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -174,85 +175,107 @@ class SaveKillTest : public ::testing::Test {
   HWND main_ = nullptr;
 };
 
+// The rounds of kills over the document in one format. A strong save first derives its key for
+// about half a second, when a kill can do no harm: a few rounds show its write holds as well.
+struct Rounds {
+  DocumentFormat format;
+  int kills;   // at least
+  int inside;  // kills inside a write wanted, while no more than `most` kills have been made
+  int most;
+};
+constexpr Rounds kRounds[] = {{DocumentFormat::kClassic, 30, 5, 90},
+                              {DocumentFormat::kStrong, 6, 1, 18}};
+
 TEST_F(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewDocument) {
   const std::vector<TPassItem> items = ManyItems();
-  {
-    TPassList list;
-    list.UserName = "Killer";
-    list.MasterPassword = kPassword;
-    list.AddItems(std::vector<TPassItem>(items));
-    ASSERT_EQ(list.SaveFile(doc_), 0);
-  }
-
-  // When the write of a save starts and ends here, first as watched; every kill then narrows it
-  // (a kill after the save shows it ended sooner, one before the write that it started later).
-  // Half the kills fall anywhere from the posted action to a little after the save, half inside
-  // the write, where a kill could do harm.
-  StartAndOpen();
-  std::vector<SaveTimes> watched;
-  for (int i = 0; i < 3; ++i) watched.push_back(TimedSave());
-  korvale_.Kill();
-  std::sort(watched.begin(), watched.end(),
-            [](const SaveTimes& a, const SaveTimes& b) { return a.replaced < b.replaced; });
-  SaveTimes write = watched[1];
-  std::printf(
-      "[ kill     ] a save of %d items: temporary file after %.0f ms, replaced after %.0f ms\n",
-      kItems, write.created, write.replaced);
-  const double whole = 1.1 * write.replaced;
-
   std::mt19937 random(20261215);
-  int kills = 0, damaged = 0, before = 0, inside = 0, after = 0;
-  // On a quick machine the write is over in a few milliseconds and a kill meant for it often
-  // lands beside it: more rounds are made until enough have landed inside.
-  while (kills < 30 || (inside < 5 && kills < 90)) {
+  for (const Rounds& r : kRounds) {
+    const char* format = r.format == DocumentFormat::kStrong ? "strong" : "classic";
+    SCOPED_TRACE(format);
+    {
+      TPassList list;
+      list.UserName = "Killer";
+      list.MasterPassword = kPassword;
+      list.Format = r.format;
+      list.AddItems(std::vector<TPassItem>(items));
+      ASSERT_EQ(list.SaveFile(doc_), 0);
+    }
+
+    // When the write of a save starts and ends here, first as watched; every kill then narrows
+    // it (a kill after the save shows it ended sooner, one before the write that it started
+    // later). Half the kills fall anywhere from the posted action to a little after the save,
+    // half inside the write, where a kill could do harm.
     StartAndOpen();
     if (HasFatalFailure()) return;
-    const std::uint64_t id = FileId();
-    const std::size_t left = Leftovers().size();
-    const double delay = kills % 2 == 0 ? std::uniform_real_distribution<double>(0, whole)(random)
-                                        : std::uniform_real_distribution<double>(
-                                              write.created, write.replaced)(random);
-
-    Run(Action::Save);
-    // The moment of the kill is what this test chooses; nothing is being waited for.
-    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(delay));
+    std::vector<SaveTimes> watched;
+    for (int i = 0; i < 3; ++i) watched.push_back(TimedSave());
     korvale_.Kill();
-    ++kills;
+    std::sort(watched.begin(), watched.end(),
+              [](const SaveTimes& a, const SaveTimes& b) { return a.replaced < b.replaced; });
+    SaveTimes write = watched[1];
+    std::printf(
+        "[ kill     ] a %s save of %d items: temporary file after %.0f ms, replaced after %.0f "
+        "ms\n",
+        format, kItems, write.created, write.replaced);
+    const double whole = 1.1 * write.replaced;
 
-    // A temporary file left behind: killed in the write; a new file: killed after the save.
-    if (!OpensWith(items)) {
-      ++damaged;
-      break;
+    int kills = 0, damaged = 0, before = 0, inside = 0, after = 0;
+    // On a quick machine the write is over in a few milliseconds and a kill meant for it often
+    // lands beside it: more rounds are made until enough have landed inside.
+    while (kills < r.kills || (inside < r.inside && kills < r.most)) {
+      StartAndOpen();
+      if (HasFatalFailure()) return;
+      const std::uint64_t id = FileId();
+      const std::size_t left = Leftovers().size();
+      const double delay = kills % 2 == 0 ? std::uniform_real_distribution<double>(0, whole)(random)
+                                          : std::uniform_real_distribution<double>(
+                                                write.created, write.replaced)(random);
+
+      Run(Action::Save);
+      // The moment of the kill is what this test chooses; nothing is being waited for.
+      std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(delay));
+      korvale_.Kill();
+      ++kills;
+
+      // A temporary file left behind: killed in the write; a new file: killed after the save.
+      if (!OpensWith(items)) {
+        ++damaged;
+        break;
+      }
+      if (Leftovers().size() > left) {
+        ++inside;
+      } else if (FileId() != id) {
+        ++after;
+        if (delay < write.replaced) write.replaced = delay;
+      } else {
+        ++before;
+        if (delay > write.created) write.created = delay;
+      }
+      // Timing varies from save to save: keep a window to aim at.
+      if (write.created >= write.replaced) write.created = write.replaced / 2;
     }
-    if (Leftovers().size() > left) {
-      ++inside;
-    } else if (FileId() != id) {
-      ++after;
-      if (delay < write.replaced) write.replaced = delay;
-    } else {
-      ++before;
-      if (delay > write.created) write.created = delay;
-    }
-    // Timing varies from save to save: keep a window to aim at.
-    if (write.created >= write.replaced) write.created = write.replaced / 2;
+    std::printf(
+        "[ kill     ] %s: kills %d, damaged documents %d (%d before the write, %d inside it, %d "
+        "after the save; %zu temporary files left)\n",
+        format, kills, damaged, before, inside, after, Leftovers().size());
+    EXPECT_GE(kills, r.kills);
+    EXPECT_EQ(damaged, 0);
+    EXPECT_GE(inside, 1) << "no kill landed inside a write";
+    if (HasFailure()) return;
   }
-  const std::size_t leftovers = Leftovers().size();
-  std::printf(
-      "[ kill     ] kills %d, damaged documents %d (%d before the write, %d inside it, %d after "
-      "the save; %zu temporary files left)\n",
-      kills, damaged, before, inside, after, leftovers);
-  EXPECT_GE(kills, 30);
-  EXPECT_EQ(damaged, 0);
-  EXPECT_GE(inside, 1) << "no kill landed inside a write";
-  if (HasFailure()) return;
 
-  // The document still opens in Korvale, and a save beside what the kills left succeeds.
+  // The document (of the last rounds' format) still opens in Korvale, and a save beside what the
+  // kills left succeeds and keeps the format.
   StartAndOpen();
   DeleteFirstItem(items.front().Title);
   EXPECT_GE(TimedSave().replaced, 0);
   Run(Action::Quit);
   ASSERT_TRUE(korvale_.WaitForExit(30s).has_value()) << "Korvale did not end";
   EXPECT_TRUE(OpensWith({items.begin() + 1, items.end()}));
+  TPassList saved;
+  saved.MasterPassword = kPassword;
+  ASSERT_EQ(saved.OpenFile(doc_), kOpenOk);
+  EXPECT_EQ(saved.Format, kRounds[std::size(kRounds) - 1].format);
 }
 
 }  // namespace

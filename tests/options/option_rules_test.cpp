@@ -12,6 +12,7 @@ TEST(OptionRules, UnchangedControlsWriteBackWhatWasLoaded) {
   Settings s = DefaultSettings("C:\\Korvale");
   s.AutoLoad = false;
   s.AutoCheck = true;
+  s.StrongNew = true;
   s.CleanClip = false;
   s.RegFileType = false;
   s.CloseMin = true;
@@ -37,6 +38,7 @@ TEST(OptionRules, UnchangedControlsWriteBackWhatWasLoaded) {
   SettingsFromControls(ControlsFromSettings(s), back);
   EXPECT_EQ(back.AutoLoad, s.AutoLoad);
   EXPECT_EQ(back.AutoCheck, s.AutoCheck);
+  EXPECT_EQ(back.StrongNew, s.StrongNew);
   EXPECT_EQ(back.CleanClip, s.CleanClip);
   EXPECT_EQ(back.RegFileType, s.RegFileType);
   EXPECT_EQ(back.CloseMin, s.CloseMin);

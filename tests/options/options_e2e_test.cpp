@@ -447,8 +447,8 @@ TEST_F(OptionsTest, EverySettingReachesTheRegistryAndTakesEffect) {
   EXPECT_TRUE(classes.KeyExists(".kvl"));
 
   OpenOptions();
-  for (int id : {IDC_OPT_LASTFILE, IDC_OPT_CORRECT, IDC_OPT_CLEANCLIP, IDC_OPT_REGTYPE,
-                 IDC_OPT_CLOSEMIN, IDC_OPT_WELCOME}) {
+  for (int id : {IDC_OPT_LASTFILE, IDC_OPT_CORRECT, IDC_OPT_STRONG, IDC_OPT_CLEANCLIP,
+                 IDC_OPT_REGTYPE, IDC_OPT_CLOSEMIN, IDC_OPT_WELCOME}) {
     Toggle(id);
   }
   SetNumberField(IDC_OPT_UNDO, 5);
@@ -478,7 +478,7 @@ TEST_F(OptionsTest, EverySettingReachesTheRegistryAndTakesEffect) {
       {"AutoLoad", 0},  {"AutoCheck", 1},   {"CleanClip", 0}, {"RegFileType", 0},
       {"CloseMin", 1},  {"ShowWelcome", 1}, {"UndoStep", 5},  {"HisMaxNum", 8},
       {"AllowFill", 0}, {"DblPassList", 0}, {"AutoBack", 0},  {"FileExists", 2},
-      {"CheckDate", 0}, {"DateNum", 33},
+      {"CheckDate", 0}, {"DateNum", 33},    {"StrongNew", 1},
   };
   for (const Stored& s : numbers) EXPECT_EQ(Number(kSettingsKey, s.name), s.value) << s.name;
   EXPECT_EQ(Text(kSettingsKey, "BackFile"), "^f-^d.kvl");

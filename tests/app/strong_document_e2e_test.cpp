@@ -1,0 +1,245 @@
+// A strongly protected document through Korvale.exe's windows under Wine: made new with the
+// option's check box, saved, refused with a wrong password or damaged, opened from a drop, saved
+// as classic through the save dialog's file type and opened again as the last file. The
+// document's node tells the format all along.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <dlgs.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/action_table.h"
+#include "core/pass_list.h"
+#include "e2e/driver.h"
+#include "settings/registry_store.h"
+#include "settings/settings.h"
+#include "win/resource_ids.h"
+
+namespace kvl::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An open or save of a strong document derives its key for about half a second, far longer
+// under a loaded machine: waits that span one are generous.
+constexpr auto kSlow = 60s;
+
+class StrongDocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registry_.DeleteKeyTree(kProgramKey);
+    registry_.OpenKey(kPluginsKey, true)->WriteNumber("Count", 0);
+    auto settings = registry_.OpenKey(kSettingsKey, true);
+    settings->WriteNumber("ShowWelcome", 0);
+    settings->WriteNumber("AutoBack", 0);
+    settings->WriteNumber("StrongNew", 1);
+    folder_ = fs::temp_directory_path() / "kvl-strong-e2e";
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override {
+    korvale_.Kill();
+    registry_.DeleteKeyTree(kProgramKey);
+    fs::remove_all(folder_);
+  }
+
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+
+  void Start(const std::string& arguments = {}) {
+    ASSERT_TRUE(korvale_.Start(WindowsPath(KVL_KORVALE_EXE), arguments));
+    main_ = WaitForWindow({korvale_.Id(), "TfrmMain", "Korvale", {}});
+    ASSERT_NE(main_, nullptr) << "the main window did not appear";
+  }
+
+  void Run(Action action) {
+    ::PostMessageA(main_, WM_COMMAND, static_cast<WPARAM>(CommandOf(action)), 0);
+  }
+
+  HWND WaitForDialog(const char* caption) {
+    return WaitForWindow({korvale_.Id(), "#32770", caption, {}}, kSlow);
+  }
+
+  void Confirm(HWND dialog) {
+    Click(Child(dialog, IDOK));
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }, kSlow));
+  }
+
+  void EnterPassword(const std::string& password) {
+    HWND dialog = WaitForDialog("Open");
+    ASSERT_NE(dialog, nullptr) << "no password was asked for";
+    SetText(Child(dialog, IDC_OPEN_PASS), password);
+    Confirm(dialog);
+  }
+
+  // The next message box's text, answered with OK.
+  std::string NextMessage() {
+    auto box = WaitForMessageBox({korvale_.Id(), "#32770", "", {}}, kSlow);
+    if (!box) return "(no message)";
+    Answer(*box, IDOK);
+    WaitUntil([&] { return !::IsWindow(box->window); });
+    return box->text;
+  }
+
+  // Answers the save dialog: checks the file type it came up with, picks one (0 classic,
+  // 1 strong) and the path.
+  void AnswerSaveDialog(int offeredType, int type, const std::string& path) {
+    HWND dialog = WaitForDialog("Save Korvale document");
+    ASSERT_NE(dialog, nullptr);
+    HWND types = Child(dialog, cmb1);
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(::SendMessageA(types, CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(::SendMessageA(types, CB_GETCURSEL, 0, 0), offeredType);
+    if (type != offeredType) {
+      ::SendMessageA(types, CB_SETCURSEL, static_cast<WPARAM>(type), 0);
+      ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELENDOK),
+                     reinterpret_cast<LPARAM>(types));
+    }
+    HWND name = nullptr;
+    // The dialog fills its name field while it starts: type once the text stays.
+    ASSERT_TRUE(WaitUntil([&] {
+      name = FindChild(dialog, "Edit", "");
+      if (name == nullptr) return false;
+      if (Text(name) != path) SetText(name, path);
+      return Text(name) == path;
+    }));
+    Confirm(dialog);
+  }
+
+  // The label of the document's node, read inside Korvale (a tree item's text lives there).
+  std::string DocumentNode() {
+    HWND tree = Child(main_, IDC_MAIN_TREE);
+    win::UniqueHandle process(::OpenProcess(
+        PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, korvale_.Id()));
+    constexpr std::size_t kTextSize = 300;
+    auto* remote =
+        static_cast<char*>(::VirtualAllocEx(process.get(), nullptr, sizeof(TVITEMA) + kTextSize,
+                                            MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    if (remote == nullptr) return "(no memory in Korvale)";
+    TVITEMA item{};
+    item.mask = TVIF_TEXT;
+    item.hItem = reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    item.pszText = remote + sizeof item;
+    item.cchTextMax = kTextSize;
+    char text[kTextSize] = {};
+    ::WriteProcessMemory(process.get(), remote, &item, sizeof item, nullptr);
+    ::SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote));
+    ::ReadProcessMemory(process.get(), remote + sizeof item, text, sizeof text - 1, nullptr);
+    ::VirtualFreeEx(process.get(), remote, 0, MEM_RELEASE);
+    return text;
+  }
+
+  bool NodeShows(const std::string& label) {
+    return WaitUntil([&] { return DocumentNode() == label; }, kSlow);
+  }
+
+  void Quit() {
+    Run(Action::Quit);
+    ASSERT_TRUE(korvale_.WaitForExit(kSlow).has_value()) << "Korvale did not end";
+  }
+
+  // The document on disk, opened with its password.
+  static TPassList Saved(const std::string& file) {
+    TPassList list;
+    list.MasterPassword = "secret";
+    EXPECT_EQ(list.OpenFile(file), kOpenOk) << file;
+    return list;
+  }
+
+  RegistryStore registry_{HKEY_CURRENT_USER};
+  fs::path folder_;
+  Program korvale_;
+  HWND main_ = nullptr;
+};
+
+TEST_F(StrongDocumentTest, NewStrongDocumentSavedReopenedAndSavedAsClassic) {
+  const std::string doc = Path("strong.kvl");
+  const std::string copy = Path("classic.kvl");
+  const std::string damaged = Path("damaged.kvl");
+  constexpr char kStrongNode[] = "Anna (strong protection)";
+
+  // New, with the option's check box ticked, one item, saved: the save dialog offers strong.
+  Start();
+  Run(Action::New);
+  HWND dialog = WaitForDialog("New User");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(IsChecked(Child(dialog, IDC_NEW_STRONG))) << "StrongNew did not tick the box";
+  SetText(Child(dialog, IDC_NEW_NAME), "Anna");
+  SetText(Child(dialog, IDC_NEW_PASS1), "secret");
+  SetText(Child(dialog, IDC_NEW_PASS2), "secret");
+  Confirm(dialog);
+  EXPECT_TRUE(NodeShows(kStrongNode));
+  Run(Action::Insert);
+  dialog = WaitForDialog("Insert an item");
+  ASSERT_NE(dialog, nullptr);
+  SetText(Child(dialog, IDC_ITEM_TITLE), "Mail");
+  SetText(Child(dialog, IDC_ITEM_PASS), "pw");
+  Confirm(dialog);
+  Run(Action::Save);
+  AnswerSaveDialog(1, 1, doc);
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(doc); }, kSlow));
+  Quit();
+  {
+    const TPassList saved = Saved(doc);
+    EXPECT_EQ(saved.Format, DocumentFormat::kStrong);
+    EXPECT_EQ(saved.StrongCosts, kDefaultStrongCosts);
+    EXPECT_EQ(saved.ItemCount(), 1);
+  }
+
+  // A wrong password and a damaged file are told apart; the document then opens from a drop.
+  std::vector<char> bytes(fs::file_size(doc));
+  {
+    std::FILE* in = std::fopen(doc.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), in), bytes.size());
+    std::fclose(in);
+    bytes.back() ^= 1;  // the sealed content's last byte
+    std::FILE* out = std::fopen(damaged.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+    std::fclose(out);
+  }
+  Start("\"" + doc + "\"");
+  EnterPassword("wrong-one");
+  EXPECT_EQ(NextMessage(), "The password for the file \"" + doc + "\" was error!");
+  ASSERT_TRUE(DropFiles(main_, {damaged}));
+  EnterPassword("secret");
+  EXPECT_EQ(NextMessage(), "The format of the file \"" + damaged +
+                               "\" was error!\nPlease ensure that you've opened a Korvale "
+                               "document.");
+  ASSERT_TRUE(DropFiles(main_, {doc}));
+  EnterPassword("secret");
+  EXPECT_TRUE(NodeShows(kStrongNode));
+
+  // Save as, with the classic file type: the node follows at once; the copy is classic.
+  Run(Action::Saveas);
+  AnswerSaveDialog(1, 0, copy);
+  EXPECT_TRUE(NodeShows("Anna"));
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(copy); }, kSlow));
+  Quit();
+  EXPECT_EQ(Saved(doc).Format, DocumentFormat::kStrong);
+  {
+    const TPassList saved = Saved(copy);
+    EXPECT_EQ(saved.Format, DocumentFormat::kClassic);
+    EXPECT_EQ(saved.ItemCount(), 1);
+  }
+
+  // Opened again as the last file: classic, and the next Save as offers classic.
+  Start();
+  EnterPassword("secret");
+  EXPECT_TRUE(NodeShows("Anna"));
+  Run(Action::Saveas);
+  HWND save = WaitForDialog("Save Korvale document");
+  ASSERT_NE(save, nullptr);
+  EXPECT_EQ(::SendMessageA(Child(save, cmb1), CB_GETCURSEL, 0, 0), 0);
+  Click(Child(save, IDCANCEL));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(save); }));
+  Quit();
+}
+
+}  // namespace
+}  // namespace kvl::e2e
