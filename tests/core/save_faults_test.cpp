@@ -51,6 +51,10 @@ ListState StateOf(const TPassList& list) {
   return {list.UserName, list.PassHint, list.MasterPassword, list.NeedCheck, ItemsOf(list)};
 }
 
+std::string FormatName(DocumentFormat format) {
+  return format == DocumentFormat::kStrong ? "Strong" : "Classic";
+}
+
 // Document A is on disk; document B (other items, other password) is about to replace it. Both
 // are in the format of the parameter (strong ones with cheap costs: the derivation is not what
 // these cases are about).
@@ -224,7 +228,8 @@ TEST_P(SaveFaults, ATargetAtTheSystemsLimitsIsSaved) {
   constexpr std::size_t kMaxPath = PATH_MAX - 1;
 #endif
   constexpr std::size_t kMaxName = 255;
-  const fs::path folder = fs::temp_directory_path() / "kvl-limits";
+  // A folder per format: the two cases may run at once.
+  const fs::path folder = fs::temp_directory_path() / ("kvl-limits-" + FormatName(GetParam()));
   fs::remove_all(folder);
   fs::create_directories(folder);
   const std::string base = folder.string() + static_cast<char>(fs::path::preferred_separator);
@@ -242,12 +247,9 @@ TEST_P(SaveFaults, ATargetAtTheSystemsLimitsIsSaved) {
   fs::remove_all(folder);
 }
 
-std::string FormatName(const ::testing::TestParamInfo<DocumentFormat>& param) {
-  return param.param == DocumentFormat::kStrong ? "Strong" : "Classic";
-}
 INSTANTIATE_TEST_SUITE_P(Formats, SaveFaults,
                          ::testing::Values(DocumentFormat::kClassic, DocumentFormat::kStrong),
-                         FormatName);
+                         [](const auto& param) { return FormatName(param.param); });
 
 }  // namespace
 }  // namespace kvl
