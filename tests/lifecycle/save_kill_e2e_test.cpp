@@ -175,8 +175,10 @@ class SaveKillTest : public ::testing::Test {
   HWND main_ = nullptr;
 };
 
-// The rounds of kills over the document in one format. A strong save first derives its key for
-// about half a second, when a kill can do no harm: a few rounds show its write holds as well.
+// The rounds of kills over the document in one format: a few over a strong document show that
+// its write holds as well. That document has cheap derivation costs, which Korvale keeps when it
+// saves: with the default ones a save spends half a second, varying by more than the write
+// takes, on the key before it writes anything, and a kill aimed at the write would miss it.
 struct Rounds {
   DocumentFormat format;
   int kills;   // at least
@@ -184,7 +186,7 @@ struct Rounds {
   int most;
 };
 constexpr Rounds kRounds[] = {{DocumentFormat::kClassic, 30, 5, 90},
-                              {DocumentFormat::kStrong, 6, 1, 18}};
+                              {DocumentFormat::kStrong, 4, 1, 10}};
 
 TEST_F(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewDocument) {
   const std::vector<TPassItem> items = ManyItems();
@@ -197,6 +199,7 @@ TEST_F(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewDocument) {
       list.UserName = "Killer";
       list.MasterPassword = kPassword;
       list.Format = r.format;
+      list.StrongCosts = {1, 8, 1};
       list.AddItems(std::vector<TPassItem>(items));
       ASSERT_EQ(list.SaveFile(doc_), 0);
     }
