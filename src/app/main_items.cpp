@@ -272,7 +272,17 @@ void TfrmMain::RebuildTree() {
   std::vector<NodeLabel> shown;
   shown.reserve(nodes_.size());
   for (const ItemNode& node : nodes_) shown.push_back({node.title, node.picture});
-  const std::vector<NodeStep> steps = PlanTreeUpdate(shown, wanted);
+  std::vector<NodeStep> steps = PlanTreeUpdate(shown, wanted);
+  if (!nodes_.empty() && std::find(steps.begin(), steps.end(), NodeStep::kKeep) == steps.end()) {
+    // Nothing stays: one removal of the document node takes its item nodes along far faster
+    // than removing them one by one, which Wine does in time growing with their number.
+    ::SendMessageA(tree_, WM_SETREDRAW, FALSE, 0);
+    TreeView_DeleteItem(tree_, root_);
+    InsertRootNode(rootText);
+    ::SendMessageA(tree_, WM_SETREDRAW, TRUE, 0);
+    nodes_.clear();
+    steps = PlanTreeUpdate({}, wanted);
+  }
   const std::ptrdiff_t changes = std::count_if(
       steps.begin(), steps.end(), [](NodeStep step) { return step != NodeStep::kKeep; });
   if (changes > 0) {
