@@ -502,7 +502,8 @@ void TfrmMain::actUserExecute() {
     doc.MasterPassword = data.Password;
     doc.PassHint = data.Hint;
     doc.NeedCheck = data.NeedCheck;
-    RebuildTree();
+    // Only the document node's caption changes: the selection and the item nodes stay.
+    SetRootCaption(doc.UserName);
   }
   Burn(data.Password);
 }
