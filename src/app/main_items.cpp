@@ -55,9 +55,13 @@ void TfrmMain::EnableItemActions(bool on) {
 }
 
 void TfrmMain::ShowUndoMemoryWarning(TUndoStack::PushResult result) {
-  const UINT text =
-      result == TUndoStack::PushResult::kDropped ? IDS_UNDO_MEMORY_OUT : IDS_UNDO_MEMORY_LOW;
-  win::ShowMessage(::GetDesktopWindow(), text, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING);
+  // A push that failed twice was first a push that failed once: both messages, in that order.
+  win::ShowMessage(::GetDesktopWindow(), IDS_UNDO_MEMORY_LOW, IDS_CAPTION_WARNING,
+                   MB_OK | MB_ICONWARNING);
+  if (result == TUndoStack::PushResult::kDropped) {
+    win::ShowMessage(::GetDesktopWindow(), IDS_UNDO_MEMORY_OUT, IDS_CAPTION_WARNING,
+                     MB_OK | MB_ICONWARNING);
+  }
 }
 
 void TfrmMain::actInsertExecute() {
@@ -257,24 +261,27 @@ constexpr std::ptrdiff_t kChangesInView = 4;
 
 // The format shows beside the owner's name on the node that names the document: it takes no room
 // from the skin's face, and it is where the user looks for what is open.
-void TfrmMain::ShowDocumentNode() {
+std::string TfrmMain::DocumentNodeText() const {
+  if (session_.NoDocument()) return win::LoadText(IDS_NO_FILES_OPENED);
   const TPassList& doc = session_.Document();
-  std::string text = win::LoadText(IDS_NO_FILES_OPENED);
-  if (!session_.NoDocument()) {
-    text = doc.Format == DocumentFormat::kStrong
-               ? win::FormatText(IDS_STRONG_ROOT, doc.UserName.c_str())
-               : doc.UserName;
+  if (doc.Format == DocumentFormat::kStrong) {
+    return win::FormatText(IDS_STRONG_ROOT, doc.UserName.c_str());
   }
+  return doc.UserName;
+}
+
+void TfrmMain::SetRootCaption(const std::string& text) {
   TVITEMA rootItem{};
   rootItem.mask = TVIF_TEXT;
   rootItem.hItem = root_;
-  rootItem.pszText = text.data();
+  rootItem.pszText = const_cast<char*>(text.c_str());
   TreeView_SetItem(tree_, &rootItem);
 }
 
 void TfrmMain::RebuildTree() {
   TreeView_SelectItem(tree_, nullptr);
-  ShowDocumentNode();
+  const std::string rootText = DocumentNodeText();
+  SetRootCaption(rootText);
 
   std::vector<NodeLabel> wanted;
   // Read through the const list: a status reached for change would be unshared from the
@@ -283,7 +290,17 @@ void TfrmMain::RebuildTree() {
   std::vector<NodeLabel> shown;
   shown.reserve(nodes_.size());
   for (const ItemNode& node : nodes_) shown.push_back({node.title, node.picture});
-  const std::vector<NodeStep> steps = PlanTreeUpdate(shown, wanted);
+  std::vector<NodeStep> steps = PlanTreeUpdate(shown, wanted);
+  if (!nodes_.empty() && std::find(steps.begin(), steps.end(), NodeStep::kKeep) == steps.end()) {
+    // Nothing stays: one removal of the document node takes its item nodes along far faster
+    // than removing them one by one, which Wine does in time growing with their number.
+    ::SendMessageA(tree_, WM_SETREDRAW, FALSE, 0);
+    TreeView_DeleteItem(tree_, root_);
+    InsertRootNode(rootText);
+    ::SendMessageA(tree_, WM_SETREDRAW, TRUE, 0);
+    nodes_.clear();
+    steps = PlanTreeUpdate({}, wanted);
+  }
   const std::ptrdiff_t changes = std::count_if(
       steps.begin(), steps.end(), [](NodeStep step) { return step != NodeStep::kKeep; });
   if (changes > 0) {

@@ -64,7 +64,7 @@ class TfrmMain final : public SessionUi {
   void ShowOpenFailed(const std::string& fileName, int result) override;
   void ShowOutOfDate(const std::vector<std::string>& titles) override;
   void DocumentReplaced() override;
-  void FormatChanged() override { ShowDocumentNode(); }
+  void FormatChanged() override { SetRootCaption(DocumentNodeText()); }
   void UndoStacksChanged(bool canUndo, bool canRedo) override;
   void ShowUndoMemoryWarning(TUndoStack::PushResult result) override;
   void BackupDocument(const std::string& fileName) override;
@@ -120,8 +120,11 @@ class TfrmMain final : public SessionUi {
 
   // Tree and fields
   void RebuildTree();
-  // The document node's label: the owner's name, marked for a strong document.
-  void ShowDocumentNode();
+  // The document node, with text; root_ becomes it.
+  void InsertRootNode(const std::string& text);
+  void SetRootCaption(const std::string& text);
+  // The document node's caption: the owner's name, marked for a strong document.
+  std::string DocumentNodeText() const;
   // Position of an item node; 0 for any other node.
   int PositionOf(HTREEITEM node) const;
   void tvPassListChange();
