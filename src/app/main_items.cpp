@@ -55,9 +55,13 @@ void TfrmMain::EnableItemActions(bool on) {
 }
 
 void TfrmMain::ShowUndoMemoryWarning(TUndoStack::PushResult result) {
-  const UINT text =
-      result == TUndoStack::PushResult::kDropped ? IDS_UNDO_MEMORY_OUT : IDS_UNDO_MEMORY_LOW;
-  win::ShowMessage(::GetDesktopWindow(), text, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING);
+  // A push that failed twice was first a push that failed once: both messages, in that order.
+  win::ShowMessage(::GetDesktopWindow(), IDS_UNDO_MEMORY_LOW, IDS_CAPTION_WARNING,
+                   MB_OK | MB_ICONWARNING);
+  if (result == TUndoStack::PushResult::kDropped) {
+    win::ShowMessage(::GetDesktopWindow(), IDS_UNDO_MEMORY_OUT, IDS_CAPTION_WARNING,
+                     MB_OK | MB_ICONWARNING);
+  }
 }
 
 void TfrmMain::actInsertExecute() {
@@ -255,15 +259,19 @@ void TfrmMain::DocumentReplaced() {
 // every node, is never used: Wine's tree view crashed on it when the list was scrolled down.
 constexpr std::ptrdiff_t kChangesInView = 4;
 
+void TfrmMain::SetRootCaption(const std::string& text) {
+  TVITEMA rootItem{};
+  rootItem.mask = TVIF_TEXT;
+  rootItem.hItem = root_;
+  rootItem.pszText = const_cast<char*>(text.c_str());
+  TreeView_SetItem(tree_, &rootItem);
+}
+
 void TfrmMain::RebuildTree() {
   TreeView_SelectItem(tree_, nullptr);
   const std::string rootText =
       session_.NoDocument() ? win::LoadText(IDS_NO_FILES_OPENED) : session_.Document().UserName;
-  TVITEMA rootItem{};
-  rootItem.mask = TVIF_TEXT;
-  rootItem.hItem = root_;
-  rootItem.pszText = const_cast<char*>(rootText.c_str());
-  TreeView_SetItem(tree_, &rootItem);
+  SetRootCaption(rootText);
 
   std::vector<NodeLabel> wanted;
   // Read through the const list: a status reached for change would be unshared from the
@@ -272,7 +280,17 @@ void TfrmMain::RebuildTree() {
   std::vector<NodeLabel> shown;
   shown.reserve(nodes_.size());
   for (const ItemNode& node : nodes_) shown.push_back({node.title, node.picture});
-  const std::vector<NodeStep> steps = PlanTreeUpdate(shown, wanted);
+  std::vector<NodeStep> steps = PlanTreeUpdate(shown, wanted);
+  if (!nodes_.empty() && std::find(steps.begin(), steps.end(), NodeStep::kKeep) == steps.end()) {
+    // Nothing stays: one removal of the document node takes its item nodes along far faster
+    // than removing them one by one, which Wine does in time growing with their number.
+    ::SendMessageA(tree_, WM_SETREDRAW, FALSE, 0);
+    TreeView_DeleteItem(tree_, root_);
+    InsertRootNode(rootText);
+    ::SendMessageA(tree_, WM_SETREDRAW, TRUE, 0);
+    nodes_.clear();
+    steps = PlanTreeUpdate({}, wanted);
+  }
   const std::ptrdiff_t changes = std::count_if(
       steps.begin(), steps.end(), [](NodeStep step) { return step != NodeStep::kKeep; });
   if (changes > 0) {

@@ -297,14 +297,7 @@ void TfrmMain::FormCreate() {
 
   // The document starts closed: no items, document and item actions off.
   enabled_.fill(true);
-  TVINSERTSTRUCTA root{};
-  root.hParent = TVI_ROOT;
-  root.hInsertAfter = TVI_LAST;
-  root.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-  const std::string noFiles = win::LoadText(IDS_NO_FILES_OPENED);
-  root.item.pszText = const_cast<char*>(noFiles.c_str());
-  root.item.iImage = root.item.iSelectedImage = kRootImage;
-  root_ = TreeView_InsertItem(tree_, &root);
+  InsertRootNode(win::LoadText(IDS_NO_FILES_OPENED));
   session_.CloseDocument();
 
   LoadSettings(settings_);
@@ -481,6 +474,16 @@ void TfrmMain::actOpenExecute() {
   }
 }
 
+void TfrmMain::InsertRootNode(const std::string& text) {
+  TVINSERTSTRUCTA root{};
+  root.hParent = TVI_ROOT;
+  root.hInsertAfter = TVI_LAST;
+  root.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  root.item.pszText = const_cast<char*>(text.c_str());
+  root.item.iImage = root.item.iSelectedImage = kRootImage;
+  root_ = TreeView_InsertItem(tree_, &root);
+}
+
 void TfrmMain::actNewExecute() {
   UserData data;
   data.Name = WindowsUserName();
@@ -499,7 +502,8 @@ void TfrmMain::actUserExecute() {
     doc.MasterPassword = data.Password;
     doc.PassHint = data.Hint;
     doc.NeedCheck = data.NeedCheck;
-    RebuildTree();
+    // Only the document node's caption changes: the selection and the item nodes stay.
+    SetRootCaption(doc.UserName);
   }
   Burn(data.Password);
 }

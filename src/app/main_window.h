@@ -118,6 +118,9 @@ class TfrmMain final : public SessionUi {
 
   // Tree and fields
   void RebuildTree();
+  // The document node, with text; root_ becomes it.
+  void InsertRootNode(const std::string& text);
+  void SetRootCaption(const std::string& text);
   // Position of an item node; 0 for any other node.
   int PositionOf(HTREEITEM node) const;
   void tvPassListChange();
