@@ -128,21 +128,50 @@ class Matcher {
   }
 
   void Dictionary() {
-    const std::size_t longest = lists_.LongestWord();
+    using Direction = WordLists::Direction;
     for (std::size_t i = 0; i < pw_.size(); ++i) {
+      // Parts from i longer than these cannot be listed: their lookups would find nothing.
+      const std::size_t forward = Reach(i, Direction::Forward);
+      const std::size_t backward = Reach(i, Direction::Backward);
       std::string lower;
-      for (std::size_t j = i; j < pw_.size() && j - i < longest; ++j) {
+      for (std::size_t j = i; j < pw_.size() && j - i < std::max(forward, backward); ++j) {
         lower.push_back(ToLower(pw_[j]));
         const std::string_view token = pw_.substr(i, j + 1 - i);
         const CaseInfo caseInfo = CaseOf(token);
-        LookUp(i, j + 1, lower, false, caseInfo, {});
-        if (lower.size() >= 3) {
+        if (lower.size() <= forward) LookUp(i, j + 1, lower, false, caseInfo, {});
+        if (lower.size() >= 3 && lower.size() <= backward) {
           std::string reversed(lower.rbegin(), lower.rend());
           if (reversed != lower) LookUp(i, j + 1, reversed, true, caseInfo, {});
         }
-        if (lower.size() >= 3) Substitutions(i, j + 1, lower, caseInfo);
+        if (lower.size() >= 3 && lower.size() <= forward) Substitutions(i, j + 1, lower, caseInfo);
       }
     }
+  }
+
+  // How many bytes from start on could still be the first bytes of a listed entry: forward with
+  // each byte in lower case or as a letter it may stand for (every substitution's word), backward
+  // in lower case (the reversed words). Most random passwords run out after a few bytes, which
+  // spares the lookups of every longer part.
+  std::size_t Reach(std::size_t start, WordLists::Direction direction) {
+    spans_.assign(1, lists_.Everything(direction));
+    std::size_t depth = 0;
+    for (; start + depth < pw_.size(); ++depth) {
+      const char plain = ToLower(pw_[start + depth]);
+      nextSpans_.clear();
+      const auto follow = [&](char c) {
+        for (const WordLists::Span& span : spans_) {
+          const WordLists::Span narrowed = lists_.Narrow(direction, span, depth, c);
+          if (!narrowed.Empty()) nextSpans_.push_back(narrowed);
+        }
+      };
+      follow(plain);
+      if (direction == WordLists::Direction::Forward) {
+        for (char letter : LettersFor(plain)) follow(letter);
+      }
+      if (nextSpans_.empty()) break;
+      spans_.swap(nextSpans_);
+    }
+    return depth;
   }
 
   struct Substitution {
@@ -462,6 +491,7 @@ class Matcher {
   const EstimatorOptions& options_;
   std::map<std::string, double, std::less<>>& memo_;
   std::vector<Match> matches_;
+  std::vector<WordLists::Span> spans_, nextSpans_;  // Reach's, kept for their room
 };
 
 double Log10Factorial(std::size_t n) {

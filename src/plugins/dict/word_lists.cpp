@@ -10,7 +10,61 @@ const WordLists& WordLists::Builtin() {
 }
 
 WordLists::WordLists(const PackedList (&packed)[kListCount]) {
-  for (std::size_t i = 0; i < kListCount; ++i) Unpack(i, packed[i]);
+  auto& forward = sorted_[static_cast<std::size_t>(Direction::Forward)];
+  std::array<std::size_t, kListCount + 1> ends{};
+  for (std::size_t i = 0; i < kListCount; ++i) {
+    Unpack(i, packed[i]);
+    ends[i + 1] = forward.size();
+  }
+  SortEntries(ends);
+}
+
+void WordLists::SortEntries(const std::array<std::size_t, kListCount + 1>& ends) {
+  auto& forward = sorted_[static_cast<std::size_t>(Direction::Forward)];
+  auto& backward = sorted_[static_cast<std::size_t>(Direction::Backward)];
+  // Each packed list comes sorted: merging them is enough (and quicker to start with).
+  bool runsSorted = true;
+  for (std::size_t i = 0; i < kListCount; ++i) {
+    runsSorted =
+        runsSorted && std::is_sorted(forward.begin() + static_cast<std::ptrdiff_t>(ends[i]),
+                                     forward.begin() + static_cast<std::ptrdiff_t>(ends[i + 1]));
+  }
+  if (runsSorted) {
+    for (std::size_t i = 2; i <= kListCount; ++i) {
+      std::inplace_merge(forward.begin(),
+                         forward.begin() + static_cast<std::ptrdiff_t>(ends[i - 1]),
+                         forward.begin() + static_cast<std::ptrdiff_t>(ends[i]));
+    }
+  } else {
+    std::sort(forward.begin(), forward.end());
+  }
+  forward.erase(std::unique(forward.begin(), forward.end()), forward.end());
+  forward.shrink_to_fit();
+  backward.reserve(forward.size());
+  for (const std::string& entry : forward) backward.emplace_back(entry.rbegin(), entry.rend());
+  std::sort(backward.begin(), backward.end());
+}
+
+WordLists::Span WordLists::Everything(Direction direction) const {
+  return {0, static_cast<std::uint32_t>(Sorted(direction).size())};
+}
+
+WordLists::Span WordLists::Narrow(Direction direction, Span span, std::size_t depth, char c) const {
+  const auto& entries = Sorted(direction);
+  // Within the span, entries that end at depth come first, then the rest by their next byte,
+  // which std::string orders as unsigned.
+  const auto next = [depth](const std::string& entry) {
+    return entry.size() > depth ? static_cast<int>(static_cast<unsigned char>(entry[depth])) : -1;
+  };
+  const int wanted = static_cast<unsigned char>(c);
+  const auto first = entries.begin() + span.begin;
+  const auto last = entries.begin() + span.end;
+  const auto from =
+      std::partition_point(first, last, [&](const auto& e) { return next(e) < wanted; });
+  const auto to =
+      std::partition_point(from, last, [&](const auto& e) { return next(e) == wanted; });
+  return {static_cast<std::uint32_t>(from - entries.begin()),
+          static_cast<std::uint32_t>(to - entries.begin())};
 }
 
 void WordLists::Unpack(std::size_t index, const PackedList& list) {
@@ -35,13 +89,14 @@ void WordLists::Unpack(std::size_t index, const PackedList& list) {
       }
     }
     words.emplace(word, std::max<std::uint32_t>(rank, 1));
+    sorted_[static_cast<std::size_t>(Direction::Forward)].push_back(word);
     longest_ = std::max(longest_, word.size());
   }
 }
 
 std::optional<std::uint32_t> WordLists::Rank(ListKind list, std::string_view word) const {
   const auto& words = words_[Index(list)];
-  auto found = words.find(std::string(word));
+  auto found = words.find(word);
   if (found == words.end()) return std::nullopt;
   return found->second;
 }
