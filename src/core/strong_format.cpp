@@ -56,6 +56,17 @@ bool SameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)
 
 // The items and the check flag, as sealed.
 void EncodeContent(const TPassList& list, std::vector<std::uint8_t>& out) {
+  // Sized once, padding included: a growing vector would leave copies of the passwords behind
+  // in the memory it gives back, where no wipe reaches them.
+  std::size_t size = 1 + 4;
+  for (int i = 1; i <= list.ItemCount(); ++i) {
+    const TPassItem& item = *list.GetItem(i);
+    size += 8;
+    for (const std::string* field : {&item.Title, &item.User, &item.Password, &item.Comment}) {
+      size += std::min(field->size(), kShortTextMax);
+    }
+  }
+  out.reserve(out.size() + (size + kPadding - 1) / kPadding * kPadding);
   out.push_back(list.NeedCheck ? 1 : 0);
   Put32(out, static_cast<std::uint32_t>(list.ItemCount()));
   // Last to first: a reader adds each item before those of an equal title, so the list comes

@@ -193,6 +193,25 @@ TEST(StrongDocument, EveryChangedByteAndEveryCutIsRefused) {
   }
 }
 
+// The readable header is sealed with the items: a hint or a user name changed by someone who
+// also makes the checksum match is still refused, as damage, and nothing reaches the list.
+TEST(StrongDocument, AChangedHintOrUserNameIsRefusedEvenWithItsChecksumRemade) {
+  const TPassList list = Sample();
+  ASSERT_FALSE(list.PassHint.empty());
+  ASSERT_FALSE(list.UserName.empty());
+  const Layout at = LayoutOf(list);
+  const std::size_t hintAt = 6;
+  const std::size_t userAt = hintAt + list.PassHint.size() + 1;
+  for (std::size_t field : {hintAt, userAt}) {
+    Bytes crafted = Encode(list);
+    crafted[field] ^= 0x01;
+    Reseal(crafted, at);
+    TPassList reader = Bystander(list.MasterPassword);
+    EXPECT_EQ(DecodeDocument(crafted, reader), kOpenFormatError) << field;
+    EXPECT_TRUE(Untouched(reader)) << field;
+  }
+}
+
 // A crafted header cannot make an open take more memory or time than the caps allow, even with
 // its checksum made to match: it is refused before the derivation runs.
 TEST(StrongDocument, CostCapsHoldAgainstCraftedHeaders) {

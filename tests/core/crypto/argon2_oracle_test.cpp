@@ -30,6 +30,13 @@ TEST(Argon2Oracle, AgreesWithLibargon2OnRandomInputs) {
     costs.lanes = 1 + rng() % 4;
     costs.memoryKiB = 8 * costs.lanes + rng() % 200;
     costs.passes = 1 + rng() % 3;
+    if (n % 100 == 0) {
+      // Segments longer than 128 blocks, where data-independent addressing makes a new address
+      // block: the default costs need it on every open.
+      costs.lanes = 1 + rng() % 2;
+      costs.memoryKiB = 1100 + rng() % 2000;
+      costs.passes = 1 + rng() % 2;
+    }
     std::vector<std::uint8_t> ours(4 + rng() % 150);
     std::vector<std::uint8_t> theirs(ours.size());
 
