@@ -96,11 +96,7 @@ void WriteSeeds(const std::string& folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* folder = kvl::fuzz::SeedFolder()) {
-    WriteSeeds(folder);
-    std::exit(0);
-  }
-  return 0;
+  return kvl::fuzz::WriteSeedsWhenAsked(WriteSeeds);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

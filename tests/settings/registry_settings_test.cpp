@@ -49,8 +49,9 @@ TEST_F(RegistrySettings, FirstStartThenASecondStartChangesNothing) {
       (MemoryKeyStore::Values{{"LastDir", plugins}, {"Count", 1}, {"0", plugins + "\\Dict.dll"}}));
   EXPECT_EQ(Dump(user_, kKeysKey), (MemoryKeyStore::Values{{"FillSys", 3}, {"FillMain", 80}}));
   const auto settings = Dump(user_, kSettingsKey);
-  EXPECT_EQ(settings.size(), 22u);
+  EXPECT_EQ(settings.size(), 23u);
   EXPECT_EQ(settings.at("BackPath1"), MemoryKeyStore::Value(std::string("Backups\\")));
+  EXPECT_EQ(settings.at("StrongNew"), MemoryKeyStore::Value(0));  // new documents stay classic
   EXPECT_EQ(settings.at("UndoStep"), MemoryKeyStore::Value(0));
 
   const auto first = std::make_tuple(Dump(user_, kSettingsKey), Dump(user_, kKeysKey),
