@@ -301,7 +301,10 @@ class PluginsTest : public ::testing::Test {
       auto box = WaitForMessageBox({korvale_.Id(), "#32770", "", known}, 20s);
       // Known by its line, not its caption: reading a caption waits for the program, which is
       // busy while the loading window shows.
-      if (!box || ::GetDlgItem(box->window, IDC_LOADING_HINT) == nullptr) return box;
+      // The loading window may also be gone by the time it is looked at: then its text tells it.
+      const bool loading = box && (::GetDlgItem(box->window, IDC_LOADING_HINT) != nullptr ||
+                                   !::IsWindow(box->window) || box->text == "Initializing...");
+      if (!loading) return box;
       known.push_back(box->window);
     }
   }
