@@ -1,10 +1,14 @@
 // The kvl program at scale: export (JSON and CSV), list and add on a 100,000-item document, each
 // run as its own process as a script runs it, against the core's open of the same document in
-// this process; and the core's open of 100,000 items against 10,000. Prints the median time of
-// each and the peak memory of each kvl run, then the goal lines. Not a test: the figures depend
+// this process (warm, as the core benchmark measures it) and in a fresh process of its own (cold,
+// as kvl meets it); and the core's open of 100,000 items against 10,000. Prints the median time
+// of each and the peak memory of each run, then the goal lines. Not a test: the figures depend
 // on the machine.
 //
 //   kvl_cli_bench [ROUNDS]
+//
+// Each measured process is started by a fresh copy of this program (--measure): a child forked
+// straight from this large process would count this process's memory in its own peak.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -38,32 +42,74 @@ struct Run {
   long peakKb = 0;
 };
 
-// Runs kvl with input on standard input and its output thrown away; the time and the peak
-// resident memory of the child.
-Run RunKvl(const std::vector<std::string>& args, const fs::path& input) {
-  const Clock::time_point start = Clock::now();
+std::string self;  // this program, as started
+
+// Starts program with args, standard input from input, standard output thrown away and standard
+// error to errorTo when given; waits for it. False when it did not run to exit code 0.
+bool Spawn(const std::string& program, const std::vector<std::string>& args, const fs::path& input,
+           const fs::path& errorTo, rusage& usage) {
   const pid_t pid = ::fork();
   if (pid == 0) {
-    const int in = ::open(input.c_str(), O_RDONLY);
-    const int out = ::open("/dev/null", O_WRONLY);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    std::vector<char*> argv{const_cast<char*>(KVL_PROGRAM)};
+    ::dup2(::open(input.c_str(), O_RDONLY), 0);
+    ::dup2(::open("/dev/null", O_WRONLY), 1);
+    if (!errorTo.empty()) ::dup2(::open(errorTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    ::execv(KVL_PROGRAM, argv.data());
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   int status = 0;
+  return ::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// In the measuring copy: runs what args name (kvl and its arguments, or --open FILE for the
+// core's open in a process of its own) and writes its time and peak memory to standard error.
+int Measure(const std::vector<std::string>& args, const std::string& kvlPassword) {
+  int status = 0;
   rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
   Run run;
-  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const Clock::time_point start = Clock::now();
+  if (args[0] == "--open") {
+    int pipe[2];
+    if (::pipe(pipe) != 0) return 1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      kvl::TPassList list;
+      list.MasterPassword = kvlPassword;
+      const Clock::time_point opened = Clock::now();
+      if (list.OpenFile(args[1]) != kvl::kOpenOk) ::_exit(1);
+      const double seconds = std::chrono::duration<double>(Clock::now() - opened).count();
+      ::_exit(::write(pipe[1], &seconds, sizeof seconds) == sizeof seconds ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    if (::read(pipe[0], &run.seconds, sizeof run.seconds) != sizeof run.seconds) return 1;
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return 1;
+  } else {
+    if (!Spawn(KVL_PROGRAM, args, "/dev/stdin", {}, usage)) return 1;
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  }
   run.peakKb = usage.ru_maxrss;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "kvl %s failed\n", args[0].c_str());
+  std::fprintf(stderr, "%.9f %ld\n", run.seconds, run.peakKb);
+  return 0;
+}
+
+// Runs args through a measuring copy of this program, input on standard input; the time and the
+// peak resident memory of the measured process.
+Run RunMeasured(const std::vector<std::string>& args, const fs::path& input) {
+  const fs::path report =
+      fs::temp_directory_path() / ("kvl_cli_bench_report_" + std::to_string(::getpid()));
+  std::vector<std::string> all{"--measure"};
+  all.insert(all.end(), args.begin(), args.end());
+  rusage usage{};
+  Run run;
+  const bool ran = Spawn(self, all, input, report, usage);
+  std::ifstream in(report);
+  if (!ran || !(in >> run.seconds >> run.peakKb)) {
+    std::fprintf(stderr, "%s failed\n", args[0].c_str());
     std::exit(1);
   }
+  fs::remove(report);
   return run;
 }
 
@@ -111,6 +157,10 @@ void Print(const char* what, const Run& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  self = argv[0];
+  if (argc > 2 && std::string(argv[1]) == "--measure") {
+    return Measure({argv + 2, argv + argc}, kPassword);
+  }
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const fs::path dir = fs::temp_directory_path() / ("kvl_cli_bench_" + std::to_string(::getpid()));
   fs::create_directories(dir);
@@ -123,26 +173,38 @@ int main(int argc, char** argv) {
 
   const Run open = Median(rounds, [&](int) { return CoreOpen(big); });
   const Run openSmall = Median(rounds, [&](int) { return CoreOpen(small); });
-  const Run json = Median(rounds, [&](int) { return RunKvl({"export", big.string()}, input); });
-  const Run csv = Median(rounds, [&](int) {
-    return RunKvl({"export", big.string(), "--format", "csv"}, input);
+  const Run openCold = Median(rounds, [&](int) { return RunMeasured({"--open", big}, input); });
+  const Run openColdSmall = Median(rounds, [&](int) {
+    return RunMeasured({"--open", small}, input);
   });
-  const Run list = Median(rounds, [&](int) { return RunKvl({"list", big.string()}, input); });
+  const Run json = Median(rounds, [&](int) {
+    return RunMeasured({"export", big.string()}, input);
+  });
+  const Run csv = Median(rounds, [&](int) {
+    return RunMeasured({"export", big.string(), "--format", "csv"}, input);
+  });
+  const Run list = Median(rounds, [&](int) { return RunMeasured({"list", big.string()}, input); });
   const Run add = Median(rounds, [&](int i) {
-    return RunKvl({"add", big.string(), "Bench item " + std::to_string(i)}, input);
+    return RunMeasured({"add", big.string(), "Bench item " + std::to_string(i)}, input);
   });
   Print("core open, 100,000 items", open);
   Print("core open, 10,000 items", openSmall);
+  Print("core open, 100,000, own process", openCold);
+  Print("core open, 10,000, own process", openColdSmall);
   Print("kvl export (JSON)", json);
   Print("kvl export --format csv", csv);
   Print("kvl list", list);
   Print("kvl add (open, add, safe save)", add);
 
   const double exportRatio = json.seconds / open.seconds;
+  const double exportColdRatio = json.seconds / openCold.seconds;
   const double memoryRatio = static_cast<double>(json.peakKb) / 1024 / fileMb;
   const double openRatio = open.seconds / openSmall.seconds;
   std::printf("goal: export / core open = %.2f (at most %.1f): %s\n", exportRatio, kExportTimeGoal,
               exportRatio <= kExportTimeGoal ? "met" : "NOT met");
+  std::printf("      export / core open in its own process = %.2f\n", exportColdRatio);
+  std::printf("      open(100,000) / open(10,000), each in its own process = %.1f\n",
+              openCold.seconds / openColdSmall.seconds);
   std::printf("goal: export peak memory / file size = %.2f (at most %.1f): %s\n", memoryRatio,
               kExportMemoryGoal, memoryRatio <= kExportMemoryGoal ? "met" : "NOT met");
   std::printf("goal: open(100,000) / open(10,000) = %.1f (at most %.0f): %s\n", openRatio,

@@ -199,7 +199,19 @@ bool EncodeDocument(const TPassList& list, RandomSource& random, std::vector<std
   KeyStream key(password);
   RandomBytes rnd(random);
 
+  // Sized once: a vector that grows by doubling copies the document several times over and, at
+  // its last step, holds it twice.
+  std::size_t size = kMaxClassicHeaderSize;
+  for (int i = 1; i <= list.ItemCount(); ++i) {
+    const TPassItem& item = *list.GetItem(i);
+    std::size_t text = 0;
+    for (const std::string* field : {&item.Title, &item.User, &item.Password, &item.Comment}) {
+      text += std::min(field->size(), kShortTextMax);
+    }
+    size += 8 + BlockCount(text) * kBlockSize;
+  }
   out.clear();
+  out.reserve(size);
   for (std::uint8_t b : kMagic) out.push_back(b);
   out.push_back(kDocumentVersion);
   PutMasked(out, list.PassHint);
@@ -255,24 +267,22 @@ bool EncodeDocument(const TPassList& list, RandomSource& random, std::vector<std
   return true;
 }
 
-int DecodeDocument(std::span<const std::uint8_t> file, TPassList& list) {
+int DecodeDocumentItems(std::span<const std::uint8_t> file, std::string_view password,
+                        DocumentHeader& header, ItemSink& items) {
   ByteReader in(file);
   std::uint8_t version = 0;
   if (int rc = ReadSignature(in, version); rc != kOpenOk) return rc;
   if (version == kStrongDocumentVersion) {
-    return DecodeStrongDocument(file, crypto::SystemCipher(), list);
+    return DecodeStrongItems(file, crypto::SystemCipher(), password, header, items);
   }
 
-  std::string hint;
-  std::string user;
   std::uint8_t flag = 0;
   std::uint16_t wordA = 0;
   std::uint16_t wordB = 0;
-  if (!in.Masked(hint) || !in.U8(flag) || !in.U16(wordA) || !in.U16(wordB)) {
+  if (!in.Masked(header.PassHint) || !in.U8(flag) || !in.U16(wordA) || !in.U16(wordB)) {
     return kOpenFormatError;
   }
   if (flag > 1) return kOpenFormatError;
-  const std::string_view password = list.MasterPassword;
   if (password.size() < kMinMasterPassword || password.size() > kShortTextMax) {
     return kOpenWrongPassword;
   }
@@ -281,16 +291,18 @@ int DecodeDocument(std::span<const std::uint8_t> file, TPassList& list) {
   }
   std::uint8_t reserved = 0;
   std::int32_t count = 0;
-  if (!in.Masked(user) || !in.U8(reserved) || reserved != 0 || !in.I32(count)) {
+  if (!in.Masked(header.UserName) || !in.U8(reserved) || reserved != 0 || !in.I32(count)) {
     return kOpenFormatError;
   }
+  header.NeedCheck = flag == 1;
+  header.Format = DocumentFormat::kClassic;
 
   const auto order = CellOrder(DeriveGrille(password));
   KeyStream key(password);
-  std::vector<TPassItem> items;
   // Every item takes at least 44 bytes, so the file bounds the count worth reserving.
-  items.reserve(
-      std::min<std::size_t>(count > 0 ? static_cast<std::size_t>(count) : 0, in.Remaining() / 44));
+  items.Reserve(
+      std::min<std::size_t>(count > 0 ? static_cast<std::size_t>(count) : 0, in.Remaining() / 44),
+      in.Remaining());
   std::string text;
   for (std::int32_t n = 0; n < count; ++n) {
     std::uint16_t year = 0;
@@ -301,8 +313,7 @@ int DecodeDocument(std::span<const std::uint8_t> file, TPassList& list) {
       return kOpenFormatError;
     }
     if (!IsValidDate(year, month, day)) return kOpenFormatError;
-    const std::size_t lens[4] = {len[0], len[1], len[2], len[3]};
-    const std::size_t total = lens[0] + lens[1] + lens[2] + lens[3];
+    const std::size_t total = std::size_t{len[0]} + len[1] + len[2] + len[3];
     const std::size_t blocks = BlockCount(total);
     const std::uint8_t* data = nullptr;
     if (!in.Bytes(blocks * kBlockSize, data)) return kOpenFormatError;
@@ -313,24 +324,22 @@ int DecodeDocument(std::span<const std::uint8_t> file, TPassList& list) {
         text[b * kBlockSize + t] = static_cast<char>(block[order[t]] ^ key.Next());
       }
     }
-    TPassItem& item = items.emplace_back();
-    std::size_t at = 0;
-    for (int f = 0; f < 4; ++f) {
-      std::string* field[] = {&item.Title, &item.User, &item.Password, &item.Comment};
-      field[f]->assign(text, at, lens[f]);
-      at += lens[f];
-    }
-    item.Modified = EncodeDate(year, month, day);
+    const std::string_view all = text;
+    items.Add({all.substr(0, len[0]), all.substr(len[0], len[1]),
+               all.substr(std::size_t{len[0]} + len[1], len[2]),
+               all.substr(std::size_t{len[0]} + len[1] + len[2], len[3]),
+               EncodeDate(year, month, day)});
   }
   Burn(text);
-
-  list.InitItems();
-  list.AddItems(std::move(items));
-  list.PassHint = std::move(hint);
-  list.UserName = std::move(user);
-  list.NeedCheck = flag == 1;
-  list.Format = DocumentFormat::kClassic;
   return kOpenOk;
+}
+
+int DecodeDocument(std::span<const std::uint8_t> file, TPassList& list) {
+  DocumentHeader header;
+  TPassList::Loader loader;
+  const int rc = DecodeDocumentItems(file, list.MasterPassword, header, loader);
+  if (rc == kOpenOk) loader.Apply(std::move(header), list);
+  return rc;
 }
 
 std::string DecodeUserName(std::span<const std::uint8_t> file) {

@@ -46,6 +46,11 @@ inline std::size_t BlockCount(std::size_t textBytes) {
 // document can carry.
 bool EncodeDocument(const TPassList& list, RandomSource& random, std::vector<std::uint8_t>& out);
 
+// Reads a whole file of either format with password: its items go to items, the rest to header.
+// One of OpenResult; on any other than kOpenOk, what header and items took is of no use.
+int DecodeDocumentItems(std::span<const std::uint8_t> file, std::string_view password,
+                        DocumentHeader& header, ItemSink& items);
+
 // Reads a whole file of either format into list (which must hold the master password to try).
 // One of OpenResult; the list changes only on kOpenOk.
 int DecodeDocument(std::span<const std::uint8_t> file, TPassList& list);

@@ -41,6 +41,23 @@ bool TitleLess(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
+std::uint64_t TitlePrefix(std::string_view title) {
+  // Byte values are shifted up by one so that a missing byte (a shorter title) sorts below every
+  // byte; the two top values share 255, and the key stops there so that ties go to TitleLess.
+  std::uint64_t prefix = 0;
+  bool open = true;
+  for (std::size_t b = 0; b < 8; ++b) {
+    unsigned v = 0;
+    if (open && b < title.size()) v = kFold[static_cast<std::uint8_t>(title[b])] + 1u;
+    if (v >= 255) {
+      v = 255;
+      open = false;
+    }
+    prefix = prefix << 8 | v;
+  }
+  return prefix;
+}
+
 TPassList::~TPassList() {
   Burn(MasterPassword);
 }
@@ -77,45 +94,41 @@ int TPassList::AddItem(TPassItem item, std::optional<TSafeStatus> status) {
   return static_cast<int>(placed - entries_.begin()) + 1;
 }
 
-void TPassList::AddItems(std::vector<TPassItem> items) {
-  // Sorting happens on small keys held side by side: the first eight folded title bytes decide
-  // most comparisons without leaving the array, and only ties look at the titles.
+void TPassList::SortEntries(std::vector<std::shared_ptr<Entry>>& entries,
+                            const std::vector<std::uint64_t>& prefixes) {
+  // Sorting happens on small keys held side by side, and only ties look at the titles.
   struct Key {
     std::uint64_t prefix;
     std::uint32_t index;
   };
-  std::vector<Key> keys(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    // Byte values are shifted up by one so that a missing byte (a shorter title) sorts below
-    // every byte; the two top values share 255, and the key stops there so ties go to the titles.
-    std::uint64_t prefix = 0;
-    const std::string& title = items[i].Title;
-    bool open = true;
-    for (std::size_t b = 0; b < 8; ++b) {
-      unsigned v = 0;
-      if (open && b < title.size()) v = kFold[static_cast<std::uint8_t>(title[b])] + 1u;
-      if (v >= 255) {
-        v = 255;
-        open = false;
-      }
-      prefix = prefix << 8 | v;
-    }
-    keys[i] = {prefix, static_cast<std::uint32_t>(i)};
+  std::vector<Key> keys(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    keys[i] = {prefixes[i], static_cast<std::uint32_t>(i)};
   }
-  std::sort(keys.begin(), keys.end(), [&items](const Key& a, const Key& b) {
+  std::sort(keys.begin(), keys.end(), [&entries](const Key& a, const Key& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const std::string& ta = items[a.index].Title;
-    const std::string& tb = items[b.index].Title;
+    const std::string& ta = entries[a.index]->Item.Title;
+    const std::string& tb = entries[b.index]->Item.Title;
     if (TitleLess(ta, tb)) return true;
     if (TitleLess(tb, ta)) return false;
-    // Added one by one, each item would go before its equals: a later item before an earlier.
     return a.index > b.index;
   });
+  std::vector<std::shared_ptr<Entry>> sorted;
+  sorted.reserve(entries.size());
+  for (const Key& k : keys) sorted.push_back(std::move(entries[k.index]));
+  entries = std::move(sorted);
+}
+
+void TPassList::AddItems(std::vector<TPassItem> items) {
   std::vector<std::shared_ptr<Entry>> added;
+  std::vector<std::uint64_t> prefixes;
   added.reserve(items.size());
-  for (const Key& k : keys) {
-    added.push_back(std::make_shared<Entry>(Entry{std::move(items[k.index]), TSafeStatus{}}));
+  prefixes.reserve(items.size());
+  for (TPassItem& item : items) {
+    prefixes.push_back(TitlePrefix(item.Title));
+    added.push_back(std::make_shared<Entry>(Entry{std::move(item), TSafeStatus{}}));
   }
+  SortEntries(added, prefixes);
   if (entries_.empty()) {
     entries_ = std::move(added);
     return;
@@ -130,6 +143,34 @@ void TPassList::AddItems(std::vector<TPassItem> items) {
              std::make_move_iterator(entries_.begin()), std::make_move_iterator(entries_.end()),
              std::back_inserter(merged), less);
   entries_ = std::move(merged);
+}
+
+void TPassList::Loader::Reserve(std::size_t count, std::size_t /*textBytes*/) {
+  entries_.reserve(count);
+  prefixes_.reserve(count);
+}
+
+void TPassList::Loader::Add(const ItemView& view) {
+  auto entry = std::make_shared<Entry>();
+  TPassItem& item = entry->Item;
+  item.Title = view.Title;
+  item.User = view.User;
+  item.Password = view.Password;
+  item.Comment = view.Comment;
+  item.Modified = view.Modified;
+  entries_.push_back(std::move(entry));
+  // Taken now, while the title is at hand: sorting later need not visit every entry again.
+  prefixes_.push_back(TitlePrefix(view.Title));
+}
+
+void TPassList::Loader::Apply(DocumentHeader header, TPassList& list) {
+  SortEntries(entries_, prefixes_);
+  list.entries_ = std::move(entries_);
+  list.PassHint = std::move(header.PassHint);
+  list.UserName = std::move(header.UserName);
+  list.NeedCheck = header.NeedCheck;
+  list.Format = header.Format;
+  list.StrongCosts = header.StrongCosts;
 }
 
 int TPassList::DelItem(int index) {

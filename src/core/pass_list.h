@@ -61,6 +61,11 @@ struct TSafeStatus {
 // a to z folded to A to Z, and a prefix before the longer text.
 bool TitleLess(std::string_view a, std::string_view b);
 
+// A title's first eight bytes as one number that orders as TitleLess does as far as those bytes
+// tell: sorting on it settles most comparisons without reading the titles. Titles with equal keys
+// need TitleLess.
+std::uint64_t TitlePrefix(std::string_view title);
+
 // How a document is written: classic (version 4, the default, readable by every version) or
 // strong (version 5: a memory-hard key derivation and authenticated encryption).
 enum class DocumentFormat { kClassic, kStrong };
@@ -68,6 +73,35 @@ enum class DocumentFormat { kClassic, kStrong };
 // The key derivation costs new strong documents get: about half a second of one core and
 // 64 MiB per open or save on the machines we measure.
 inline constexpr crypto::Argon2Costs kDefaultStrongCosts = {3, 64 * 1024, 1};
+
+// An item as a document being read holds it; the texts last only as long as the call that gives
+// them.
+struct ItemView {
+  std::string_view Title;
+  std::string_view User;
+  std::string_view Password;
+  std::string_view Comment;
+  double Modified = 0.0;
+};
+
+// Takes the items of a document as they are read, in the file's order. When the read fails
+// part-way, what the sink took is thrown away.
+class ItemSink {
+ public:
+  virtual ~ItemSink() = default;
+  // At most count items follow, whose texts hold at most textBytes bytes in all.
+  virtual void Reserve(std::size_t count, std::size_t textBytes) = 0;
+  virtual void Add(const ItemView& item) = 0;
+};
+
+// What a document holds besides its items.
+struct DocumentHeader {
+  std::string PassHint;
+  std::string UserName;
+  bool NeedCheck = true;
+  DocumentFormat Format = DocumentFormat::kClassic;
+  crypto::Argon2Costs StrongCosts = kDefaultStrongCosts;
+};
 
 // Result codes of TPassList::OpenFile.
 enum OpenResult : int {
@@ -83,6 +117,8 @@ enum OpenResult : int {
 // source; a status reached for change through GetSafeStatus is unshared first, so every copy
 // behaves as fully independent.
 class TPassList {
+  struct Entry;
+
  public:
   std::string UserName;
   std::string MasterPassword;
@@ -142,6 +178,19 @@ class TPassList {
   int OpenFile(const std::string& fileName);
   int OpenFile(const std::string& fileName, FileSystem& fs);
 
+  // Gathers the items of a document being read; Apply then gives them, in title order, and the
+  // document's header to a list in one step, so that a failed read leaves the list as it was.
+  class Loader final : public ItemSink {
+   public:
+    void Reserve(std::size_t count, std::size_t textBytes) override;
+    void Add(const ItemView& item) override;
+    void Apply(DocumentHeader header, TPassList& list);
+
+   private:
+    std::vector<std::shared_ptr<Entry>> entries_;
+    std::vector<std::uint64_t> prefixes_;  // TitlePrefix of each entry's title
+  };
+
   // The header texts, readable without the password; empty on any failure.
   static std::string GetUserName(const std::string& fileName);
   static std::string GetUserName(const std::string& fileName, FileSystem& fs);
@@ -154,6 +203,11 @@ class TPassList {
     TSafeStatus Status;
   };
   std::vector<std::shared_ptr<Entry>> entries_;
+
+  // Puts entries in title order, prefixes holding the TitlePrefix of each; of equal titles, a later
+  // entry goes before an earlier one, as adding them one by one would place them.
+  static void SortEntries(std::vector<std::shared_ptr<Entry>>& entries,
+                          const std::vector<std::uint64_t>& prefixes);
 };
 
 }  // namespace kvl

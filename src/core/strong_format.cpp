@@ -92,15 +92,14 @@ void EncodeContent(const TPassList& list, std::vector<std::uint8_t>& out) {
 }
 
 // Only a writer's fault can make sealed content unreadable; it is refused as damage all the same.
-bool DecodeContent(std::span<const std::uint8_t> content, bool& needCheck,
-                   std::vector<TPassItem>& items) {
+bool DecodeContent(std::span<const std::uint8_t> content, bool& needCheck, ItemSink& items) {
   ByteReader in(content);
   std::uint8_t flag = 0;
   std::uint32_t count = 0;
   if (!in.U8(flag) || flag > 1 || !in.U32(count)) return false;
   needCheck = flag == 1;
   // Every item takes at least 8 bytes, so the content bounds the count worth reserving.
-  items.reserve(std::min<std::size_t>(count, content.size() / 8));
+  items.Reserve(std::min<std::size_t>(count, content.size() / 8), content.size());
   for (std::uint32_t n = 0; n < count; ++n) {
     std::uint16_t year = 0;
     std::uint8_t month = 0;
@@ -108,14 +107,13 @@ bool DecodeContent(std::span<const std::uint8_t> content, bool& needCheck,
     const std::uint8_t* lens = nullptr;
     if (!in.U16(year) || !in.U8(month) || !in.U8(day) || !in.Bytes(4, lens)) return false;
     if (!IsValidDate(year, month, day)) return false;
-    TPassItem& item = items.emplace_back();
-    std::string* fields[] = {&item.Title, &item.User, &item.Password, &item.Comment};
+    std::string_view texts[4];
     for (int f = 0; f < 4; ++f) {
       const std::uint8_t* text = nullptr;
       if (!in.Bytes(lens[f], text)) return false;
-      fields[f]->assign(reinterpret_cast<const char*>(text), lens[f]);
+      texts[f] = {reinterpret_cast<const char*>(text), lens[f]};
     }
-    item.Modified = EncodeDate(year, month, day);
+    items.Add({texts[0], texts[1], texts[2], texts[3], EncodeDate(year, month, day)});
   }
   const auto rest = in.Rest();
   return std::all_of(rest.begin(), rest.end(), [](std::uint8_t b) { return b == 0; });
@@ -201,11 +199,10 @@ bool EncodeStrongDocument(const TPassList& list, RandomSource& random, crypto::A
   return true;
 }
 
-int DecodeStrongDocument(std::span<const std::uint8_t> file, crypto::AeadCipher& cipher,
-                         TPassList& list) {
+int DecodeStrongItems(std::span<const std::uint8_t> file, crypto::AeadCipher& cipher,
+                      std::string_view password, DocumentHeader& document, ItemSink& items) {
   StrongHeader header;
   if (const int rc = ReadStrongHeader(file, header); rc != kOpenOk) return rc;
-  const std::string_view password = list.MasterPassword;
   if (password.size() < kMinMasterPassword || password.size() > kShortTextMax) {
     return kOpenWrongPassword;
   }
@@ -228,18 +225,21 @@ int DecodeStrongDocument(std::span<const std::uint8_t> file, crypto::AeadCipher&
                    content.bytes)) {
     return kOpenFormatError;
   }
-  bool needCheck = false;
-  std::vector<TPassItem> items;
-  if (!DecodeContent(content.bytes, needCheck, items)) return kOpenFormatError;
-
-  list.InitItems();
-  list.AddItems(std::move(items));
-  list.PassHint = std::move(header.PassHint);
-  list.UserName = std::move(header.UserName);
-  list.NeedCheck = needCheck;
-  list.Format = DocumentFormat::kStrong;
-  list.StrongCosts = header.Costs;
+  if (!DecodeContent(content.bytes, document.NeedCheck, items)) return kOpenFormatError;
+  document.PassHint = std::move(header.PassHint);
+  document.UserName = std::move(header.UserName);
+  document.Format = DocumentFormat::kStrong;
+  document.StrongCosts = header.Costs;
   return kOpenOk;
+}
+
+int DecodeStrongDocument(std::span<const std::uint8_t> file, crypto::AeadCipher& cipher,
+                         TPassList& list) {
+  DocumentHeader header;
+  TPassList::Loader loader;
+  const int rc = DecodeStrongItems(file, cipher, list.MasterPassword, header, loader);
+  if (rc == kOpenOk) loader.Apply(std::move(header), list);
+  return rc;
 }
 
 }  // namespace kvl

@@ -9,6 +9,7 @@
 #include "core/pass_list.h"
 #include "kvl/arguments.h"
 #include "kvl/commands.h"
+#include "kvl/item_table.h"
 
 namespace kvl::cli {
 
@@ -38,6 +39,10 @@ int OpenDocument(Context& c, const std::string& name, const std::string& path, T
 
 // OpenDocument of the command's file.
 int Open(Context& c, TPassList& list);
+
+// Opens the command's file as OpenDocument does, for reading only: its items into a table in
+// shown order, and the rest into header.
+int OpenItems(Context& c, ItemTable& items, DocumentHeader& header);
 
 // A new master password, asked twice when typed, of a length the program's dialogs accept;
 // 0 or kExitData with the message written.

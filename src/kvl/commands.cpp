@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <tuple>
 
 #include "core/burn.h"
@@ -15,7 +16,9 @@
 #include "kvl/exchange.h"
 #include "kvl/generate.h"
 #include "kvl/header_info.h"
+#include "kvl/item_table.h"
 #include "kvl/json.h"
+#include "kvl/output.h"
 #include "kvl/peer_formats.h"
 
 namespace kvl::cli {
@@ -87,29 +90,25 @@ int Info(Context& c) {
 }
 
 int List(Context& c) {
-  TPassList list;
-  if (const int rc = Open(c, list); rc != 0) return rc;
-  std::size_t bound = 0;
-  for (int i = 1; i <= list.ItemCount(); ++i) bound += 3 * list.GetItem(i)->Title.size() + 1;
-  c.out.reserve(bound);
-  for (int i : ShownOrder(list)) {
-    for (char ch : list.GetItem(i)->Title) {
-      AppendUtf8(c.out, CodePointOfByte(static_cast<std::uint8_t>(ch)));
-    }
-    c.out.push_back('\n');
-  }
-  return 0;
+  ItemTable items;
+  DocumentHeader header;
+  if (const int rc = OpenItems(c, items, header); rc != 0) return rc;
+  OutputPieces out(c.host, c.out);
+  WriteTitles(items, out);
+  return out.Finish() ? 0 : c.Fail(kExitIo, "cannot write to standard output");
 }
 
 int Export(Context& c) {
-  TPassList list;
-  if (const int rc = Open(c, list); rc != 0) return rc;
+  ItemTable items;
+  DocumentHeader header;
+  if (const int rc = OpenItems(c, items, header); rc != 0) return rc;
+  OutputPieces out(c.host, c.out);
   if (c.inv.format == Format::kCsv) {
-    WriteCsvExport(list, c.out);
+    WriteCsvExport(header, items, out);
   } else {
-    WriteJsonExport(list, c.out);
+    WriteJsonExport(header, items, out);
   }
-  return 0;
+  return out.Finish() ? 0 : c.Fail(kExitIo, "cannot write to standard output");
 }
 
 // The items of the import's input, in the format --format or --from names, else the one its
@@ -181,30 +180,64 @@ bool ReadPassword(Context& c, std::string_view prompt, std::string& password) {
   return ReadLine(c.in, password);
 }
 
-int OpenDocument(Context& c, const std::string& name, const std::string& path, TPassList& list) {
-  // A file that cannot be a document is reported before anyone types a password for it.
+// The steps every open takes: the file's header checked, so that a file that cannot be a
+// document is reported before anyone types a password for it; the password; then read with it,
+// which gives the open result and the document's header. 0 or the open result, with the message
+// written.
+int OpenWith(Context& c, const std::string& name, const std::string& path,
+             const std::function<int(std::string_view, DocumentHeader&)>& read,
+             DocumentHeader& header) {
   {
     std::vector<std::uint8_t> head;
     HeaderSummary summary;
     if (const int rc = ReadHeader(c, name, path, head, summary); rc != 0) return rc;
   }
   std::string password;
-  const bool read = ReadPassword(c, "Master password for " + name + ": ", password);
-  list.MasterPassword = password;
-  Burn(password);
   // As good as an empty password: no document opens with it.
-  if (!read) return c.Fail(kOpenWrongPassword, name + ": no master password given");
-  const int rc = list.OpenFile(path, c.host.Files());
+  if (!ReadPassword(c, "Master password for " + name + ": ", password)) {
+    Burn(password);
+    return c.Fail(kOpenWrongPassword, name + ": no master password given");
+  }
+  const int rc = read(password, header);
+  Burn(password);
   if (rc != kOpenOk) return c.Fail(rc, name + ": " + OpenMessage(rc));
   // Without check words any password opens the document; a mistyped one gives unreadable texts
   // with no error, which a script would otherwise take for the document's content.
-  if (!list.NeedCheck && list.Format == DocumentFormat::kClassic)
+  if (!header.NeedCheck && header.Format == DocumentFormat::kClassic)
     c.err += "kvl: " + name + ": " + kUncheckedNote + "\n";
   return 0;
 }
 
+int OpenDocument(Context& c, const std::string& name, const std::string& path, TPassList& list) {
+  DocumentHeader header;
+  return OpenWith(
+      c, name, path,
+      [&](std::string_view password, DocumentHeader& read) {
+        list.MasterPassword = password;
+        const int rc = list.OpenFile(path, c.host.Files());
+        read.NeedCheck = list.NeedCheck;
+        read.Format = list.Format;
+        return rc;
+      },
+      header);
+}
+
 int Open(Context& c, TPassList& list) {
   return OpenDocument(c, c.inv.file, c.path, list);
+}
+
+int OpenItems(Context& c, ItemTable& items, DocumentHeader& header) {
+  const int rc = OpenWith(
+      c, c.inv.file, c.path,
+      [&](std::string_view password, DocumentHeader& read) {
+        std::vector<std::uint8_t> file;
+        // A file that exists but cannot be read is no readable document.
+        if (c.host.Files().ReadFile(c.path, SIZE_MAX, file) != 0) return int{kOpenFormatError};
+        return DecodeDocumentItems(file, password, read, items);
+      },
+      header);
+  if (rc == 0) items.Sort();
+  return rc;
 }
 
 int ReadNewPassword(Context& c, std::string& password) {

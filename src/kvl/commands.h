@@ -36,6 +36,13 @@ class Host {
   // Creates a folder (path as NativePath gives it) with the folders above it that are missing;
   // 0, or the system's error code.
   virtual int EnsureFolder(const std::string& path) = 0;
+  // Writes what out holds to standard output and wipes it, for commands whose output is too
+  // large to hold whole; false when not all of it could be written. This one keeps it in out,
+  // where Run's caller finds it.
+  virtual bool FlushOutput(std::string& out) {
+    static_cast<void>(out);
+    return true;
+  }
   // The files documents are read from and saved to, and the randomness of saves.
   virtual FileSystem& Files() { return SystemFileSystem(); }
   virtual RandomSource& Random() { return SystemRandom(); }

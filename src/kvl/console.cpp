@@ -359,4 +359,10 @@ int SystemConsole::EnsureFolder(const std::string& path) {
 
 #endif
 
+bool SystemConsole::FlushOutput(std::string& out) {
+  const bool written = WriteStdout(out);
+  Burn(out);
+  return written;
+}
+
 }  // namespace kvl::cli

@@ -33,6 +33,7 @@ class SystemConsole final : public Host {
   bool NativePath(const std::string& name, std::string& path) override;
   std::string ErrorText(int code) override;
   int EnsureFolder(const std::string& path) override;
+  bool FlushOutput(std::string& out) override;
 
  private:
   class InputBuffer;

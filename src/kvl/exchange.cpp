@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <optional>
 #include <tuple>
 
@@ -11,6 +10,7 @@
 #include "kvl/csv.h"
 #include "kvl/encoding.h"
 #include "kvl/json.h"
+#include "kvl/output.h"
 
 namespace kvl::cli {
 namespace {
@@ -33,16 +33,12 @@ std::string ItemName(std::size_t number, std::string_view titleUtf8) {
   return "item " + std::to_string(number) + " " + QuotedUtf8(titleUtf8);
 }
 
-// The four texts of an item.
-std::array<const std::string*, 4> Texts(const TPassItem& item) {
-  return {&item.Title, &item.User, &item.Password, &item.Comment};
-}
-
 // The text each document byte becomes in the exports: its character in UTF-8, and that escaped
 // as a JSON string escapes it. Made with the same functions as any other text, once.
 struct ByteTexts {
   std::array<std::string, 256> utf8;
   std::array<std::string, 256> json;
+  std::array<std::string, 256> csv;  // the quote doubled
   ByteTexts() {
     for (int b = 0; b < 256; ++b) {
       const auto byte = static_cast<std::size_t>(b);
@@ -50,6 +46,7 @@ struct ByteTexts {
       std::string quoted;
       AppendJsonString(quoted, utf8[byte]);
       json[byte] = quoted.substr(1, quoted.size() - 2);
+      csv[byte] = b == '"' ? "\"\"" : utf8[byte];
     }
   }
 };
@@ -66,79 +63,115 @@ struct CountingSink {
   std::size_t size = 0;
   void append(std::string_view text) { size += text.size(); }
   void push_back(char) { ++size; }
+  void EndRecord() {}
 };
 
+// A text already sized for what goes in.
+struct StringSink {
+  std::string& text;
+  void append(std::string_view more) { text.append(more); }
+  void push_back(char c) { text.push_back(c); }
+  void EndRecord() {}
+};
+
+// Appends bytes as table gives each; runs of bytes that plain holds unchanged go in whole.
+void AppendMapped(auto& sink, std::string_view bytes, bool (*plain)(char),
+                  const std::array<std::string, 256>& table) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t end = i;
+    while (end < bytes.size() && plain(bytes[end])) ++end;
+    if (end > i) {
+      sink.append(bytes.substr(i, end - i));
+      i = end;
+    } else {
+      sink.append(table[static_cast<std::uint8_t>(bytes[i++])]);
+    }
+  }
+}
+
+bool Ascii(char c) {
+  return static_cast<std::uint8_t>(c) < 0x80;
+}
+
+bool PlainInJson(char c) {
+  return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+}
+
+bool PlainInCsv(char c) {
+  return Ascii(c) && c != '"';
+}
+
 void AppendJsonText(auto& sink, std::string_view bytes) {
-  const ByteTexts& texts = Bytes();
   sink.push_back('"');
-  for (char c : bytes) sink.append(texts.json[static_cast<std::uint8_t>(c)]);
+  AppendMapped(sink, bytes, PlainInJson, Bytes().json);
   sink.push_back('"');
 }
 
 void AppendCsvText(auto& sink, std::string_view bytes) {
-  const ByteTexts& texts = Bytes();
   const bool quoted = bytes.find_first_of(",\"\r\n") != std::string_view::npos;
   if (quoted) sink.push_back('"');
-  for (char c : bytes) {
-    if (c == '"') sink.push_back('"');
-    sink.append(texts.utf8[static_cast<std::uint8_t>(c)]);
-  }
+  AppendMapped(sink, bytes, PlainInCsv, Bytes().csv);
   if (quoted) sink.push_back('"');
 }
 
-void WriteJson(const TPassList& list, const std::vector<int>& order, auto& sink) {
+void WriteJson(const DocumentHeader& header, const ItemTable& items, auto& sink) {
   sink.append("{\n \"user\": ");
-  AppendJsonText(sink, list.UserName);
+  AppendJsonText(sink, header.UserName);
   sink.append(",\n \"hint\": ");
-  AppendJsonText(sink, list.PassHint);
+  AppendJsonText(sink, header.PassHint);
   sink.append(",\n \"need_check\": ");
-  sink.append(list.NeedCheck ? "true" : "false");
+  sink.append(header.NeedCheck ? "true" : "false");
   sink.append(",\n \"items\": [");
-  bool first = true;
-  for (int i : order) {
-    const TPassItem& item = *list.GetItem(i);
-    sink.append(first ? "\n  {" : ",\n  {");
-    first = false;
-    const auto texts = Texts(item);
+  for (std::size_t i = 0; i < items.Count(); ++i) {
+    const ItemView item = items.Item(i);
+    sink.append(i == 0 ? "\n  {" : ",\n  {");
+    const std::string_view texts[] = {item.Title, item.User, item.Password, item.Comment};
     for (std::size_t f = 0; f < 4; ++f) {
       sink.append("\n   \"");
       sink.append(kFieldNames[f]);
       sink.append("\": ");
-      AppendJsonText(sink, *texts[f]);
+      AppendJsonText(sink, texts[f]);
       sink.push_back(',');
     }
     sink.append("\n   \"modified\": \"");
     sink.append(FormatDate(item.Modified));
     sink.append("\"\n  }");
+    sink.EndRecord();
   }
-  sink.append(order.empty() ? "]\n}\n" : "\n ]\n}\n");
+  sink.append(items.Count() == 0 ? "]\n}\n" : "\n ]\n}\n");
 }
 
-void WriteCsv(const TPassList& list, const std::vector<int>& order, auto& sink) {
+void WriteCsv(const DocumentHeader&, const ItemTable& items, auto& sink) {
   for (std::size_t f = 0; f < kFieldNames.size(); ++f) {
     if (f > 0) sink.push_back(',');
     sink.append(kFieldNames[f]);
   }
   sink.append("\r\n");
-  for (int i : order) {
-    const TPassItem& item = *list.GetItem(i);
-    for (const std::string* text : Texts(item)) {
-      AppendCsvText(sink, *text);
+  for (std::size_t i = 0; i < items.Count(); ++i) {
+    const ItemView item = items.Item(i);
+    for (std::string_view text : {item.Title, item.User, item.Password, item.Comment}) {
+      AppendCsvText(sink, text);
       sink.push_back(',');
     }
     sink.append(FormatDate(item.Modified));
     sink.append("\r\n");
+    sink.EndRecord();
   }
 }
 
 // Writes the export of list with write into out, sized exactly first.
-void WriteExport(const TPassList& list, std::string& out, auto write) {
-  const std::vector<int> order = ShownOrder(list);
+void WriteWhole(const TPassList& list, std::string& out, auto write) {
+  ItemTable items;
+  for (int i = 1; i <= list.ItemCount(); ++i) items.Add(ViewOf(*list.GetItem(i)));
+  items.Sort();
+  const DocumentHeader header{list.PassHint, list.UserName, list.NeedCheck, list.Format,
+                              list.StrongCosts};
   CountingSink counter;
-  write(list, order, counter);
+  write(header, items, counter);
   out.clear();
   out.reserve(counter.size);
-  write(list, order, out);
+  StringSink sink{out};
+  write(header, items, sink);
 }
 
 bool ConvertItem(const OutsideItem& outside, std::size_t number, double today, TPassItem& item,
@@ -199,10 +232,6 @@ std::string QuotedUtf8(std::string_view utf8) {
 std::vector<int> ShownOrder(const TPassList& list) {
   std::vector<int> order(static_cast<std::size_t>(list.ItemCount()));
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i) + 1;
-  auto key = [&list](int position) {
-    const TPassItem& item = *list.GetItem(position);
-    return std::tie(item.Title, item.User, item.Password, item.Comment, item.Modified);
-  };
   // Only runs of titles equal in title order need sorting; the list keeps the rest in order.
   for (std::size_t begin = 0; begin < order.size();) {
     std::size_t end = begin + 1;
@@ -212,18 +241,54 @@ std::vector<int> ShownOrder(const TPassList& list) {
     }
     if (end - begin > 1) {
       std::sort(order.begin() + static_cast<std::ptrdiff_t>(begin),
-                order.begin() + static_cast<std::ptrdiff_t>(end),
-                [&key](int a, int b) { return key(a) < key(b); });
+                order.begin() + static_cast<std::ptrdiff_t>(end), [&list](int a, int b) {
+                  return ShownLess(ViewOf(*list.GetItem(a)), ViewOf(*list.GetItem(b)));
+                });
     }
     begin = end;
   }
   return order;
 }
 
+void WriteJsonExport(const TPassList& list, std::string& out) {
+  WriteWhole(list, out, [](const auto& header, const auto& items, auto& sink) {
+    WriteJson(header, items, sink);
+  });
+}
+
+void WriteCsvExport(const TPassList& list, std::string& out) {
+  WriteWhole(list, out, [](const auto& header, const auto& items, auto& sink) {
+    WriteCsv(header, items, sink);
+  });
+}
+
+void WriteJsonExport(const DocumentHeader& header, const ItemTable& items, OutputPieces& out) {
+  WriteJson(header, items, out);
+}
+
+void WriteCsvExport(const DocumentHeader& header, const ItemTable& items, OutputPieces& out) {
+  WriteCsv(header, items, out);
+}
+
+void WriteTitles(const ItemTable& items, OutputPieces& out) {
+  for (std::size_t i = 0; i < items.Count(); ++i) {
+    AppendMapped(out, items.Item(i).Title, Ascii, Bytes().utf8);
+    out.push_back('\n');
+    out.EndRecord();
+  }
+}
+
 std::string FormatDate(double dayNumber) {
   const CalendarDate date = DecodeDate(dayNumber);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.Year, date.Month, date.Day);
+  std::string text = "0000-00-00";
+  // Written digit by digit: an export writes one for every item.
+  for (auto [value, begin, end] :
+       {std::tuple{date.Year, 0, 4}, {date.Month, 5, 7}, {date.Day, 8, 10}}) {
+    for (int at = end - 1; at >= begin; --at) {
+      text[static_cast<std::size_t>(at)] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    }
+  }
   return text;
 }
 
@@ -242,18 +307,6 @@ bool ParseDate(std::string_view text, double& dayNumber) {
   if (!IsValidDate(parts[0], parts[1], parts[2])) return false;
   dayNumber = EncodeDate(parts[0], parts[1], parts[2]);
   return true;
-}
-
-void WriteJsonExport(const TPassList& list, std::string& out) {
-  WriteExport(list, out, [](const TPassList& l, const std::vector<int>& order, auto& sink) {
-    WriteJson(l, order, sink);
-  });
-}
-
-void WriteCsvExport(const TPassList& list, std::string& out) {
-  WriteExport(list, out, [](const TPassList& l, const std::vector<int>& order, auto& sink) {
-    WriteCsv(l, order, sink);
-  });
 }
 
 std::string ToDocumentText(std::string_view utf8, std::string& out) {

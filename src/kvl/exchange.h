@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/pass_list.h"
+#include "kvl/item_table.h"
 
 namespace kvl::cli {
 
@@ -21,14 +22,20 @@ std::string FormatDate(double dayNumber);
 // A "YYYY-MM-DD" text naming a real date of the years 1 to 9999, as a day number.
 bool ParseDate(std::string_view text, double& dayNumber);
 
-// The positions of the list's items in the order kvl shows them: title order, with titles that
-// title order holds equal (they differ only in the case of a to z) ordered by their bytes, then
-// by the other texts and the date. A file keeps its items in a random order, so without this
-// such items would come out in another order after every save.
+// The positions of the list's items in shown order (ShownLess).
 std::vector<int> ShownOrder(const TPassList& list);
 
-// The whole export of a document, items in ShownOrder. out is sized once up front: the
-// texts are secrets, and a growing string would leave copies of them behind.
+class OutputPieces;
+
+// The export of a document, items in the table's order, written as it is made.
+void WriteJsonExport(const DocumentHeader& header, const ItemTable& items, OutputPieces& out);
+void WriteCsvExport(const DocumentHeader& header, const ItemTable& items, OutputPieces& out);
+
+// The titles in the table's order, one a line, as kvl list shows them.
+void WriteTitles(const ItemTable& items, OutputPieces& out);
+
+// The whole export of a list, items in shown order. out is sized once up front: the texts are
+// secrets, and a growing string would leave copies of them behind.
 void WriteJsonExport(const TPassList& list, std::string& out);
 void WriteCsvExport(const TPassList& list, std::string& out);
 

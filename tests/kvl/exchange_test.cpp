@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/dates.h"
+#include "kvl/fake_host.h"
+#include "kvl/output.h"
 #include "support/items.h"
 
 namespace kvl::cli {
@@ -69,14 +71,25 @@ TEST(Export, WritesCsvWithHeaderAndCrlf) {
             "\"t,1\",\"u\"\"\",\"p\r\n\",\xC3\xA9,2020-01-02\r\n");
 }
 
-TEST(Export, SizesItsOutputOnceSoNoCopyOfASecretIsLeftBehind) {
-  // The longest escapes (\u0001) in every text of the longest length.
+// Every text of the longest length in the longest escapes (\u0001).
+void WorstCaseList(TPassList& list, int items) {
   const std::string worst(kShortTextMax, '\x01');
-  TPassList list;
   list.UserName = worst;
   list.PassHint = worst;
-  for (int i = 0; i < 3; ++i) list.AddItem(MakeItem(worst, worst, worst, worst, kToday));
-  for (auto write : {&WriteJsonExport, &WriteCsvExport}) {
+  for (int i = 0; i < items; ++i) list.AddItem(MakeItem(worst, worst, worst, worst, kToday));
+}
+
+using WholeExport = void (*)(const TPassList&, std::string&);
+using PieceExport = void (*)(const DocumentHeader&, const ItemTable&, OutputPieces&);
+const std::pair<WholeExport, PieceExport> kExports[] = {
+    {&WriteJsonExport, &WriteJsonExport},
+    {&WriteCsvExport, &WriteCsvExport},
+};
+
+TEST(Export, SizesItsOutputOnceSoNoCopyOfASecretIsLeftBehind) {
+  TPassList list;
+  WorstCaseList(list, 3);
+  for (const auto& [write, unused] : kExports) {
     std::string out;
     write(list, out);
     const std::size_t capacity = out.capacity();
@@ -85,6 +98,40 @@ TEST(Export, SizesItsOutputOnceSoNoCopyOfASecretIsLeftBehind) {
     write(list, again);
     EXPECT_EQ(again.capacity(), capacity);  // reserved up front, never regrown
     EXPECT_LE(out.size(), capacity);
+  }
+}
+
+TEST(Export, WrittenInPiecesFromOneBufferThatNeverGrows) {
+  TPassList list;
+  WorstCaseList(list, 150);  // about a megabyte of JSON
+  ItemTable items;
+  for (int i = 1; i <= list.ItemCount(); ++i) items.Add(ViewOf(*list.GetItem(i)));
+  items.Sort();
+  const DocumentHeader header{list.PassHint, list.UserName, true, DocumentFormat::kClassic,
+                              kDefaultStrongCosts};
+  for (const auto& [whole, pieces] : kExports) {
+    std::string expected;
+    whole(list, expected);
+    FakeHost host;
+    host.streams = true;
+    std::string out;
+    OutputPieces output(host, out);
+    pieces(header, items, output);
+    ASSERT_TRUE(output.Finish());
+    EXPECT_EQ(host.streamed, expected);
+    EXPECT_EQ(out, "");
+    ASSERT_GE(host.capacities.size(), 2u);
+    for (std::size_t capacity : host.capacities) EXPECT_EQ(capacity, host.capacities[0]);
+
+    // A piece that cannot be written fails the whole, and the rest is dropped as it comes.
+    FakeHost refusing;
+    refusing.streams = true;
+    refusing.refuseOutput = true;
+    std::string kept;
+    OutputPieces failing(refusing, kept);
+    pieces(header, items, failing);
+    EXPECT_FALSE(failing.Finish());
+    EXPECT_LT(kept.size(), 2 * OutputPieces::kPieceSize);
   }
 }
 

@@ -21,6 +21,12 @@ class FakeHost final : public Host {
   std::vector<std::string> prompts;
   FileSystem* files = nullptr;  // null: the system's
   RandomSource* random = nullptr;
+  // With streams set, output handed over in pieces lands in streamed (and the capacity of the
+  // buffer each came in, in capacities), or is refused with refuseOutput.
+  bool streams = false;
+  bool refuseOutput = false;
+  std::string streamed;
+  std::vector<std::size_t> capacities;
 
   bool StdinIsTerminal() override { return terminal; }
   bool ReadHiddenLine(std::string_view prompt, std::string& line) override {
@@ -39,6 +45,14 @@ class FakeHost final : public Host {
     std::error_code error;
     std::filesystem::create_directories(path, error);
     return error.value();
+  }
+  bool FlushOutput(std::string& out) override {
+    if (!streams) return Host::FlushOutput(out);
+    if (refuseOutput) return false;
+    streamed += out;
+    capacities.push_back(out.capacity());
+    out.clear();
+    return true;
   }
   FileSystem& Files() override { return files != nullptr ? *files : Host::Files(); }
   RandomSource& Random() override { return random != nullptr ? *random : Host::Random(); }

@@ -54,8 +54,10 @@ class ProgramTest : public ::testing::Test {
   std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
 
   // Runs kvl with input on standard input (a file, so nothing can block) and collects its output.
-  Result Kvl(const std::vector<std::string>& args, std::string_view input = "") const {
-    const fs::path in = dir_ / "stdin", out = dir_ / "stdout", err = dir_ / "stderr";
+  Result Kvl(const std::vector<std::string>& args, std::string_view input = "",
+             const fs::path& stdoutTo = {}) const {
+    const fs::path in = dir_ / "stdin", out = stdoutTo.empty() ? dir_ / "stdout" : stdoutTo,
+                   err = dir_ / "stderr";
     WriteWhole(in, input);
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -74,7 +76,7 @@ class ProgramTest : public ::testing::Test {
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
       r.rc = WEXITSTATUS(status);
     }
-    r.out = ReadWhole(out);
+    r.out = stdoutTo.empty() ? ReadWhole(out) : "";
     r.err = ReadWhole(err);
     return r;
   }
@@ -148,7 +150,11 @@ TEST_F(ProgramTest, ImportThenExportKeepsEveryByte) {
     const std::string formatName = format == Format::kJson ? "json" : "csv";
     const std::string file = PathOf("all-" + formatName + ".kvl");
     std::string text;
-    (format == Format::kJson ? WriteJsonExport : WriteCsvExport)(expected, text);
+    if (format == Format::kJson) {
+      WriteJsonExport(expected, text);
+    } else {
+      WriteCsvExport(expected, text);
+    }
 
     Result r =
         Kvl({"import", file, "--format", formatName, "--user", BytesToUtf8(expected.UserName),
@@ -259,6 +265,46 @@ TEST_F(ProgramTest, ACutDocumentNeverPrintsPartOfItself) {
     EXPECT_EQ(r.out, "") << size << " bytes";
   }
   EXPECT_EQ(Kvl({"list", file}, password).out, "");
+}
+
+TEST_F(ProgramTest, LargeOutputGoesOutInPiecesAndAFailedWriteIsAnError) {
+  // Large enough for many pieces of output.
+  TPassList list;
+  list.MasterPassword = "large enough";
+  std::vector<TPassItem> items;
+  for (int i = 0; i < 3000; ++i) {
+    TPassItem& item = items.emplace_back();
+    item.Title = "Site \xE9 " + std::to_string(i * 7919 % 3000);
+    item.User = "user" + std::to_string(i);
+    item.Password = "pass\"word\\" + std::to_string(i);
+    item.Comment = std::string(60, static_cast<char>('a' + i % 26)) + "\r\n,";
+    item.Modified = EncodeDate(2020, 1 + i % 12, 1 + i % 28);
+  }
+  list.AddItems(std::move(items));
+  const std::string file = PathOf("large.kvl");
+  ASSERT_EQ(list.SaveFile(file), 0);
+  std::string json, csv, titles;
+  WriteJsonExport(list, json);
+  WriteCsvExport(list, csv);
+  for (int i : ShownOrder(list)) titles += BytesToUtf8(list.GetItem(i)->Title) + "\n";
+  ASSERT_GT(csv.size(), 200000u);
+
+  const struct {
+    std::vector<std::string> args;
+    const std::string& expected;
+  } cases[] = {
+      {{"export", file}, json},
+      {{"export", file, "--format", "csv"}, csv},
+      {{"list", file}, titles},
+  };
+  for (const auto& c : cases) {
+    const Result r = Kvl(c.args, "large enough\n");
+    EXPECT_EQ(r.rc, 0) << c.args[0] << ": " << r.err;
+    EXPECT_TRUE(r.out == c.expected) << c.args[0];
+    const Result full = Kvl(c.args, "large enough\n", "/dev/full");
+    EXPECT_EQ(full.rc, kExitIo) << c.args[0];
+    EXPECT_EQ(full.err, "kvl: cannot write to standard output\n") << c.args[0];
+  }
 }
 
 TEST_F(ProgramTest, HelpGoesToStandardOutput) {

@@ -59,6 +59,12 @@ class PosixFileSystem final : public FileSystem {
     out.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno;
+    // Sized once from the file's size: a vector grown piece by piece holds twice the file at
+    // its peak.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+      out.reserve(std::min(static_cast<std::size_t>(st.st_size), maxBytes));
+    }
     int rc = 0;
     std::uint8_t buffer[65536];
     while (out.size() < maxBytes) {

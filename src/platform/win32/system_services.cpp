@@ -57,6 +57,13 @@ class Win32FileSystem final : public FileSystem {
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return static_cast<int>(::GetLastError());
+    // Sized once from the file's size: a vector grown piece by piece holds twice the file at
+    // its peak.
+    LARGE_INTEGER size{};
+    if (::GetFileSizeEx(h, &size) && size.QuadPart > 0) {
+      out.reserve(static_cast<std::size_t>(
+          std::min<unsigned long long>(static_cast<unsigned long long>(size.QuadPart), maxBytes)));
+    }
     int rc = 0;
     std::uint8_t buffer[65536];
     while (out.size() < maxBytes) {
