@@ -7,6 +7,7 @@
 #include "core/burn.h"
 #include "core/byte_io.h"
 #include "core/dates.h"
+#include "core/safe_write.h"
 #include "core/services.h"
 
 namespace kvl {
@@ -190,10 +191,14 @@ std::uint16_t CheckWordB(std::string_view password) {
 }
 
 bool EncodeDocument(const TPassList& list, RandomSource& random, std::vector<std::uint8_t>& out) {
-  if (list.Format == DocumentFormat::kStrong) {
-    return EncodeStrongDocument(list, random, crypto::SystemCipher(), out);
+  return EncodeDocument(list.Header(), list.MasterPassword, TPassList::Items(list), random, out);
+}
+
+bool EncodeDocument(const DocumentHeader& header, std::string_view password,
+                    const ItemSource& items, RandomSource& random, std::vector<std::uint8_t>& out) {
+  if (header.Format == DocumentFormat::kStrong) {
+    return EncodeStrongDocument(header, password, items, random, crypto::SystemCipher(), out);
   }
-  const std::string_view password = list.MasterPassword;
   if (password.size() < kMinMasterPassword || password.size() > kShortTextMax) return false;
   const auto order = CellOrder(DeriveGrille(password));
   KeyStream key(password);
@@ -202,11 +207,11 @@ bool EncodeDocument(const TPassList& list, RandomSource& random, std::vector<std
   // Sized once: a vector that grows by doubling copies the document several times over and, at
   // its last step, holds it twice.
   std::size_t size = kMaxClassicHeaderSize;
-  for (int i = 1; i <= list.ItemCount(); ++i) {
-    const TPassItem& item = *list.GetItem(i);
+  for (std::size_t i = 0; i < items.Count(); ++i) {
+    const ItemView item = items.Item(i);
     std::size_t text = 0;
-    for (const std::string* field : {&item.Title, &item.User, &item.Password, &item.Comment}) {
-      text += std::min(field->size(), kShortTextMax);
+    for (std::string_view field : {item.Title, item.User, item.Password, item.Comment}) {
+      text += std::min(field.size(), kShortTextMax);
     }
     size += 8 + BlockCount(text) * kBlockSize;
   }
@@ -214,18 +219,18 @@ bool EncodeDocument(const TPassList& list, RandomSource& random, std::vector<std
   out.reserve(size);
   for (std::uint8_t b : kMagic) out.push_back(b);
   out.push_back(kDocumentVersion);
-  PutMasked(out, list.PassHint);
-  out.push_back(list.NeedCheck ? 1 : 0);
-  Put16(out, list.NeedCheck ? CheckWordA(password) : 0);
-  Put16(out, list.NeedCheck ? CheckWordB(password) : 0);
-  PutMasked(out, list.UserName);
+  PutMasked(out, header.PassHint);
+  out.push_back(header.NeedCheck ? 1 : 0);
+  Put16(out, header.NeedCheck ? CheckWordA(password) : 0);
+  Put16(out, header.NeedCheck ? CheckWordB(password) : 0);
+  PutMasked(out, header.UserName);
   out.push_back(0);
-  const auto count = static_cast<std::uint32_t>(list.ItemCount());
+  const auto count = static_cast<std::uint32_t>(items.Count());
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(count >> (8 * i)));
 
   // The items go out in a fresh random order on every save.
-  std::vector<int> positions(count);
-  for (std::uint32_t i = 0; i < count; ++i) positions[i] = static_cast<int>(i + 1);
+  std::vector<std::uint32_t> positions(count);
+  for (std::uint32_t i = 0; i < count; ++i) positions[i] = i;
   for (std::uint32_t i = count; i > 1; --i) {
     std::uint32_t j = 0;
     if (!rnd.Below(i, j)) return false;
@@ -234,18 +239,18 @@ bool EncodeDocument(const TPassList& list, RandomSource& random, std::vector<std
 
   std::string text;
   std::array<std::uint8_t, kBlockSize> x{};
-  for (int position : positions) {
-    const TPassItem& item = *list.GetItem(position);
+  for (std::uint32_t position : positions) {
+    const ItemView item = items.Item(position);
     CalendarDate date = DecodeDate(item.Modified);
     if (!IsValidDate(date.Year, date.Month, date.Day)) date = {1899, 12, 30};  // day number 0
     Put16(out, static_cast<std::uint16_t>(date.Year));
     out.push_back(static_cast<std::uint8_t>(date.Month));
     out.push_back(static_cast<std::uint8_t>(date.Day));
     text.clear();
-    for (const std::string* field : {&item.Title, &item.User, &item.Password, &item.Comment}) {
-      const std::size_t len = std::min(field->size(), kShortTextMax);
+    for (std::string_view field : {item.Title, item.User, item.Password, item.Comment}) {
+      const std::size_t len = std::min(field.size(), kShortTextMax);
       out.push_back(static_cast<std::uint8_t>(len));
-      text.append(*field, 0, len);
+      text.append(field.substr(0, len));
     }
     const std::size_t blocks = BlockCount(text.size());
     while (text.size() < blocks * kBlockSize) {
@@ -340,6 +345,17 @@ int DecodeDocument(std::span<const std::uint8_t> file, TPassList& list) {
   const int rc = DecodeDocumentItems(file, list.MasterPassword, header, loader);
   if (rc == kOpenOk) loader.Apply(std::move(header), list);
   return rc;
+}
+
+int SaveDocumentFile(const std::string& fileName, const DocumentHeader& header,
+                     std::string_view password, const ItemSource& items, FileSystem& fs,
+                     RandomSource& random) {
+  if (password.size() < kMinMasterPassword || password.size() > kShortTextMax) {
+    return PasswordRejectedError();
+  }
+  std::vector<std::uint8_t> bytes;
+  if (!EncodeDocument(header, password, items, random, bytes)) return RandomFailureError();
+  return WriteFileSafely(fs, random, fileName, bytes);
 }
 
 std::string DecodeUserName(std::span<const std::uint8_t> file) {

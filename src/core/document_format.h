@@ -45,6 +45,15 @@ inline std::size_t BlockCount(std::size_t textBytes) {
 // strong document, the derivation or the cipher) failed or the master password is one no
 // document can carry.
 bool EncodeDocument(const TPassList& list, RandomSource& random, std::vector<std::uint8_t>& out);
+bool EncodeDocument(const DocumentHeader& header, std::string_view password,
+                    const ItemSource& items, RandomSource& random, std::vector<std::uint8_t>& out);
+
+// Writes the document of header, password and items to fileName through the safe write: 0, or
+// the error code of the failed step. The file keeps its old content unless the whole new
+// document has been written.
+int SaveDocumentFile(const std::string& fileName, const DocumentHeader& header,
+                     std::string_view password, const ItemSource& items, FileSystem& fs,
+                     RandomSource& random);
 
 // Reads a whole file of either format with password: its items go to items, the rest to header.
 // One of OpenResult; on any other than kOpenOk, what header and items took is of no use.

@@ -58,6 +58,10 @@ std::uint64_t TitlePrefix(std::string_view title) {
   return prefix;
 }
 
+ItemView ViewOf(const TPassItem& item) {
+  return {item.Title, item.User, item.Password, item.Comment, item.Modified};
+}
+
 TPassList::~TPassList() {
   Burn(MasterPassword);
 }
@@ -204,13 +208,16 @@ int TPassList::SaveFile(const std::string& fileName) const {
   return SaveFile(fileName, SystemFileSystem(), SystemRandom());
 }
 
+DocumentHeader TPassList::Header() const {
+  return {PassHint, UserName, NeedCheck, Format, StrongCosts};
+}
+
+ItemView TPassList::Items::Item(std::size_t index) const {
+  return ViewOf(list_.entries_[index]->Item);
+}
+
 int TPassList::SaveFile(const std::string& fileName, FileSystem& fs, RandomSource& random) const {
-  if (MasterPassword.size() < kMinMasterPassword || MasterPassword.size() > kShortTextMax) {
-    return PasswordRejectedError();
-  }
-  std::vector<std::uint8_t> bytes;
-  if (!EncodeDocument(*this, random, bytes)) return RandomFailureError();
-  return WriteFileSafely(fs, random, fileName, bytes);
+  return SaveDocumentFile(fileName, Header(), MasterPassword, Items(*this), fs, random);
 }
 
 int TPassList::OpenFile(const std::string& fileName) {

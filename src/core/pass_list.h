@@ -94,6 +94,16 @@ class ItemSink {
   virtual void Add(const ItemView& item) = 0;
 };
 
+// Items as a document is written from them: any order will do, since a save puts them in an
+// order of its own.
+class ItemSource {
+ public:
+  virtual ~ItemSource() = default;
+  virtual std::size_t Count() const = 0;
+  // The item at index, from 0; its texts last as long as the source is unchanged.
+  virtual ItemView Item(std::size_t index) const = 0;
+};
+
 // What a document holds besides its items.
 struct DocumentHeader {
   std::string PassHint;
@@ -102,6 +112,8 @@ struct DocumentHeader {
   DocumentFormat Format = DocumentFormat::kClassic;
   crypto::Argon2Costs StrongCosts = kDefaultStrongCosts;
 };
+
+ItemView ViewOf(const TPassItem& item);
 
 // Result codes of TPassList::OpenFile.
 enum OpenResult : int {
@@ -189,6 +201,20 @@ class TPassList {
    private:
     std::vector<std::shared_ptr<Entry>> entries_;
     std::vector<std::uint64_t> prefixes_;  // TitlePrefix of each entry's title
+  };
+
+  // The list's document data as a file holds them.
+  DocumentHeader Header() const;
+
+  // The list's items as a save writes them.
+  class Items final : public ItemSource {
+   public:
+    explicit Items(const TPassList& list) : list_(list) {}
+    std::size_t Count() const override { return list_.entries_.size(); }
+    ItemView Item(std::size_t index) const override;
+
+   private:
+    const TPassList& list_;
   };
 
   // The header texts, readable without the password; empty on any failure.

@@ -55,37 +55,36 @@ bool SameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)
 }
 
 // The items and the check flag, as sealed.
-void EncodeContent(const TPassList& list, std::vector<std::uint8_t>& out) {
+void EncodeContent(bool needCheck, const ItemSource& items, std::vector<std::uint8_t>& out) {
   // Sized once, padding included: a growing vector would leave copies of the passwords behind
   // in the memory it gives back, where no wipe reaches them.
   std::size_t size = 1 + 4;
-  for (int i = 1; i <= list.ItemCount(); ++i) {
-    const TPassItem& item = *list.GetItem(i);
+  for (std::size_t i = 0; i < items.Count(); ++i) {
+    const ItemView item = items.Item(i);
     size += 8;
-    for (const std::string* field : {&item.Title, &item.User, &item.Password, &item.Comment}) {
-      size += std::min(field->size(), kShortTextMax);
+    for (std::string_view field : {item.Title, item.User, item.Password, item.Comment}) {
+      size += std::min(field.size(), kShortTextMax);
     }
   }
   out.reserve(out.size() + (size + kPadding - 1) / kPadding * kPadding);
-  out.push_back(list.NeedCheck ? 1 : 0);
-  Put32(out, static_cast<std::uint32_t>(list.ItemCount()));
+  out.push_back(needCheck ? 1 : 0);
+  Put32(out, static_cast<std::uint32_t>(items.Count()));
   // Last to first: a reader adds each item before those of an equal title, so the list comes
   // back in the order it had, equal titles included.
-  for (int i = list.ItemCount(); i >= 1; --i) {
-    const TPassItem& item = *list.GetItem(i);
+  for (std::size_t i = items.Count(); i-- > 0;) {
+    const ItemView item = items.Item(i);
     CalendarDate date = DecodeDate(item.Modified);
     if (!IsValidDate(date.Year, date.Month, date.Day)) date = {1899, 12, 30};  // day number 0
     Put16(out, static_cast<std::uint16_t>(date.Year));
     out.push_back(static_cast<std::uint8_t>(date.Month));
     out.push_back(static_cast<std::uint8_t>(date.Day));
-    const std::string* fields[] = {&item.Title, &item.User, &item.Password, &item.Comment};
-    for (const std::string* field : fields) {
-      out.push_back(static_cast<std::uint8_t>(std::min(field->size(), kShortTextMax)));
+    const std::string_view fields[] = {item.Title, item.User, item.Password, item.Comment};
+    for (std::string_view field : fields) {
+      out.push_back(static_cast<std::uint8_t>(std::min(field.size(), kShortTextMax)));
     }
-    for (const std::string* field : fields) {
-      out.insert(
-          out.end(), field->begin(),
-          field->begin() + static_cast<std::ptrdiff_t>(std::min(field->size(), kShortTextMax)));
+    for (std::string_view field : fields) {
+      const std::string_view kept = field.substr(0, kShortTextMax);
+      out.insert(out.end(), kept.begin(), kept.end());
     }
   }
   out.resize((out.size() + kPadding - 1) / kPadding * kPadding, 0);
@@ -161,9 +160,15 @@ int ReadStrongHeader(std::span<const std::uint8_t> file, StrongHeader& header) {
 
 bool EncodeStrongDocument(const TPassList& list, RandomSource& random, crypto::AeadCipher& cipher,
                           std::vector<std::uint8_t>& out) {
-  const std::string_view password = list.MasterPassword;
+  return EncodeStrongDocument(list.Header(), list.MasterPassword, TPassList::Items(list), random,
+                              cipher, out);
+}
+
+bool EncodeStrongDocument(const DocumentHeader& header, std::string_view password,
+                          const ItemSource& items, RandomSource& random, crypto::AeadCipher& cipher,
+                          std::vector<std::uint8_t>& out) {
   if (password.size() < kMinMasterPassword || password.size() > kShortTextMax) return false;
-  const crypto::Argon2Costs& costs = list.StrongCosts;
+  const crypto::Argon2Costs& costs = header.StrongCosts;
   if (!StrongCostsAllowed(costs)) return false;
   std::array<std::uint8_t, kStrongSaltSize> salt{};
   std::array<std::uint8_t, crypto::kAeadNonceSize> nonce{};
@@ -176,8 +181,8 @@ bool EncodeStrongDocument(const TPassList& list, RandomSource& random, crypto::A
   out.clear();
   for (std::uint8_t b : kMagic) out.push_back(b);
   out.push_back(kStrongDocumentVersion);
-  PutMasked(out, list.PassHint);
-  PutMasked(out, list.UserName);
+  PutMasked(out, header.PassHint);
+  PutMasked(out, header.UserName);
   out.push_back(kArgon2id);
   Put32(out, costs.passes);
   Put32(out, costs.memoryKiB);
@@ -191,7 +196,7 @@ bool EncodeStrongDocument(const TPassList& list, RandomSource& random, crypto::A
   out.insert(out.end(), sum.begin(), sum.end());
 
   SecretBytes content;
-  EncodeContent(list, content.bytes);
+  EncodeContent(header.NeedCheck, items, content.bytes);
   std::vector<std::uint8_t> sealed;
   // The whole header is associated data: no byte of it can change unnoticed.
   if (!cipher.Seal(derived.Key(), nonce, out, content.bytes, sealed)) return false;

@@ -51,6 +51,9 @@ int ReadStrongHeader(std::span<const std::uint8_t> file, StrongHeader& header);
 // master password is one no document can carry.
 bool EncodeStrongDocument(const TPassList& list, RandomSource& random, crypto::AeadCipher& cipher,
                           std::vector<std::uint8_t>& out);
+bool EncodeStrongDocument(const DocumentHeader& header, std::string_view password,
+                          const ItemSource& items, RandomSource& random, crypto::AeadCipher& cipher,
+                          std::vector<std::uint8_t>& out);
 
 // Reads a whole version-5 file with password: its items go to items, the rest to document.
 // kOpenOk, kOpenWrongPassword, or kOpenFormatError for a damaged file; on any other than kOpenOk,

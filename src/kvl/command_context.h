@@ -40,9 +40,17 @@ int OpenDocument(Context& c, const std::string& name, const std::string& path, T
 // OpenDocument of the command's file.
 int Open(Context& c, TPassList& list);
 
-// Opens the command's file as OpenDocument does, for reading only: its items into a table in
-// shown order, and the rest into header.
-int OpenItems(Context& c, ItemTable& items, DocumentHeader& header);
+// Opens the command's file as OpenDocument does into a table of its items in shown order, and
+// the rest into header; the master password goes to password when asked for.
+int OpenItems(Context& c, ItemTable& items, DocumentHeader& header,
+              std::string* password = nullptr);
+
+// A document as the writing commands save it.
+struct Writable {
+  const DocumentHeader& header;
+  std::string_view password;
+  const ItemSource& items;
+};
 
 // A new master password, asked twice when typed, of a length the program's dialogs accept;
 // 0 or kExitData with the message written.
@@ -50,12 +58,13 @@ int ReadNewPassword(Context& c, std::string& password);
 
 // Saves list to path through the safe write; 0 or kExitIo with the message naming name.
 int SaveDocument(Context& c, const std::string& name, const std::string& path,
-                 const TPassList& list);
+                 const Writable& document);
 
 // Saves list over the command's file through the safe write, then its backup copy when --backup
 // asks for one; 0 or kExitIo with the message written. A document that does not check its
 // master password is saved only with --force. The file is the old one unless the whole
 // new document was written.
+int Save(Context& c, const Writable& document);
 int Save(Context& c, const TPassList& list);
 
 // A text given on the command line as a document text, or kExitData naming what (--user).

@@ -170,7 +170,8 @@ int Import(Context& c) {
   for (const std::string& note : notes) c.err += "kvl: " + note + "\n";
   list.AddItems(std::move(items));
 
-  return SaveDocument(c, c.inv.file, c.path, list);
+  const DocumentHeader header = list.Header();
+  return SaveDocument(c, c.inv.file, c.path, {header, list.MasterPassword, TPassList::Items(list)});
 }
 
 }  // namespace
@@ -226,14 +227,15 @@ int Open(Context& c, TPassList& list) {
   return OpenDocument(c, c.inv.file, c.path, list);
 }
 
-int OpenItems(Context& c, ItemTable& items, DocumentHeader& header) {
+int OpenItems(Context& c, ItemTable& items, DocumentHeader& header, std::string* password) {
   const int rc = OpenWith(
       c, c.inv.file, c.path,
-      [&](std::string_view password, DocumentHeader& read) {
+      [&](std::string_view typed, DocumentHeader& read) {
+        if (password != nullptr) *password = typed;
         std::vector<std::uint8_t> file;
         // A file that exists but cannot be read is no readable document.
         if (c.host.Files().ReadFile(c.path, SIZE_MAX, file) != 0) return int{kOpenFormatError};
-        return DecodeDocumentItems(file, password, read, items);
+        return DecodeDocumentItems(file, typed, read, items);
       },
       header);
   if (rc == 0) items.Sort();

@@ -6,11 +6,13 @@
 
 #include "core/burn.h"
 #include "core/dates.h"
+#include "core/document_format.h"
 #include "core/pass_list.h"
 #include "kvl/command_context.h"
 #include "kvl/encoding.h"
 #include "kvl/exchange.h"
 #include "kvl/generate.h"
+#include "kvl/item_table.h"
 #include "lifecycle/backup_rules.h"
 #include "lifecycle/copy_rules.h"
 #include "lifecycle/item_rules.h"
@@ -20,6 +22,12 @@
 
 namespace kvl::cli {
 namespace {
+
+// A text wiped when it goes.
+struct SecretText {
+  std::string text;
+  ~SecretText() { Burn(text); }
+};
 
 // What a password shows as unless asked for: the same for every password, so that not even
 // its length shows.
@@ -33,7 +41,7 @@ std::string WithBackslashes(std::string path) {
 
 // The backup copy of the file just saved: the program's default name pattern under the folder
 // --backup names, "\" of the pattern making sub-folders.
-int WriteBackup(Context& c, const TPassList& list) {
+int WriteBackup(Context& c, const Writable& document) {
   std::string folder;
   if (!c.host.NativePath(*c.inv.backup, folder)) {
     return c.Fail(
@@ -55,7 +63,9 @@ int WriteBackup(Context& c, const TPassList& list) {
     return c.Fail(kExitIo, "the document was saved, but the backup folder " + targetFolder +
                                " cannot be made: " + c.host.ErrorText(rc));
   }
-  if (const int rc = list.SaveFile(target, c.host.Files(), c.host.Random()); rc != 0) {
+  if (const int rc = SaveDocumentFile(target, document.header, document.password, document.items,
+                                      c.host.Files(), c.host.Random());
+      rc != 0) {
     return c.Fail(kExitIo, "the document was saved, but the backup " + target +
                                " cannot be written: " + c.host.ErrorText(rc));
   }
@@ -170,8 +180,10 @@ int ReadGivenTexts(Context& c, GivenTexts& texts) {
 }  // namespace
 
 int SaveDocument(Context& c, const std::string& name, const std::string& path,
-                 const TPassList& list) {
-  if (const int rc = list.SaveFile(path, c.host.Files(), c.host.Random()); rc != 0) {
+                 const Writable& document) {
+  if (const int rc = SaveDocumentFile(path, document.header, document.password, document.items,
+                                      c.host.Files(), c.host.Random());
+      rc != 0) {
     return c.Fail(kExitIo, name + ": cannot be saved: " + c.host.ErrorText(rc) + " (error " +
                                std::to_string(rc) + ")");
   }
@@ -180,22 +192,27 @@ int SaveDocument(Context& c, const std::string& name, const std::string& path,
 
 // A classic document without check words opens with any password; a mistyped one would put
 // unreadable texts over every item, for good. A strong document opens only with its password.
-int RefuseUnproven(Context& c, const TPassList& list) {
-  if (list.NeedCheck || list.Format == DocumentFormat::kStrong || c.inv.force) return 0;
+int RefuseUnproven(Context& c, const DocumentHeader& header) {
+  if (header.NeedCheck || header.Format == DocumentFormat::kStrong || c.inv.force) return 0;
   return c.FailOnFile(kExitData,
                       "does not check its master password, so a wrong one would save "
                       "unreadable texts over it; add --force if the password is right");
 }
 
 // Saves over the command's file, then writes the backup copy when --backup asks for one.
-int Store(Context& c, const TPassList& list) {
-  if (const int rc = SaveDocument(c, c.inv.file, c.path, list); rc != 0) return rc;
-  return c.inv.backup ? WriteBackup(c, list) : 0;
+int Store(Context& c, const Writable& document) {
+  if (const int rc = SaveDocument(c, c.inv.file, c.path, document); rc != 0) return rc;
+  return c.inv.backup ? WriteBackup(c, document) : 0;
+}
+
+int Save(Context& c, const Writable& document) {
+  if (const int rc = RefuseUnproven(c, document.header); rc != 0) return rc;
+  return Store(c, document);
 }
 
 int Save(Context& c, const TPassList& list) {
-  if (const int rc = RefuseUnproven(c, list); rc != 0) return rc;
-  return Store(c, list);
+  const DocumentHeader header = list.Header();
+  return Save(c, {header, list.MasterPassword, TPassList::Items(list)});
 }
 
 int Show(Context& c) {
@@ -235,9 +252,14 @@ int Add(Context& c) {
   GivenTexts texts;
   if (const int rc = ReadGivenTexts(c, texts); rc != 0) return rc;
   if (texts.title.empty()) return TitleProblem(c, ItemTitleProblem::kEmpty, texts.title);
-  TPassList list;
-  if (const int rc = Open(c, list); rc != 0) return rc;
-  if (const int rc = TitleProblem(c, CheckItemTitle(list, texts.title, nullptr), texts.title);
+  // Adding changes no other item, so the document is read as a table of its texts, which takes
+  // a fraction of the memory and time of a whole list; the save writes the items in an order of
+  // its own anyway.
+  ItemTable items;
+  DocumentHeader header;
+  SecretText password;
+  if (const int rc = OpenItems(c, items, header, &password.text); rc != 0) return rc;
+  if (const int rc = TitleProblem(c, CheckItemTitle(items, texts.title, nullptr), texts.title);
       rc != 0) {
     return rc;
   }
@@ -250,8 +272,8 @@ int Add(Context& c) {
   item.User = texts.user;
   item.Comment = texts.comment;
   item.Modified = Today();
-  list.AddItem(std::move(item));
-  return Save(c, list);
+  items.Add(ViewOf(item));
+  return Save(c, {header, password.text, items});
 }
 
 int Edit(Context& c) {
@@ -308,11 +330,12 @@ int Convert(Context& c) {
   TPassList list;
   if (const int rc = Open(c, list); rc != 0) return rc;
   // Asked of the document as it was read: after the change it would pass as strong.
-  if (const int rc = RefuseUnproven(c, list); rc != 0) return rc;
+  if (const int rc = RefuseUnproven(c, list.Header()); rc != 0) return rc;
   list.Format = *c.inv.convertTo == "strong" ? DocumentFormat::kStrong : DocumentFormat::kClassic;
   // A strong document converted to strong again gets today's default costs and a fresh salt.
   list.StrongCosts = kDefaultStrongCosts;
-  return Store(c, list);
+  const DocumentHeader header = list.Header();
+  return Store(c, {header, list.MasterPassword, TPassList::Items(list)});
 }
 
 int Merge(Context& c) {

@@ -13,10 +13,6 @@ bool ShownLess(const ItemView& a, const ItemView& b) {
          std::tie(b.Title, b.User, b.Password, b.Comment, b.Modified);
 }
 
-ItemView ViewOf(const TPassItem& item) {
-  return {item.Title, item.User, item.Password, item.Comment, item.Modified};
-}
-
 ItemTable::~ItemTable() {
   BurnBytes(texts_.data(), texts_.size());
 }

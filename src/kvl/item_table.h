@@ -19,9 +19,7 @@ namespace kvl::cli {
 // another order after every save.
 bool ShownLess(const ItemView& a, const ItemView& b);
 
-ItemView ViewOf(const TPassItem& item);
-
-class ItemTable final : public ItemSink {
+class ItemTable final : public ItemSink, public ItemSource {
  public:
   ItemTable() = default;
   ItemTable(const ItemTable&) = delete;
@@ -31,13 +29,13 @@ class ItemTable final : public ItemSink {
   void Reserve(std::size_t count, std::size_t textBytes) override;
   void Add(const ItemView& item) override;
 
-  std::size_t Count() const { return records_.size(); }
+  std::size_t Count() const override { return records_.size(); }
 
   // Puts the items in shown order.
   void Sort();
 
   // The item at index (from 0): in shown order once Sort has run, else in the order added.
-  ItemView Item(std::size_t index) const;
+  ItemView Item(std::size_t index) const override;
 
  private:
   struct Record {

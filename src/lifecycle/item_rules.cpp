@@ -6,9 +6,17 @@ namespace kvl {
 
 ItemTitleProblem CheckItemTitle(const TPassList& document, const std::string& typed,
                                 const std::string* original) {
+  return CheckItemTitle(TPassList::Items(document), typed, original);
+}
+
+ItemTitleProblem CheckItemTitle(const ItemSource& items, const std::string& typed,
+                                const std::string* original) {
   if (typed.empty()) return ItemTitleProblem::kEmpty;
   if (original != nullptr && typed == *original) return ItemTitleProblem::kNone;
-  if (document.TitleExists(ShortText(typed))) return ItemTitleProblem::kExists;
+  const std::string title = ShortText(typed);
+  for (std::size_t i = 0; i < items.Count(); ++i) {
+    if (items.Item(i).Title == title) return ItemTitleProblem::kExists;
+  }
   return ItemTitleProblem::kNone;
 }
 

@@ -13,6 +13,8 @@ enum class ItemTitleProblem { kNone, kEmpty, kExists };
 // duplicate test runs on the title cut to 255 bytes, and not for an unchanged title.
 ItemTitleProblem CheckItemTitle(const TPassList& document, const std::string& typed,
                                 const std::string* original);
+ItemTitleProblem CheckItemTitle(const ItemSource& items, const std::string& typed,
+                                const std::string* original);
 
 // Year, month and day without leading zeros, joined by "-": 2004-3-7.
 std::string DateText(double date);
