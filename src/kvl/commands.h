@@ -55,8 +55,9 @@ bool ReadLine(std::istream& in, std::string& line);
 bool ReadRest(std::istream& in, std::string& text);
 
 // Runs kvl with the arguments after the program name. Everything for standard output goes to
-// out (which the caller prints and wipes) and is there only on success; messages for standard
-// error go to err. Returns the exit code.
+// out (which the caller prints and wipes) and is there only on success, but for what list and
+// export hand to host.FlushOutput as they go; messages for standard error go to err. Returns the
+// exit code.
 int Run(const std::vector<std::string>& args, Host& host, std::istream& in, std::string& out,
         std::string& err);
 

@@ -199,6 +199,15 @@ int RefuseUnproven(Context& c, const DocumentHeader& header) {
                       "unreadable texts over it; add --force if the password is right");
 }
 
+// The same for a document items are copied from: with a wrong password its items would be
+// unreadable texts, saved into the document for good.
+int RefuseUnprovenSource(Context& c, const std::string& name, const DocumentHeader& header) {
+  if (header.NeedCheck || header.Format == DocumentFormat::kStrong || c.inv.force) return 0;
+  return c.Fail(kExitData, name +
+                               ": does not check its master password, so a wrong one would copy "
+                               "unreadable texts from it; add --force if the password is right");
+}
+
 // Saves over the command's file, then writes the backup copy when --backup asks for one.
 int Store(Context& c, const Writable& document) {
   if (const int rc = SaveDocument(c, c.inv.file, c.path, document); rc != 0) return rc;
@@ -348,6 +357,7 @@ int Merge(Context& c) {
   if (const int rc = Open(c, list); rc != 0) return rc;
   TPassList other;
   if (const int rc = OpenDocument(c, c.inv.operand, otherPath, other); rc != 0) return rc;
+  if (const int rc = RefuseUnprovenSource(c, c.inv.operand, other.Header()); rc != 0) return rc;
   // The suffix is a document text: the name's Windows-1252 bytes where it has them.
   CopyItems(list, other, TypedPasswordBytes(WithBackslashes(otherPath)));
   return Save(c, list);

@@ -334,6 +334,27 @@ TEST_F(EditCommands, ADocumentWithoutPasswordCheckingChangesOnlyWithForce) {
   EXPECT_EQ(Titles(doc_), "B\n");
 }
 
+TEST_F(EditCommands, MergeFromADocumentWithoutPasswordCheckingNeedsForce) {
+  MakeDocuments();
+  fs::remove(other_);
+  ASSERT_EQ(
+      RunKvl(host_, {"import", other_, "--user", "u"}, kOtherPassword + "\n" + Json({"Z"})).rc, 0);
+  const std::string before = ReadWhole(doc_);
+  // A mistyped password opens the other document all the same, with unreadable texts.
+  const Result r = RunKvl(host_, {"merge", doc_, other_}, kPassword + "\nmistyped\n");
+  EXPECT_EQ(r.rc, kExitData);
+  EXPECT_TRUE(r.err.ends_with("kvl: " + other_ +
+                              ": does not check its master password, so a wrong one would copy "
+                              "unreadable texts from it; add --force if the password is right\n"))
+      << r.err;
+  EXPECT_EQ(ReadWhole(doc_), before);
+  ASSERT_EQ(
+      RunKvl(host_, {"merge", doc_, other_, "--force"}, kPassword + "\n" + kOtherPassword + "\n")
+          .rc,
+      0);
+  EXPECT_EQ(Titles(doc_), "Bank\nMAIL\nMail\nShop\nZ\n");
+}
+
 TEST_F(EditCommands, TerminalAsksForEachPassword) {
   MakeDocuments();
   host_.terminal = true;
