@@ -232,6 +232,10 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
     error = "give --from or --format, not both";
     return false;
   }
+  if (inv.lossy && inv.format) {
+    error = kLossyOwnFormat;
+    return false;
+  }
   if (!inv.generatorOptions.empty() && !inv.generate) {
     error = "option '" + inv.generatorOptions[0].substr(0, inv.generatorOptions[0].find('=')) +
             "' needs --generate";
@@ -298,6 +302,7 @@ std::string HelpText(Command command) {
              "                     chrome (also Edge) or firefox, or passwordsafe's text export\n"
              "  --lossy            cut texts to 255 bytes and replace characters Windows-1252\n"
              "                     cannot hold by ?, listing each change, instead of refusing\n"
+             "                     (other programs' exports only)\n"
              "  --force            replace OUT.kvl if it exists\n";
     case Command::kGenerate: return GenerateHelpText();
     case Command::kShow:

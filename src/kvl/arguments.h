@@ -8,6 +8,11 @@
 
 namespace kvl::cli {
 
+// Why --lossy is refused for kvl's own formats, whose texts kvl wrote itself.
+inline constexpr const char* kLossyOwnFormat =
+    "--lossy applies to other programs' exports only: kvl's own JSON and CSV hold texts as they "
+    "must be";
+
 enum class Command {
   kNone,
   kInfo,

@@ -127,6 +127,10 @@ bool ReadItems(Context& c, std::string_view text, std::vector<TPassItem>& items,
         PeerSourceNames() + ")";
     return false;
   }
+  if (c.inv.lossy && (source == Source::kKvlJson || source == Source::kKvlCsv)) {
+    error = kLossyOwnFormat;
+    return false;
+  }
   switch (source) {
     case Source::kKvlJson: return ReadJsonItems(text, Today(), items, error);
     case Source::kKvlCsv: return ReadCsvItems(text, Today(), items, error);

@@ -268,6 +268,8 @@ int Add(Context& c) {
   DocumentHeader header;
   SecretText password;
   if (const int rc = OpenItems(c, items, header, &password.text); rc != 0) return rc;
+  // Before the item's password is asked for: it would be typed for nothing.
+  if (const int rc = RefuseUnproven(c, header); rc != 0) return rc;
   if (const int rc = TitleProblem(c, CheckItemTitle(items, texts.title, nullptr), texts.title);
       rc != 0) {
     return rc;
@@ -291,6 +293,7 @@ int Edit(Context& c) {
   TPassList list;
   int index = 0;
   if (const int rc = OpenItem(c, list, index); rc != 0) return rc;
+  if (const int rc = RefuseUnproven(c, list.Header()); rc != 0) return rc;
   TPassItem item = *list.GetItem(index);
   if (c.inv.title) {
     const ItemTitleProblem problem = CheckItemTitle(list, texts.title, &item.Title);
@@ -326,6 +329,7 @@ int Passwd(Context& c) {
   }
   TPassList list;
   if (const int rc = Open(c, list); rc != 0) return rc;
+  if (const int rc = RefuseUnproven(c, list.Header()); rc != 0) return rc;
   std::string password;
   const int rc = ReadNewPassword(c, password);
   list.MasterPassword = password;

@@ -136,7 +136,10 @@ int GenerateItemPassword(const std::vector<std::string>& options, RandomSource& 
     err += "kvl: " + error + "\n";
     return kExitUsage;
   }
-  return GenerateOne(settings, random, password, err);
+  const int rc = GenerateOne(settings, random, password, err);
+  // Exit code 1 means a missing document to the commands that read one: no password fitting
+  // the options is bad input.
+  return rc == 1 ? kExitData : rc;
 }
 
 int RunGenerate(const std::vector<std::string>& args, RandomSource& random, std::string& out,

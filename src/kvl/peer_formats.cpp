@@ -168,6 +168,8 @@ void ParseTabbed(std::string_view text, std::vector<CsvRecord>& records) {
 // The first record's fields: the header row.
 std::vector<std::string> HeaderOf(std::string_view text, char separator) {
   if (text.starts_with(kBom)) text.remove_prefix(kBom.size());
+  // The readers skip empty lines; so does the header's search.
+  text.remove_prefix(std::min(text.find_first_not_of("\r\n"), text.size()));
   const std::size_t end = text.find_first_of("\r\n");
   std::vector<CsvRecord> records;
   CsvError error;

@@ -194,7 +194,7 @@ TEST_F(EditCommands, ErrorsLeaveTheDocumentByteForByte) {
        "cannot hold\n"},
       {{"add", doc_, "New", "--generate", "--small", "off"},
        p,
-       1,
+       kExitData,
        "kvl: Can't generate password with the options.\n"},
       {{"add", doc_, "New", "--length", "5"},
        p,
@@ -406,6 +406,8 @@ TEST(EditCommandFaults, AnyFailedWriteLeavesTheDocumentByteForByte) {
       {{"rm", "doc.kvl", "Mail"}, p},
       {{"passwd", "doc.kvl", "--hint", "h"}, p + "new pass\n"},
       {{"merge", "doc.kvl", "other.kvl"}, p + kOtherPassword + "\n"},
+      {{"convert", "doc.kvl", "--to", "classic"}, p},
+      {{"import", "doc.kvl", "--user", "v", "--force"}, p + Json({"Other"})},
   };
   for (const Command& command : commands) {
     // The size of this command's save, for write failures at its first, middle and last byte.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/dates.h"
+#include "kvl/arguments.h"
 #include "kvl/fake_host.h"
 #include "kvl/json.h"
 #include "support/items.h"
@@ -83,19 +84,37 @@ std::vector<Sample> Samples() {
   };
 }
 
+// The text with every LF that ends a line made CR LF.
+std::string WithCrLfLines(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out.push_back('\r');
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
 TEST(PeerFormats, EachSampleIsDetectedAndMapped) {
   for (const Sample& sample : Samples()) {
-    const std::string name(SourceName(sample.source));
-    Source detected = Source::kKvlJson;
-    ASSERT_TRUE(DetectSource(sample.text, detected)) << name;
-    EXPECT_EQ(detected, sample.source) << name;
-    std::vector<TPassItem> items;
-    std::vector<std::string> notes;
-    std::string error;
-    ASSERT_TRUE(ReadPeerItems(sample.source, sample.text, {kToday, false}, items, notes, error))
-        << name << ": " << error;
-    EXPECT_EQ(items, sample.items) << name;
-    EXPECT_TRUE(notes.empty()) << name;
+    // As written, after a byte-order mark, after empty lines, and with CR LF line ends.
+    const std::string variants[] = {
+        sample.text, (sample.text.starts_with("\xEF\xBB\xBF") ? "" : "\xEF\xBB\xBF") + sample.text,
+        "\r\n\n" + sample.text.substr(sample.text.starts_with("\xEF\xBB\xBF") ? 3 : 0),
+        WithCrLfLines(sample.text)};
+    for (std::size_t v = 0; v < std::size(variants); ++v) {
+      const std::string name =
+          std::string(SourceName(sample.source)) + " variant " + std::to_string(v);
+      Source detected = Source::kKvlJson;
+      ASSERT_TRUE(DetectSource(variants[v], detected)) << name;
+      EXPECT_EQ(detected, sample.source) << name;
+      std::vector<TPassItem> items;
+      std::vector<std::string> notes;
+      std::string error;
+      ASSERT_TRUE(ReadPeerItems(sample.source, variants[v], {kToday, false}, items, notes, error))
+          << name << ": " << error;
+      EXPECT_EQ(items, sample.items) << name;
+      EXPECT_TRUE(notes.empty()) << name;
+    }
   }
   Source detected = Source::kKeePass;
   for (const char* kvl : {" {\"items\": []}", "title,password\r\n"}) {
@@ -123,6 +142,13 @@ TEST(PeerFormats, RefusesMalformedInputNamingTheLine) {
        "\"guid\""},
       {Source::kPasswordSafe, "Group/Title\tUsername\tPassword\nx\ty\n",
        "line 2 has 2 fields; the header has 3"},
+      {Source::kKeePassXc, "Group,Title,Username,Password,URL,Notes\nRoot,t,u,p,,\nRoot,t,u,p,\n",
+       "line 3 has 5 fields; the header has 6"},
+      {Source::kKeePass,
+       "\"Account\",\"Login Name\",\"Password\"\r\n\"a\",\"b\",\"c\"\r\n\"x\"y\",\"\",\"\"\r\n",
+       "malformed CSV at line 3: text after the closing quote of a field"},
+      {Source::kBitwarden, "name,login_username,login_password\na,b,c\nd,e,f,g\n",
+       "line 3 has 4 fields; the header has 3"},
   };
   for (const Case& c : cases) {
     std::vector<TPassItem> items;
@@ -235,6 +261,14 @@ TEST(PeerFormats, ImportTakesFromAndDetectsAndListsLossyChanges) {
        "",
        kExitUsage,
        "kvl: give --from or --format, not both\n"},
+      {{"import", file.string(), "--user", "u", "--format", "csv", "--lossy"},
+       "",
+       kExitUsage,
+       std::string("kvl: ") + kLossyOwnFormat + "\n"},
+      {{"import", file.string(), "--user", "u", "--lossy"},
+       "pass1234\n{\"items\": []}",
+       kExitData,
+       std::string("kvl: ") + kLossyOwnFormat + "\n"},
       {{"import", file.string(), "--user", "u"},
        "pass1234\nsite,login\n",
        kExitData,
