@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ const std::string kPassword = "a reasonably long master password";
 constexpr double kExportTimeGoal = 2.5;    // times the core's open
 constexpr double kExportMemoryGoal = 3.0;  // times the file's size
 constexpr double kOpenRatioGoal = 12.0;    // open(100,000) / open(10,000)
+constexpr double kAddSpeedGoal = 50.0;     // times faster than the peer tool's add
 
 struct Run {
   double seconds = 0;
@@ -85,6 +87,9 @@ int Measure(const std::vector<std::string>& args, const std::string& kvlPassword
     ::close(pipe[1]);
     if (::read(pipe[0], &run.seconds, sizeof run.seconds) != sizeof run.seconds) return 1;
     if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return 1;
+  } else if (args[0] == "--program") {
+    if (!Spawn(args[1], {args.begin() + 2, args.end()}, "/dev/stdin", {}, usage)) return 1;
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   } else {
     if (!Spawn(KVL_PROGRAM, args, "/dev/stdin", {}, usage)) return 1;
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -124,15 +129,20 @@ Run Median(int rounds, const std::function<Run(int)>& f) {
   return median;
 }
 
+std::vector<kvl::TPassItem> MakeItems(int items) {
+  std::mt19937 rng(static_cast<unsigned>(items));
+  std::vector<kvl::TPassItem> made;
+  for (int i = 0; i < items; ++i) made.push_back(kvl::bench::RandomItem(rng));
+  return made;
+}
+
 void WriteDocument(const fs::path& path, int items) {
   kvl::TPassList list;
   list.MasterPassword = kPassword;
   list.UserName = "Ada Writer";
   list.PassHint = "the usual one";
   list.NeedCheck = true;
-  std::mt19937 rng(static_cast<unsigned>(items));
-  std::vector<kvl::TPassItem> made;
-  for (int i = 0; i < items; ++i) made.push_back(kvl::bench::RandomItem(rng));
+  std::vector<kvl::TPassItem> made = MakeItems(items);
   list.AddItems(std::move(made));
   if (list.SaveFile(path.string()) != 0) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -146,6 +156,60 @@ Run CoreOpen(const fs::path& path) {
   const Clock::time_point start = Clock::now();
   if (list.OpenFile(path.string()) != kvl::kOpenOk) std::exit(1);
   return {std::chrono::duration<double>(Clock::now() - start).count(), 0};
+}
+
+// The command-line tool of a well-known open-source password manager, when it is installed:
+// the reference the goal for add is set against.
+constexpr const char* kPeerTool = "keepassxc-cli";
+
+std::string FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "";
+  for (std::size_t at = 0; at <= dirs.size();) {
+    const std::size_t end = std::min(dirs.find(':', at), dirs.size());
+    const fs::path candidate = fs::path(dirs.substr(at, end - at)) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    at = end + 1;
+  }
+  return {};
+}
+
+std::string XmlText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+// The peer tool's database of the same items, made through its XML import.
+bool WritePeerDatabase(const std::string& tool, const fs::path& path, int items) {
+  const fs::path xml = path.string() + ".xml", input = path.string() + ".input";
+  {
+    std::ofstream out(xml);
+    out << "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n<KeePassFile><Meta>"
+           "</Meta><Root><Group><Name>Root</Name>";
+    for (const kvl::TPassItem& item : MakeItems(items)) {
+      out << "<Entry>";
+      for (auto [key, value] : {std::pair{"Title", &item.Title},
+                                {"UserName", &item.User},
+                                {"Password", &item.Password},
+                                {"Notes", &item.Comment}}) {
+        out << "<String><Key>" << key << "</Key><Value>" << XmlText(*value) << "</Value></String>";
+      }
+      out << "</Entry>";
+    }
+    out << "</Group></Root></KeePassFile>\n";
+  }
+  std::ofstream(input) << kPassword << "\n" << kPassword << "\n";
+  rusage usage{};
+  return Spawn(tool, {"import", "-q", "-p", xml.string(), path.string()}, input, "/dev/null",
+               usage);
 }
 
 void Print(const char* what, const Run& run) {
@@ -187,6 +251,19 @@ int main(int argc, char** argv) {
   const Run add = Median(rounds, [&](int i) {
     return RunMeasured({"add", big.string(), "Bench item " + std::to_string(i)}, input);
   });
+  // The peer tool takes many seconds a run: one round each.
+  const std::string peer = FindOnPath(kPeerTool);
+  const fs::path peerDb = dir / "big.kdbx";
+  std::optional<Run> peerAdd, peerExport, peerList;
+  if (!peer.empty() && WritePeerDatabase(peer, peerDb, 100000)) {
+    peerAdd = RunMeasured(
+        {"--program", peer, "add", "-q", "-p", peerDb.string(), "Bench item", "-u", "someone"},
+        input);
+    peerExport =
+        RunMeasured({"--program", peer, "export", "-q", "-f", "csv", peerDb.string()}, input);
+    peerList = RunMeasured({"--program", peer, "ls", "-q", peerDb.string()}, input);
+  }
+
   Print("core open, 100,000 items", open);
   Print("core open, 10,000 items", openSmall);
   Print("core open, 100,000, own process", openCold);
@@ -198,17 +275,29 @@ int main(int argc, char** argv) {
 
   const double exportRatio = json.seconds / open.seconds;
   const double exportColdRatio = json.seconds / openCold.seconds;
-  const double memoryRatio = static_cast<double>(json.peakKb) / 1024 / fileMb;
+  const double memoryRatio = static_cast<double>(std::max(json.peakKb, csv.peakKb)) / 1024 / fileMb;
   const double openRatio = open.seconds / openSmall.seconds;
   std::printf("goal: export / core open = %.2f (at most %.1f): %s\n", exportRatio, kExportTimeGoal,
               exportRatio <= kExportTimeGoal ? "met" : "NOT met");
   std::printf("      export / core open in its own process = %.2f\n", exportColdRatio);
   std::printf("      open(100,000) / open(10,000), each in its own process = %.1f\n",
               openCold.seconds / openColdSmall.seconds);
-  std::printf("goal: export peak memory / file size = %.2f (at most %.1f): %s\n", memoryRatio,
-              kExportMemoryGoal, memoryRatio <= kExportMemoryGoal ? "met" : "NOT met");
+  std::printf("goal: export peak memory (JSON or CSV) / file size = %.2f (at most %.1f): %s\n",
+              memoryRatio, kExportMemoryGoal, memoryRatio <= kExportMemoryGoal ? "met" : "NOT met");
   std::printf("goal: open(100,000) / open(10,000) = %.1f (at most %.0f): %s\n", openRatio,
               kOpenRatioGoal, openRatio <= kOpenRatioGoal ? "met" : "NOT met");
+  if (peerAdd) {
+    Print("keepassxc-cli add", *peerAdd);
+    Print("keepassxc-cli export -f csv", *peerExport);
+    Print("keepassxc-cli ls", *peerList);
+    const double addRatio = peerAdd->seconds / add.seconds;
+    std::printf("goal: keepassxc-cli add / kvl add = %.0f (at least %.0f): %s\n", addRatio,
+                kAddSpeedGoal, addRatio >= kAddSpeedGoal ? "met" : "NOT met");
+    std::printf("      keepassxc-cli export / kvl export --format csv = %.0f, ls / list = %.0f\n",
+                peerExport->seconds / csv.seconds, peerList->seconds / list.seconds);
+  } else {
+    std::printf("goal: add against %s: not measured (%s is not installed)\n", kPeerTool, kPeerTool);
+  }
   fs::remove_all(dir);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/dates.h"
 #include "core/pass_list.h"
 
 namespace kvl {
@@ -27,6 +28,16 @@ inline void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
 
 inline void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// An item's date as both formats store it: year (16 bits), month, day; a day number outside the
+// years 1 to 9999 as day number 0.
+inline void PutDate(std::vector<std::uint8_t>& out, double dayNumber) {
+  CalendarDate date = DecodeDate(dayNumber);
+  if (!IsValidDate(date.Year, date.Month, date.Day)) date = {1899, 12, 30};
+  Put16(out, static_cast<std::uint16_t>(date.Year));
+  out.push_back(static_cast<std::uint8_t>(date.Month));
+  out.push_back(static_cast<std::uint8_t>(date.Day));
 }
 
 // Reads from a byte span; every read that runs past the end fails.

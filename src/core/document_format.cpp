@@ -241,11 +241,7 @@ bool EncodeDocument(const DocumentHeader& header, std::string_view password,
   std::array<std::uint8_t, kBlockSize> x{};
   for (std::uint32_t position : positions) {
     const ItemView item = items.Item(position);
-    CalendarDate date = DecodeDate(item.Modified);
-    if (!IsValidDate(date.Year, date.Month, date.Day)) date = {1899, 12, 30};  // day number 0
-    Put16(out, static_cast<std::uint16_t>(date.Year));
-    out.push_back(static_cast<std::uint8_t>(date.Month));
-    out.push_back(static_cast<std::uint8_t>(date.Day));
+    PutDate(out, item.Modified);
     text.clear();
     for (std::string_view field : {item.Title, item.User, item.Password, item.Comment}) {
       const std::size_t len = std::min(field.size(), kShortTextMax);

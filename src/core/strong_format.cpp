@@ -73,11 +73,7 @@ void EncodeContent(bool needCheck, const ItemSource& items, std::vector<std::uin
   // back in the order it had, equal titles included.
   for (std::size_t i = items.Count(); i-- > 0;) {
     const ItemView item = items.Item(i);
-    CalendarDate date = DecodeDate(item.Modified);
-    if (!IsValidDate(date.Year, date.Month, date.Day)) date = {1899, 12, 30};  // day number 0
-    Put16(out, static_cast<std::uint16_t>(date.Year));
-    out.push_back(static_cast<std::uint8_t>(date.Month));
-    out.push_back(static_cast<std::uint8_t>(date.Day));
+    PutDate(out, item.Modified);
     const std::string_view fields[] = {item.Title, item.User, item.Password, item.Comment};
     for (std::string_view field : fields) {
       out.push_back(static_cast<std::uint8_t>(std::min(field.size(), kShortTextMax)));

@@ -75,7 +75,7 @@ struct StringSink {
 };
 
 // Appends bytes as table gives each; runs of bytes that plain holds unchanged go in whole.
-void AppendMapped(auto& sink, std::string_view bytes, bool (*plain)(char),
+void AppendMapped(auto& sink, std::string_view bytes, auto plain,
                   const std::array<std::string, 256>& table) {
   for (std::size_t i = 0; i < bytes.size();) {
     std::size_t end = i;
@@ -103,14 +103,16 @@ bool PlainInCsv(char c) {
 
 void AppendJsonText(auto& sink, std::string_view bytes) {
   sink.push_back('"');
-  AppendMapped(sink, bytes, PlainInJson, Bytes().json);
+  AppendMapped(
+      sink, bytes, [](char c) { return PlainInJson(c); }, Bytes().json);
   sink.push_back('"');
 }
 
 void AppendCsvText(auto& sink, std::string_view bytes) {
   const bool quoted = bytes.find_first_of(",\"\r\n") != std::string_view::npos;
   if (quoted) sink.push_back('"');
-  AppendMapped(sink, bytes, PlainInCsv, Bytes().csv);
+  AppendMapped(
+      sink, bytes, [](char c) { return PlainInCsv(c); }, Bytes().csv);
   if (quoted) sink.push_back('"');
 }
 
@@ -272,7 +274,8 @@ void WriteCsvExport(const DocumentHeader& header, const ItemTable& items, Output
 
 void WriteTitles(const ItemTable& items, OutputPieces& out) {
   for (std::size_t i = 0; i < items.Count(); ++i) {
-    AppendMapped(out, items.Item(i).Title, Ascii, Bytes().utf8);
+    AppendMapped(
+        out, items.Item(i).Title, [](char c) { return Ascii(c); }, Bytes().utf8);
     out.push_back('\n');
     out.EndRecord();
   }

@@ -186,7 +186,7 @@ struct Rounds {
   int most;
 };
 constexpr Rounds kRounds[] = {{DocumentFormat::kClassic, 30, 5, 90},
-                              {DocumentFormat::kStrong, 4, 1, 10}};
+                              {DocumentFormat::kStrong, 4, 1, 24}};
 
 TEST_F(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewDocument) {
   const std::vector<TPassItem> items = ManyItems();
@@ -208,11 +208,15 @@ TEST_F(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewDocument) {
     // it (a kill after the save shows it ended sooner, one before the write that it started
     // later). Half the kills fall anywhere from the posted action to a little after the save,
     // half inside the write, where a kill could do harm.
-    StartAndOpen();
-    if (HasFatalFailure()) return;
+    // Each watched save is the first after a start, as every killed one is: the first save of a
+    // run takes longer (the cipher's first use among others).
     std::vector<SaveTimes> watched;
-    for (int i = 0; i < 3; ++i) watched.push_back(TimedSave());
-    korvale_.Kill();
+    for (int i = 0; i < 3; ++i) {
+      StartAndOpen();
+      if (HasFatalFailure()) return;
+      watched.push_back(TimedSave());
+      korvale_.Kill();
+    }
     std::sort(watched.begin(), watched.end(),
               [](const SaveTimes& a, const SaveTimes& b) { return a.replaced < b.replaced; });
     SaveTimes write = watched[1];
@@ -220,7 +224,6 @@ TEST_F(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewDocument) {
         "[ kill     ] a %s save of %d items: temporary file after %.0f ms, replaced after %.0f "
         "ms\n",
         format, kItems, write.created, write.replaced);
-    const double whole = 1.1 * write.replaced;
 
     int kills = 0, damaged = 0, before = 0, inside = 0, after = 0;
     // On a quick machine the write is over in a few milliseconds and a kill meant for it often
@@ -230,6 +233,7 @@ TEST_F(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewDocument) {
       if (HasFatalFailure()) return;
       const std::uint64_t id = FileId();
       const std::size_t left = Leftovers().size();
+      const double whole = 1.1 * write.replaced;
       const double delay = kills % 2 == 0 ? std::uniform_real_distribution<double>(0, whole)(random)
                                           : std::uniform_real_distribution<double>(
                                                 write.created, write.replaced)(random);
@@ -250,12 +254,15 @@ TEST_F(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewDocument) {
       } else if (FileId() != id) {
         ++after;
         if (delay < write.replaced) write.replaced = delay;
+        // Timing varies from save to save: keep a window to aim at.
+        if (write.created >= write.replaced) write.created = write.replaced / 2;
       } else {
         ++before;
         if (delay > write.created) write.created = delay;
+        // Nothing written yet when the watched saves were over: a save just after the start
+        // can take longer, and the window moves on.
+        if (write.created >= write.replaced) write.replaced = 1.5 * write.created + 1;
       }
-      // Timing varies from save to save: keep a window to aim at.
-      if (write.created >= write.replaced) write.created = write.replaced / 2;
     }
     std::printf(
         "[ kill     ] %s: kills %d, damaged documents %d (%d before the write, %d inside it, %d "
