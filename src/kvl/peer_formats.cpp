@@ -423,7 +423,8 @@ bool ReadPeerItems(Source source, std::string_view text, const PeerImport& optio
         dot = title.rfind('.', dot - 1);
         if (dot == std::string::npos || dot == 0 || title[dot - 1] != '\\') break;
       }
-      if (dot != std::string::npos && dot < title.size()) {
+      // A leading dot names no group: the title is kept whole.
+      if (dot != std::string::npos && dot > 0 && dot < title.size()) {
         item.extras.insert(item.extras.begin(),
                            "Group: " + Replaced(title.substr(0, dot), "\\.", "."));
         title.erase(0, dot + 1);

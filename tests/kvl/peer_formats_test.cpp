@@ -125,6 +125,31 @@ TEST(PeerFormats, EachSampleIsDetectedAndMapped) {
   EXPECT_FALSE(DetectSource("", detected));
 }
 
+TEST(PeerFormats, PasswordSafeTitlesSplitAtTheLastUnescapedDot) {
+  const struct {
+    const char* written;
+    const char* title;
+    const char* comment;
+  } cases[] = {
+      {"Bank.Main", "Main", "Group: Bank"},
+      {"Home.Net\\.Box.Wi\\.Fi", "Wi.Fi", "Group: Home.Net.Box"},
+      {"plain\\.name", "plain.name", ""},
+      {".hidden", ".hidden", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string text =
+        std::string("Group/Title\tUsername\tPassword\r\n") + c.written + "\tu\tp\r\n";
+    std::vector<TPassItem> items;
+    std::vector<std::string> notes;
+    std::string error;
+    ASSERT_TRUE(ReadPeerItems(Source::kPasswordSafe, text, {kToday, false}, items, notes, error))
+        << c.written << ": " << error;
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].Title, c.title) << c.written;
+    EXPECT_EQ(items[0].Comment, c.comment) << c.written;
+  }
+}
+
 TEST(PeerFormats, RefusesMalformedInputNamingTheLine) {
   struct Case {
     Source source;
