@@ -121,6 +121,8 @@ void TPassList::SortEntries(std::vector<std::shared_ptr<Entry>>& entries,
   sorted.reserve(entries.size());
   for (const Key& k : keys) sorted.push_back(std::move(entries[k.index]));
   entries = std::move(sorted);
+  // The keys hold the first bytes of every title.
+  BurnBytes(keys.data(), keys.size() * sizeof(Key));
 }
 
 void TPassList::AddItems(std::vector<TPassItem> items) {
@@ -133,6 +135,7 @@ void TPassList::AddItems(std::vector<TPassItem> items) {
     added.push_back(std::make_shared<Entry>(Entry{std::move(item), TSafeStatus{}}));
   }
   SortEntries(added, prefixes);
+  BurnBytes(prefixes.data(), prefixes.size() * sizeof(std::uint64_t));
   if (entries_.empty()) {
     entries_ = std::move(added);
     return;
@@ -169,6 +172,7 @@ void TPassList::Loader::Add(const ItemView& view) {
 
 void TPassList::Loader::Apply(DocumentHeader header, TPassList& list) {
   SortEntries(entries_, prefixes_);
+  BurnBytes(prefixes_.data(), prefixes_.size() * sizeof(std::uint64_t));
   list.entries_ = std::move(entries_);
   list.PassHint = std::move(header.PassHint);
   list.UserName = std::move(header.UserName);

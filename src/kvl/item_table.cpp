@@ -76,6 +76,8 @@ void ItemTable::Sort() {
   });
   order_.resize(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) order_[i] = keys[i].index;
+  // The keys hold the first bytes of every title.
+  BurnBytes(keys.data(), keys.size() * sizeof(Key));
 }
 
 }  // namespace kvl::cli
