@@ -44,7 +44,7 @@ struct Run {
   long peakKb = 0;
 };
 
-std::string self;  // this program, as started
+std::string self;  // this program
 
 // Starts program with args, standard input from input, standard output thrown away and standard
 // error to errorTo when given; waits for it. False when it did not run to exit code 0.
@@ -67,7 +67,8 @@ bool Spawn(const std::string& program, const std::vector<std::string>& args, con
 
 // In the measuring copy: runs what args name (kvl and its arguments, or --open FILE for the
 // core's open in a process of its own) and writes its time and peak memory to standard error.
-int Measure(const std::vector<std::string>& args, const std::string& kvlPassword) {
+int Measure(const fs::path& report, const std::vector<std::string>& args,
+            const std::string& kvlPassword) {
   int status = 0;
   rusage usage{};
   Run run;
@@ -88,34 +89,44 @@ int Measure(const std::vector<std::string>& args, const std::string& kvlPassword
     if (::read(pipe[0], &run.seconds, sizeof run.seconds) != sizeof run.seconds) return 1;
     if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return 1;
   } else if (args[0] == "--program") {
-    if (!Spawn(args[1], {args.begin() + 2, args.end()}, "/dev/stdin", {}, usage)) return 1;
+    if (!Spawn(args[1], {args.begin() + 2, args.end()}, "/dev/stdin", "/dev/null", usage)) {
+      return 1;
+    }
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   } else {
-    if (!Spawn(KVL_PROGRAM, args, "/dev/stdin", {}, usage)) return 1;
+    if (!Spawn(KVL_PROGRAM, args, "/dev/stdin", "/dev/null", usage)) return 1;
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   }
   run.peakKb = usage.ru_maxrss;
-  std::fprintf(stderr, "%.9f %ld\n", run.seconds, run.peakKb);
+  std::ofstream(report) << std::fixed << run.seconds << " " << run.peakKb << "\n";
   return 0;
 }
 
 // Runs args through a measuring copy of this program, input on standard input; the time and the
 // peak resident memory of the measured process.
-Run RunMeasured(const std::vector<std::string>& args, const fs::path& input) {
+std::optional<Run> RunMeasured(const std::vector<std::string>& args, const fs::path& input) {
   const fs::path report =
       fs::temp_directory_path() / ("kvl_cli_bench_report_" + std::to_string(::getpid()));
-  std::vector<std::string> all{"--measure"};
+  std::vector<std::string> all{"--measure", report.string()};
   all.insert(all.end(), args.begin(), args.end());
   rusage usage{};
   Run run;
-  const bool ran = Spawn(self, all, input, report, usage);
+  const bool ran = Spawn(self, all, input, {}, usage);
   std::ifstream in(report);
-  if (!ran || !(in >> run.seconds >> run.peakKb)) {
-    std::fprintf(stderr, "%s failed\n", args[0].c_str());
-    std::exit(1);
-  }
+  const bool read = ran && static_cast<bool>(in >> run.seconds >> run.peakKb);
   fs::remove(report);
+  if (!read) return std::nullopt;
   return run;
+}
+
+fs::path workFolder;  // removed on every way out
+
+// A run of kvl (or of the core's open) that must succeed for the figures to mean anything.
+Run MeasuredKvl(const std::vector<std::string>& args, const fs::path& input) {
+  if (const std::optional<Run> run = RunMeasured(args, input)) return *run;
+  std::fprintf(stderr, "%s failed\n", args[0].c_str());
+  fs::remove_all(workFolder);
+  std::exit(1);
 }
 
 // The median of rounds runs of f (which gives its own run figures).
@@ -221,12 +232,13 @@ void Print(const char* what, const Run& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  self = argv[0];
-  if (argc > 2 && std::string(argv[1]) == "--measure") {
-    return Measure({argv + 2, argv + argc}, kPassword);
+  self = fs::read_symlink("/proc/self/exe").string();
+  if (argc > 3 && std::string(argv[1]) == "--measure") {
+    return Measure(argv[2], {argv + 3, argv + argc}, kPassword);
   }
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const fs::path dir = fs::temp_directory_path() / ("kvl_cli_bench_" + std::to_string(::getpid()));
+  workFolder = dir;
   fs::create_directories(dir);
   const fs::path big = dir / "big.kvl", small = dir / "small.kvl", input = dir / "input";
   WriteDocument(big, 100000);
@@ -237,24 +249,25 @@ int main(int argc, char** argv) {
 
   const Run open = Median(rounds, [&](int) { return CoreOpen(big); });
   const Run openSmall = Median(rounds, [&](int) { return CoreOpen(small); });
-  const Run openCold = Median(rounds, [&](int) { return RunMeasured({"--open", big}, input); });
+  const Run openCold = Median(rounds, [&](int) { return MeasuredKvl({"--open", big}, input); });
   const Run openColdSmall = Median(rounds, [&](int) {
-    return RunMeasured({"--open", small}, input);
+    return MeasuredKvl({"--open", small}, input);
   });
   const Run json = Median(rounds, [&](int) {
-    return RunMeasured({"export", big.string()}, input);
+    return MeasuredKvl({"export", big.string()}, input);
   });
   const Run csv = Median(rounds, [&](int) {
-    return RunMeasured({"export", big.string(), "--format", "csv"}, input);
+    return MeasuredKvl({"export", big.string(), "--format", "csv"}, input);
   });
-  const Run list = Median(rounds, [&](int) { return RunMeasured({"list", big.string()}, input); });
+  const Run list = Median(rounds, [&](int) { return MeasuredKvl({"list", big.string()}, input); });
   const Run add = Median(rounds, [&](int i) {
-    return RunMeasured({"add", big.string(), "Bench item " + std::to_string(i)}, input);
+    return MeasuredKvl({"add", big.string(), "Bench item " + std::to_string(i)}, input);
   });
   // The peer tool takes many seconds a run: one round each.
   const std::string peer = FindOnPath(kPeerTool);
   const fs::path peerDb = dir / "big.kdbx";
   std::optional<Run> peerAdd, peerExport, peerList;
+  // A failed run of the peer tool only leaves its figures out.
   if (!peer.empty() && WritePeerDatabase(peer, peerDb, 100000)) {
     peerAdd = RunMeasured(
         {"--program", peer, "add", "-q", "-p", peerDb.string(), "Bench item", "-u", "someone"},
@@ -286,7 +299,7 @@ int main(int argc, char** argv) {
               memoryRatio, kExportMemoryGoal, memoryRatio <= kExportMemoryGoal ? "met" : "NOT met");
   std::printf("goal: open(100,000) / open(10,000) = %.1f (at most %.0f): %s\n", openRatio,
               kOpenRatioGoal, openRatio <= kOpenRatioGoal ? "met" : "NOT met");
-  if (peerAdd) {
+  if (peerAdd && peerExport && peerList) {
     Print("keepassxc-cli add", *peerAdd);
     Print("keepassxc-cli export -f csv", *peerExport);
     Print("keepassxc-cli ls", *peerList);

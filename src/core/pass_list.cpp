@@ -170,15 +170,20 @@ void TPassList::Loader::Add(const ItemView& view) {
   prefixes_.push_back(TitlePrefix(view.Title));
 }
 
+TPassList::Loader::~Loader() {
+  // The keys hold the first bytes of every title, whether or not the read succeeded.
+  BurnBytes(prefixes_.data(), prefixes_.size() * sizeof(std::uint64_t));
+}
+
 void TPassList::Loader::Apply(DocumentHeader header, TPassList& list) {
   SortEntries(entries_, prefixes_);
-  BurnBytes(prefixes_.data(), prefixes_.size() * sizeof(std::uint64_t));
   list.entries_ = std::move(entries_);
   list.PassHint = std::move(header.PassHint);
   list.UserName = std::move(header.UserName);
   list.NeedCheck = header.NeedCheck;
   list.Format = header.Format;
-  list.StrongCosts = header.StrongCosts;
+  // A classic file names no costs: those the list had stay for a later strong save.
+  if (header.Format == DocumentFormat::kStrong) list.StrongCosts = header.StrongCosts;
 }
 
 int TPassList::DelItem(int index) {

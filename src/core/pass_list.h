@@ -194,6 +194,10 @@ class TPassList {
   // document's header to a list in one step, so that a failed read leaves the list as it was.
   class Loader final : public ItemSink {
    public:
+    Loader() = default;
+    Loader(const Loader&) = delete;
+    Loader& operator=(const Loader&) = delete;
+    ~Loader() override;
     void Reserve(std::size_t count, std::size_t textBytes) override;
     void Add(const ItemView& item) override;
     void Apply(DocumentHeader header, TPassList& list);

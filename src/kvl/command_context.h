@@ -40,10 +40,10 @@ int OpenDocument(Context& c, const std::string& name, const std::string& path, T
 // OpenDocument of the command's file.
 int Open(Context& c, TPassList& list);
 
-// Opens the command's file as OpenDocument does into a table of its items in shown order, and
-// the rest into header; the master password goes to password when asked for.
-int OpenItems(Context& c, ItemTable& items, DocumentHeader& header,
-              std::string* password = nullptr);
+// Opens the command's file as OpenDocument does into a table of its items in the given order,
+// and the rest into header; the master password goes to password when asked for.
+int OpenItems(Context& c, ItemTable& items, DocumentHeader& header, std::string* password = nullptr,
+              ItemTable::Order order = ItemTable::Order::kShown);
 
 // A document as the writing commands save it.
 struct Writable {

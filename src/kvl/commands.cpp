@@ -231,7 +231,8 @@ int Open(Context& c, TPassList& list) {
   return OpenDocument(c, c.inv.file, c.path, list);
 }
 
-int OpenItems(Context& c, ItemTable& items, DocumentHeader& header, std::string* password) {
+int OpenItems(Context& c, ItemTable& items, DocumentHeader& header, std::string* password,
+              ItemTable::Order order) {
   const int rc = OpenWith(
       c, c.inv.file, c.path,
       [&](std::string_view typed, DocumentHeader& read) {
@@ -242,7 +243,7 @@ int OpenItems(Context& c, ItemTable& items, DocumentHeader& header, std::string*
         return DecodeDocumentItems(file, typed, read, items);
       },
       header);
-  if (rc == 0) items.Sort();
+  if (rc == 0) items.Sort(order);
   return rc;
 }
 

@@ -262,12 +262,14 @@ int Add(Context& c) {
   if (const int rc = ReadGivenTexts(c, texts); rc != 0) return rc;
   if (texts.title.empty()) return TitleProblem(c, ItemTitleProblem::kEmpty, texts.title);
   // Adding changes no other item, so the document is read as a table of its texts, which takes
-  // a fraction of the memory and time of a whole list; the save writes the items in an order of
-  // its own anyway.
+  // a fraction of the memory and time of a whole list.
   ItemTable items;
   DocumentHeader header;
   SecretText password;
-  if (const int rc = OpenItems(c, items, header, &password.text); rc != 0) return rc;
+  if (const int rc = OpenItems(c, items, header, &password.text, ItemTable::Order::kList);
+      rc != 0) {
+    return rc;
+  }
   // Before the item's password is asked for: it would be typed for nothing.
   if (const int rc = RefuseUnproven(c, header); rc != 0) return rc;
   if (const int rc = TitleProblem(c, CheckItemTitle(items, texts.title, nullptr), texts.title);
@@ -284,6 +286,9 @@ int Add(Context& c) {
   item.Comment = texts.comment;
   item.Modified = Today();
   items.Add(ViewOf(item));
+  // In the list's order, the new item before those of an equal title, as the insert dialog puts
+  // it: a strong document keeps that order.
+  items.Sort(ItemTable::Order::kList);
   return Save(c, {header, password.text, items});
 }
 
@@ -359,6 +364,7 @@ int Merge(Context& c) {
   }
   TPassList list;
   if (const int rc = Open(c, list); rc != 0) return rc;
+  if (const int rc = RefuseUnproven(c, list.Header()); rc != 0) return rc;
   TPassList other;
   if (const int rc = OpenDocument(c, c.inv.operand, otherPath, other); rc != 0) return rc;
   if (const int rc = RefuseUnprovenSource(c, c.inv.operand, other.Header()); rc != 0) return rc;

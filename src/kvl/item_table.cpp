@@ -60,7 +60,7 @@ ItemView ItemTable::View(const Record& r) const {
   return view;
 }
 
-void ItemTable::Sort() {
+void ItemTable::Sort(Order order) {
   // Small keys held side by side, so that most comparisons never leave the array.
   struct Key {
     std::uint64_t prefix;
@@ -70,9 +70,13 @@ void ItemTable::Sort() {
   for (std::size_t i = 0; i < keys.size(); ++i) {
     keys[i] = {TitlePrefix(View(records_[i]).Title), static_cast<std::uint32_t>(i)};
   }
-  std::sort(keys.begin(), keys.end(), [this](const Key& a, const Key& b) {
+  std::sort(keys.begin(), keys.end(), [this, order](const Key& a, const Key& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return ShownLess(View(records_[a.index]), View(records_[b.index]));
+    const ItemView x = View(records_[a.index]), y = View(records_[b.index]);
+    if (order == Order::kShown) return ShownLess(x, y);
+    if (TitleLess(x.Title, y.Title)) return true;
+    if (TitleLess(y.Title, x.Title)) return false;
+    return a.index > b.index;
   });
   order_.resize(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) order_[i] = keys[i].index;

@@ -31,10 +31,13 @@ class ItemTable final : public ItemSink, public ItemSource {
 
   std::size_t Count() const override { return records_.size(); }
 
-  // Puts the items in shown order.
-  void Sort();
+  // The orders a table can be put in: kShown, kvl's (ShownLess); kList, the list's (title
+  // order, of equal titles the one added later first), which a save from the table keeps for a
+  // strong document as a list's save does.
+  enum class Order { kShown, kList };
+  void Sort(Order order = Order::kShown);
 
-  // The item at index (from 0): in shown order once Sort has run, else in the order added.
+  // The item at index (from 0): in the order Sort put them in, or as added since.
   ItemView Item(std::size_t index) const override;
 
  private:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/dates.h"
+#include "core/pass_list.h"
 #include "kvl/exchange.h"
 #include "kvl/fake_host.h"
 #include "support/fake_services.h"
@@ -332,6 +333,35 @@ TEST_F(EditCommands, ADocumentWithoutPasswordCheckingChangesOnlyWithForce) {
                        "unreadable texts over it; add --force if the password is right\n");
   ASSERT_EQ(RunKvl(host_, {"rm", doc_, "A", "--force"}, kPassword + "\n").rc, 0);
   EXPECT_EQ(Titles(doc_), "B\n");
+}
+
+TEST_F(EditCommands, AddKeepsTheOrderOfEqualTitlesInAStrongDocument) {
+  // A strong document keeps the list's order of titles that differ only in case; an add puts
+  // the new item before its equals, as the insert dialog does.
+  TPassList list;
+  list.UserName = "u";
+  list.MasterPassword = kPassword;
+  list.Format = DocumentFormat::kStrong;
+  list.StrongCosts = {1, 8, 1};
+  for (const char* title : {"Mail", "zed", "MAIL", "mail", "Alpha"}) {
+    TPassItem item;
+    item.Title = title;
+    list.AddItem(item);
+  }
+  ASSERT_EQ(list.SaveFile(doc_), 0);
+  TPassItem added;
+  added.Title = "maIL";
+  list.AddItem(added);
+
+  ASSERT_EQ(RunKvl(host_, {"add", doc_, "maIL"}, kPassword + "\nitem\n").rc, 0);
+  TPassList reopened;
+  reopened.MasterPassword = kPassword;
+  ASSERT_EQ(reopened.OpenFile(doc_), kOpenOk);
+  ASSERT_EQ(reopened.ItemCount(), list.ItemCount());
+  for (int i = 1; i <= list.ItemCount(); ++i) {
+    EXPECT_EQ(reopened.GetItem(i)->Title, list.GetItem(i)->Title) << i;
+  }
+  EXPECT_EQ(reopened.StrongCosts.memoryKiB, 8u);
 }
 
 TEST_F(EditCommands, MergeFromADocumentWithoutPasswordCheckingNeedsForce) {
