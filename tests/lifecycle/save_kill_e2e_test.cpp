@@ -154,11 +154,17 @@ class SaveKillTest : public ::testing::Test {
       return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     };
     Run(Action::Save);
-    while (since() < 60000) {
+    for (int polls = 1; since() < 60000; ++polls) {
       const std::size_t now = Leftovers().size();
       if (times.created < 0 && now > left) times.created = since();
       if (times.created >= 0 && now == left) {
         times.replaced = since();
+        break;
+      }
+      // A quick save can come and go between two listings; now and then the document itself
+      // tells whether it was replaced unseen (its window is then taken as this moment).
+      if (times.created < 0 && polls % 25 == 0 && FileId() != before) {
+        times.created = times.replaced = since();
         break;
       }
       std::this_thread::sleep_for(1ms);
