@@ -15,17 +15,27 @@ std::string WithTag(const std::string& title, const std::string& tag) {
 
 }  // namespace
 
+std::string CopySuffix(const std::string& sourcePath) {
+  return "(" + BaseNameOfFile(sourcePath) + ")";
+}
+
 std::string UniqueCopyTitle(const TPassList& target, std::string title,
                             const std::string& sourcePath) {
-  const std::string suffix = "(" + BaseNameOfFile(sourcePath) + ")";
-  while (target.TitleExists(title)) {
+  return UniqueCopyTitle([&target](std::string_view t) { return target.TitleExists(t); },
+                         std::move(title), sourcePath);
+}
+
+std::string UniqueCopyTitle(const std::function<bool(std::string_view)>& taken, std::string title,
+                            const std::string& sourcePath) {
+  const std::string suffix = CopySuffix(sourcePath);
+  while (taken(title)) {
     const std::string longer = ShortText(title + suffix);
     if (longer == title) break;  // full length: appending changes nothing any more
     title = longer;
   }
-  if (!target.TitleExists(title)) return title;
+  if (!taken(title)) return title;
   std::string candidate = WithTag(title, suffix);
-  for (int n = 2; target.TitleExists(candidate); ++n) {
+  for (int n = 2; taken(candidate); ++n) {
     candidate = WithTag(title, "(" + std::to_string(n) + ")");
   }
   return candidate;
