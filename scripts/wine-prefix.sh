@@ -1,22 +1,104 @@
 #!/usr/bin/env bash
 # scripts/wine-prefix.sh start DIR: makes a fresh 64-bit Wine prefix in DIR and keeps one
 # wineserver up for it; scripts/wine-prefix.sh stop DIR ends that server.
+#
+# wineboot's output goes to DIR.boot.log, and is printed when the prefix cannot be made: a
+# wineboot that dies half-way leaves a prefix the tests fail in without a word. The prefix is
+# checked once wineboot is done (both registry files written, its wineserver up) and made again
+# once if it is not whole. Only one prefix of this tree is made at a time (a lock on
+# build/wineboot.lock): two wineboots at once, beside the compilers, is when one was seen to die.
+#   KVL_WINEBOOT_TIMEOUT  seconds one wineboot may take (default 180; it takes 6-20 s)
 set -euo pipefail
 action=$1
 export WINEPREFIX=$2 WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+scripts=$(cd "$(dirname "$0")" && pwd)
 wineserver=/usr/lib/wine/wineserver
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
-case "$action" in
-  start)
-    "$wineserver" -k 2>/dev/null || true
-    rm -rf "$WINEPREFIX"
-    mkdir -p "$(dirname "$WINEPREFIX")"
-    "$(dirname "$0")/wine-path.sh" wineboot -i >/dev/null 2>&1
-    "$wineserver" -w
-    "$wineserver" -p
+boot_log=$WINEPREFIX.boot.log
+boot_timeout=${KVL_WINEBOOT_TIMEOUT:-180}
+
+# A prefix's wineserver works in a folder named after the prefix's device and inode numbers.
+server_alive() {
+  local dev ino id p
+  read -r dev ino < <(stat -c '%d %i' "$WINEPREFIX")
+  id=$(printf 'server-%x-%x' "$dev" "$ino")
+  for p in /proc/[0-9]*; do
+    case $(readlink "$p/cwd" 2>/dev/null) in */"$id") return 0 ;; esac
+  done
+  return 1
+}
+
+# One try at a prefix. On failure, sets `problem` to what was wrong and returns 1. Wine's
+# processes get neither the lock (fd 9) nor our output: the persistent ones outlive this script.
+make_prefix() {
+  local status=0 f
+  "$wineserver" -k 9>&- 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+  # Wine's errors (not its fixme notes) are what tells why a wineboot died.
+  WINEDEBUG=fixme-all timeout -k 10 "$boot_timeout" "$scripts/wine-path.sh" wineboot -i \
+    </dev/null >>"$boot_log" 2>&1 9>&- || status=$?
+  if [ "$status" = 124 ]; then
+    problem="wineboot did not finish in $boot_timeout s"
+  elif [ "$status" != 0 ]; then
+    problem="wineboot exited with status $status"
+  fi
+  # The registry files are written when the server ends.
+  if ! timeout 60 "$wineserver" -w 9>&-; then
+    problem=${problem:-"its wineserver did not end after wineboot"}
+  fi
+  if [ -z "${problem:-}" ]; then
+    for f in system.reg user.reg; do
+      [ -s "$WINEPREFIX/$f" ] || problem="${problem:+$problem; }$f missing after wineboot"
+    done
+  fi
+  if [ -z "${problem:-}" ]; then
+    "$wineserver" -p 9>&-
     # Start Wine's background services now, with nothing of ours as their output: services started
     # by the first test would inherit its output pipe and keep the test runner waiting for ever.
-    "$(dirname "$0")/wine-path.sh" cmd /c exit </dev/null >/dev/null 2>&1 || true
+    timeout 60 "$scripts/wine-path.sh" cmd /c exit </dev/null >>"$boot_log" 2>&1 9>&- || true
+    server_alive || problem="its wineserver is not running"
+  fi
+  [ -z "${problem:-}" ] && return 0
+  {
+    echo "--- not whole: $problem (load: $(cut -d' ' -f1-3 /proc/loadavg))"
+    ls -la "$WINEPREFIX" 2>&1 || true
+  } >>"$boot_log"
+  "$wineserver" -k 9>&- 2>/dev/null || true
+  return 1
+}
+
+case "$action" in
+  start)
+    lock=$(dirname "$scripts")/build/wineboot.lock
+    mkdir -p "$(dirname "$lock")" "$(dirname "$WINEPREFIX")"
+    exec 9>>"$lock"
+    waited=$SECONDS
+    if ! flock -w 900 9; then
+      echo "wine-prefix: another Wine prefix was still being made after 900 s ($lock)" >&2
+      exit 1
+    fi
+    started=$SECONDS
+    : >"$boot_log"
+    for try in 1 2; do
+      problem=
+      logged=$(wc -l <"$boot_log")
+      echo "--- wineboot, try $try, display ${DISPLAY:-none}, $(date '+%F %T')" >>"$boot_log"
+      make_prefix && break
+      if [ "$try" = 1 ]; then
+        echo "wine-prefix: the prefix $WINEPREFIX was not whole ($problem); making it again." \
+          "Its wineboot's output:" >&2
+        sed 's/^/  /' "$boot_log" >&2
+      else
+        echo "wine-prefix: the prefix $WINEPREFIX could not be made ($problem). The second" \
+          "wineboot's output ($boot_log):" >&2
+        tail -n +$((logged + 1)) "$boot_log" | sed 's/^/  /' >&2
+        exit 1
+      fi
+    done
+    flock -u 9
+    exec 9>&-
+    echo "wine-prefix: made $WINEPREFIX in $((SECONDS - started)) s (try $try; waited" \
+      "$((started - waited)) s for another prefix first; wineboot's output: $boot_log)"
     ;;
   stop)
     "$wineserver" -k 2>/dev/null || true
