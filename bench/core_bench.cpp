@@ -7,9 +7,13 @@
 // (classic: its check words; strong: its key derivation at the default costs), and the open of a
 // 10,000-item document in each.
 //
+// Then the merge a save runs when another writer changed the file: two replicas of a 10,000-item
+// document with 100 edits each.
+//
 // After the runs the goal lines are printed: how much longer a ten times larger document takes
-// to open, the heap memory one undo snapshot of a 10,000-item document takes, and how many times
-// more a guess costs against the strong format than against the classic one.
+// to open, the heap memory one undo snapshot of a 10,000-item document takes, how many times
+// more a guess costs against the strong format than against the classic one, and the merge's
+// time beside an open's.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -32,6 +36,7 @@
 #include "core/pass_list.h"
 #include "core/strong_format.h"
 #include "lifecycle/document_session.h"
+#include "lifecycle/merge_rules.h"
 #include "lifecycle/search_rules.h"
 #include "support/allocation_hook.h"
 #include "support/fake_services.h"
@@ -181,6 +186,41 @@ void BM_UndoSnapshot(benchmark::State& state) {
   state.counters["heap_bytes"] = static_cast<double>(gAllocatedBytes.load() - before);
 }
 
+// A replica of the document as another program holds it: read from the file, then edits of
+// password and date on count random items.
+std::unique_ptr<TPassList> Replica(const Document& doc, std::uint32_t seed, int count) {
+  MemoryFileSystem fs;
+  fs.files[kFile] = doc.file;
+  auto list = std::make_unique<TPassList>();
+  list->MasterPassword = doc.list.MasterPassword;
+  if (list->OpenFile(kFile, fs) != kvl::kOpenOk) std::abort();
+  std::mt19937 rng(seed);
+  for (int i = 0; i < count; ++i) {
+    const int at = 1 + static_cast<int>(rng() % static_cast<std::uint32_t>(list->ItemCount()));
+    TPassItem item = *list->GetItem(at);
+    item.Password = kvl::bench::RandomText(rng, 8, 24);
+    item.Modified = kvl::EncodeDate(2025, 6, 1) + 0.5;
+    list->EditItem(at, std::move(item));
+  }
+  return list;
+}
+
+// The three-way merge of two replicas with 100 edits each, against the document both read.
+void BM_Merge(benchmark::State& state) {
+  const Document& doc = DocumentOf(static_cast<int>(state.range(0)));
+  const std::unique_ptr<TPassList> base = Replica(doc, 0, 0);
+  const std::unique_ptr<TPassList> ours = Replica(doc, 8, 100);
+  const std::unique_ptr<TPassList> theirs = Replica(doc, 9, 100);
+  TPassList merged;
+  for (auto _ : state) {
+    state.PauseTiming();
+    merged.Assign(*ours);
+    state.ResumeTiming();
+    const kvl::MergeSummary summary = kvl::MergeChanges(*base, merged, *theirs, "theirs.kvl");
+    if (summary.changed == 0) state.SkipWithError("nothing merged");
+  }
+}
+
 BENCHMARK(BM_Open)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenStrong)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GuessClassic)->Unit(benchmark::kNanosecond);
@@ -188,6 +228,7 @@ BENCHMARK(BM_GuessStrong)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddItem)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UndoSnapshot)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Merge)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The session of the main window on the document of the given size, opened as the window opens
 // it. The window's side only gives the password; the rest of its work (the tree) is not the
@@ -351,6 +392,7 @@ class GoalReporter : public benchmark::ConsoleReporter {
   double openStrong10k = 0;
   double guessClassic = 0;  // seconds per guess
   double guessStrong = 0;
+  double merge10k = 0;  // milliseconds
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
@@ -362,6 +404,7 @@ class GoalReporter : public benchmark::ConsoleReporter {
       if (name == "BM_Open/10000") open10k = run.GetAdjustedRealTime();
       if (name == "BM_Open/100000") open100k = run.GetAdjustedRealTime();
       if (name == "BM_OpenStrong/10000") openStrong10k = run.GetAdjustedRealTime();
+      if (name == "BM_Merge/10000") merge10k = run.GetAdjustedRealTime() * 1e-3;
       // CPU time: one core of the attacker's, whatever else this machine runs meanwhile.
       if (name == "BM_GuessClassic") guessClassic = run.GetAdjustedCPUTime() * 1e-9;
       if (name == "BM_GuessStrong") guessStrong = run.GetAdjustedCPUTime() * 1e-3;
@@ -414,6 +457,14 @@ int main(int argc, char** argv) {
   } else {
     std::printf(
         "open of 10,000 items = not measured (run BM_Open/10000 and BM_OpenStrong/10000)\n");
+  }
+  if (reporter.open10k > 0 && reporter.merge10k > 0) {
+    std::printf(
+        "merge of two 10,000-item replicas with 100 edits each: %.2f ms (goal: well under an open "
+        "of 10,000 items, %.1f ms)\n",
+        reporter.merge10k, reporter.open10k);
+  } else {
+    std::printf("merge = not measured (run BM_Open/10000 and BM_Merge/10000)\n");
   }
   return 0;
 }

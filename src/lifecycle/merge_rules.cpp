@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -38,6 +39,7 @@ int CompareItems(const TPassItem& a, const TPassItem& b) {
 // Titles title order holds equal: the same length and the same bytes, a to z folded.
 bool SameInTitleOrder(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (a == b) return true;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (a[i] == b[i]) continue;
     const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
@@ -74,27 +76,59 @@ bool HoldsTitle(const TPassList& list, std::string_view title) {
   return false;
 }
 
+// An item of a list and its position there.
+struct Placed {
+  const TPassItem* item;
+  int position;
+};
+
 // A list read run by run in title order: each run the items whose titles title order holds equal.
 class RunReader {
  public:
-  explicit RunReader(const TPassList& list) : list_(list) {}
+  explicit RunReader(const TPassList& list) {
+    items_.reserve(static_cast<std::size_t>(list.ItemCount()));
+    for (int i = 1; i <= list.ItemCount(); ++i) items_.push_back(list.GetItem(i));
+  }
 
-  // The first title of the next run; null at the end.
-  const std::string* Head() const {
-    return next_ <= list_.ItemCount() ? &list_.GetItem(next_)->Title : nullptr;
+  // The next item; null at the end.
+  const TPassItem* Head() const { return next_ < items_.size() ? items_[next_] : nullptr; }
+
+  // Whether the next run is the next item alone.
+  bool HeadAlone() const {
+    return next_ + 1 >= items_.size() ||
+           !SameInTitleOrder(items_[next_ + 1]->Title, items_[next_]->Title);
+  }
+
+  void Skip() {
+    Prefetch();
+    ++next_;
   }
 
   // The items of the next run when its titles equal title in title order, else none.
-  void Take(std::string_view title, std::vector<const TPassItem*>& run) {
+  void Take(std::string_view title, std::vector<Placed>& run) {
     run.clear();
-    while (next_ <= list_.ItemCount() && SameInTitleOrder(list_.GetItem(next_)->Title, title)) {
-      run.push_back(list_.GetItem(next_++));
+    while (next_ < items_.size() && SameInTitleOrder(items_[next_]->Title, title)) {
+      run.push_back({items_[next_], static_cast<int>(next_) + 1});
+      Skip();
     }
   }
 
  private:
-  const TPassList& list_;
-  int next_ = 1;
+  // The items lie where they were allocated, in no order a walk by title follows: asking for
+  // those a few steps ahead keeps the walk from waiting on memory at every item.
+  void Prefetch() const {
+#if defined(__GNUC__)
+    if (next_ + 16 < items_.size()) __builtin_prefetch(items_[next_ + 16]);
+    if (next_ + 8 < items_.size()) {
+      const TPassItem& ahead = *items_[next_ + 8];
+      __builtin_prefetch(ahead.Title.data());
+      __builtin_prefetch(ahead.Password.data());
+    }
+#endif
+  }
+
+  std::vector<const TPassItem*> items_;
+  std::size_t next_ = 0;
 };
 
 // What one title's items on the three sides add up to, for the counts and the suffix.
@@ -139,12 +173,30 @@ class Merger {
     RunReader ours(ours_);
     RunReader theirs(theirs_);
     for (;;) {
-      const std::string* heads[] = {base.Head(), ours.Head(), theirs.Head()};
+      // The common case: the next item is alone in its run on every side, and theirs left it as
+      // the base had it (or, for a copy, as ours has it), so ours' item is the result.
+      const TPassItem* b = base.Head();
+      const TPassItem* o = ours.Head();
+      const TPassItem* t = theirs.Head();
+      if (copy_ && o != nullptr && t != nullptr && SameItem(*o, *t) && ours.HeadAlone() &&
+          theirs.HeadAlone()) {
+        ours.Skip();
+        theirs.Skip();
+        continue;
+      }
+      if (!copy_ && b != nullptr && o != nullptr && t != nullptr && SameItem(*b, *t) &&
+          o->Title == b->Title && base.HeadAlone() && ours.HeadAlone() && theirs.HeadAlone()) {
+        base.Skip();
+        ours.Skip();
+        theirs.Skip();
+        continue;
+      }
       const std::string* least = nullptr;
-      for (const std::string* head : heads) {
+      for (const TPassItem* head : {b, o, t}) {
         if (head == nullptr) continue;
-        if (least == nullptr || (!SameInTitleOrder(*head, *least) && TitleLess(*head, *least))) {
-          least = head;
+        if (least == nullptr ||
+            (!SameInTitleOrder(head->Title, *least) && TitleLess(head->Title, *least))) {
+          least = &head->Title;
         }
       }
       if (least == nullptr) break;
@@ -152,20 +204,14 @@ class Merger {
       base.Take(title, runBase_);
       ours.Take(title, runOurs_);
       theirs.Take(title, runTheirs_);
-      // The common case: theirs left this run as the base had it (or, for a copy, as ours has it),
-      // so ours' run is the result.
-      const std::vector<const TPassItem*>& same = copy_ ? runOurs_ : runBase_;
-      if (same.size() == 1 && runTheirs_.size() == 1 && SameItem(*same[0], *runTheirs_[0])) {
-        continue;
-      }
       PlanRun();
     }
   }
 
   // One run of titles equal in title order, item by item in CompareItems' order.
   void PlanRun() {
-    const auto less = [](const TPassItem* a, const TPassItem* b) {
-      return CompareItems(*a, *b) < 0;
+    const auto less = [](const Placed& a, const Placed& b) {
+      return CompareItems(*a.item, *b.item) < 0;
     };
     for (auto* run : {&runBase_, &runOurs_, &runTheirs_}) std::sort(run->begin(), run->end(), less);
     std::size_t b = 0, o = 0, t = 0;
@@ -173,9 +219,9 @@ class Merger {
     const std::string* tallied = nullptr;
     while (b < runBase_.size() || o < runOurs_.size() || t < runTheirs_.size()) {
       const TPassItem* least = nullptr;
-      for (const TPassItem* head : {b < runBase_.size() ? runBase_[b] : nullptr,
-                                    o < runOurs_.size() ? runOurs_[o] : nullptr,
-                                    t < runTheirs_.size() ? runTheirs_[t] : nullptr}) {
+      for (const TPassItem* head : {b < runBase_.size() ? runBase_[b].item : nullptr,
+                                    o < runOurs_.size() ? runOurs_[o].item : nullptr,
+                                    t < runTheirs_.size() ? runTheirs_[t].item : nullptr}) {
         if (head != nullptr && (least == nullptr || CompareItems(*head, *least) < 0)) least = head;
       }
       if (tallied != nullptr && *tallied != least->Title) {
@@ -186,9 +232,9 @@ class Merger {
         tally.firstIncoming = incoming_.size();
         tallied = &least->Title;
       }
-      const auto count = [least](const std::vector<const TPassItem*>& run, std::size_t& at) {
+      const auto count = [least](const std::vector<Placed>& run, std::size_t& at) {
         const std::size_t from = at;
-        while (at < run.size() && SameItem(*run[at], *least)) ++at;
+        while (at < run.size() && SameItem(*run[at].item, *least)) ++at;
         return static_cast<int>(at - from);
       };
       const std::size_t oursFrom = o;
@@ -209,9 +255,9 @@ class Merger {
     int result =
         std::min({inBase, inOurs, inTheirs}) + std::max({0, inOurs - inBase, inTheirs - inBase});
     if (copy_ && result > inOurs) result -= std::min(result - inOurs, HeldUnderCopyTitle(item));
-    for (int k = result; k < inOurs; ++k) removed_.push_back(runOurs_[oursFrom + k]);
+    for (int k = result; k < inOurs; ++k) removed_.push_back(runOurs_[oursFrom + k].position);
     // Taken as theirs has it, time of day included.
-    for (int k = inOurs; k < result; ++k) incoming_.push_back({runTheirs_[theirsFrom], false});
+    for (int k = inOurs; k < result; ++k) incoming_.push_back({runTheirs_[theirsFrom].item, false});
     const int goneFromTheirs = std::max(0, inBase - inTheirs);
     const int goneFromOurs = std::max(0, inBase - inOurs);
     const int goneFromBoth = std::min(goneFromTheirs, goneFromOurs);
@@ -273,15 +319,8 @@ class Merger {
 
   void Apply() {
     // Deleted from the end, so that the positions still to go stay where they are.
-    std::vector<int> positions;
-    positions.reserve(removed_.size());
-    std::sort(removed_.begin(), removed_.end());
-    for (int i = ours_.ItemCount(); i >= 1 && !removed_.empty(); --i) {
-      if (std::binary_search(removed_.begin(), removed_.end(), ours_.GetItem(i))) {
-        positions.push_back(i);
-      }
-    }
-    for (int position : positions) ours_.DelItem(position);
+    std::sort(removed_.begin(), removed_.end(), std::greater<>());
+    for (int position : removed_) ours_.DelItem(position);
 
     std::vector<TPassItem> added;
     added.reserve(incoming_.size());
@@ -308,8 +347,8 @@ class Merger {
   const std::string theirsPath_;
   const std::string suffix_;
   const bool copy_;
-  std::vector<const TPassItem*> runBase_, runOurs_, runTheirs_;
-  std::vector<const TPassItem*> removed_;
+  std::vector<Placed> runBase_, runOurs_, runTheirs_;
+  std::vector<int> removed_;  // positions in ours
   std::vector<Incoming> incoming_;
   MergeSummary summary_;
 };
