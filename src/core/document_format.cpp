@@ -343,14 +343,22 @@ int DecodeDocument(std::span<const std::uint8_t> file, TPassList& list) {
   return rc;
 }
 
-int SaveDocumentFile(const std::string& fileName, const DocumentHeader& header,
-                     std::string_view password, const ItemSource& items, FileSystem& fs,
-                     RandomSource& random) {
+int EncodeDocumentFile(const DocumentHeader& header, std::string_view password,
+                       const ItemSource& items, RandomSource& random,
+                       std::vector<std::uint8_t>& out) {
   if (password.size() < kMinMasterPassword || password.size() > kShortTextMax) {
     return PasswordRejectedError();
   }
+  return EncodeDocument(header, password, items, random, out) ? 0 : RandomFailureError();
+}
+
+int SaveDocumentFile(const std::string& fileName, const DocumentHeader& header,
+                     std::string_view password, const ItemSource& items, FileSystem& fs,
+                     RandomSource& random) {
   std::vector<std::uint8_t> bytes;
-  if (!EncodeDocument(header, password, items, random, bytes)) return RandomFailureError();
+  if (const int rc = EncodeDocumentFile(header, password, items, random, bytes); rc != 0) {
+    return rc;
+  }
   return WriteFileSafely(fs, random, fileName, bytes);
 }
 

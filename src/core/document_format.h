@@ -48,6 +48,13 @@ bool EncodeDocument(const TPassList& list, RandomSource& random, std::vector<std
 bool EncodeDocument(const DocumentHeader& header, std::string_view password,
                     const ItemSource& items, RandomSource& random, std::vector<std::uint8_t>& out);
 
+// The whole file for the document of header, password and items, as a save writes it: 0,
+// PasswordRejectedError() for a master password no document can carry, or RandomFailureError()
+// when the file could not be made.
+int EncodeDocumentFile(const DocumentHeader& header, std::string_view password,
+                       const ItemSource& items, RandomSource& random,
+                       std::vector<std::uint8_t>& out);
+
 // Writes the document of header, password and items to fileName through the safe write: 0, or
 // the error code of the failed step. The file keeps its old content unless the whole new
 // document has been written.

@@ -5,6 +5,7 @@
 
 #include "core/burn.h"
 #include "core/document_format.h"
+#include "core/file_stamp.h"
 #include "core/safe_write.h"
 #include "core/services.h"
 
@@ -238,6 +239,14 @@ int TPassList::OpenFile(const std::string& fileName, FileSystem& fs) {
   std::vector<std::uint8_t> bytes;
   // A file that exists but cannot be read is no readable document.
   if (fs.ReadFile(fileName, SIZE_MAX, bytes) != 0) return kOpenFormatError;
+  return DecodeDocument(bytes, *this);
+}
+
+int TPassList::OpenFile(const std::string& fileName, FileSystem& fs, FileStamp& stamp) {
+  stamp = FileStamp{};
+  if (!fs.FileExists(fileName)) return kOpenMissing;
+  std::vector<std::uint8_t> bytes;
+  if (ReadStamped(fs, fileName, bytes, stamp) != 0) return kOpenFormatError;
   return DecodeDocument(bytes, *this);
 }
 

@@ -20,6 +20,7 @@ namespace kvl {
 
 class FileSystem;
 class RandomSource;
+struct FileStamp;
 
 // Texts of a document are 8-bit ANSI bytes of at most this many bytes.
 inline constexpr std::size_t kShortTextMax = 255;
@@ -189,6 +190,9 @@ class TPassList {
   // NeedCheck, Format and StrongCosts are replaced only when the result is kOpenOk.
   int OpenFile(const std::string& fileName);
   int OpenFile(const std::string& fileName, FileSystem& fs);
+  // The same, and the stamp of the file as it was read, which the document's next CheckedSave
+  // expects.
+  int OpenFile(const std::string& fileName, FileSystem& fs, FileStamp& stamp);
 
   // Gathers the items of a document being read; Apply then gives them, in title order, and the
   // document's header to a list in one step, so that a failed read leaves the list as it was.

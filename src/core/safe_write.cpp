@@ -35,9 +35,8 @@ bool TempNameBeside(const FileSystem& fs, RandomSource& random, const std::strin
 
 }  // namespace
 
-int WriteFileSafely(FileSystem& fs, RandomSource& random, const std::string& target,
-                    const std::vector<std::uint8_t>& data) {
-  std::string temp;
+int WriteTemporaryBeside(FileSystem& fs, RandomSource& random, const std::string& target,
+                         const std::vector<std::uint8_t>& data, std::string& temp) {
   std::unique_ptr<OutputFile> file;
   int rc = 0;
   // A leftover file of an earlier run may hold the name; a few fresh names settle that.
@@ -53,7 +52,17 @@ int WriteFileSafely(FileSystem& fs, RandomSource& random, const std::string& tar
   const int closeRc = file->Close();
   file.reset();
   if (rc == 0) rc = closeRc;
-  if (rc == 0) rc = fs.Replace(temp, target);
+  if (rc != 0) fs.Remove(temp);
+  return rc;
+}
+
+int WriteFileSafely(FileSystem& fs, RandomSource& random, const std::string& target,
+                    const std::vector<std::uint8_t>& data) {
+  const std::string file = fs.FinalPath(target);
+  std::string temp;
+  int rc = WriteTemporaryBeside(fs, random, file, data, temp);
+  if (rc != 0) return rc;
+  rc = fs.Replace(temp, file);
   if (rc != 0) fs.Remove(temp);
   return rc;
 }

@@ -1,5 +1,6 @@
 // A process killed in the middle of a save: the document on disk must then open as either the
-// document before the save or the one being saved, whatever moment the kill hit.
+// document before the save or the one being saved, whatever moment the kill hit; and a killed
+// checked save leaves no lock behind that would hold up the next saver.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,8 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/checked_save.h"
 #include "core/dates.h"
+#include "core/file_stamp.h"
 #include "core/pass_list.h"
+#include "core/services.h"
 #include "support/items.h"
 
 namespace kvl {
@@ -161,6 +165,186 @@ TEST(KilledSave, TheDocumentOpensAsTheOldOrTheNewOne) {
     ++leftovers;
   }
   RecordProperty("leftover_temporary_files", leftovers);
+}
+
+// The real file system, with the process killing itself just before its step number killAt:
+// every call the checked save makes, on the file system, the file being written and the lock, is
+// a step, and so is its return.
+class KillingFileSystem final : public FileSystem {
+ public:
+  explicit KillingFileSystem(int killAt) : killAt_(killAt) {}
+  int steps = 0;
+
+  bool FileExists(const std::string& path) override {
+    return Do([&] { return real_.FileExists(path); });
+  }
+  int ReadFile(const std::string& path, std::size_t maxBytes,
+               std::vector<std::uint8_t>& out) override {
+    return Do([&] { return real_.ReadFile(path, maxBytes, out); });
+  }
+  int ReadWhole(const std::string& path, std::vector<std::uint8_t>& out, FileInfo& info) override {
+    return Do([&] { return real_.ReadWhole(path, out, info); });
+  }
+  int Stat(const std::string& path, FileInfo& info) override {
+    return Do([&] { return real_.Stat(path, info); });
+  }
+  int Lock(const std::string& path, int timeoutMs, std::unique_ptr<FileLock>& lock) override {
+    std::unique_ptr<FileLock> held;
+    const int rc = Do([&] { return real_.Lock(path, timeoutMs, held); });
+    if (held) lock = std::make_unique<KillingLock>(*this, std::move(held));
+    return rc;
+  }
+  std::string FinalPath(const std::string& path) override {
+    return Do([&] { return real_.FinalPath(path); });
+  }
+  int CreateNew(const std::string& path, std::unique_ptr<OutputFile>& file) override {
+    std::unique_ptr<OutputFile> created;
+    const int rc = Do([&] { return real_.CreateNew(path, created); });
+    if (created) file = std::make_unique<KillingFile>(*this, std::move(created));
+    return rc;
+  }
+  int Replace(const std::string& from, const std::string& to) override {
+    return Do([&] { return real_.Replace(from, to); });
+  }
+  int MoveNew(const std::string& from, const std::string& to) override {
+    return Do([&] { return real_.MoveNew(from, to); });
+  }
+  int Remove(const std::string& path) override {
+    return Do([&] { return real_.Remove(path); });
+  }
+  int AlreadyExistsError() const override { return real_.AlreadyExistsError(); }
+  int MissingError() const override { return real_.MissingError(); }
+  bool PathFits(const std::string& path) const override { return real_.PathFits(path); }
+
+ private:
+  template <typename Call>
+  auto Do(Call call) -> decltype(call()) {
+    Step();
+    auto result = call();
+    Step();
+    return result;
+  }
+  void Step() {
+    if (steps++ == killAt_) ::kill(::getpid(), SIGKILL);
+  }
+
+  class KillingLock final : public FileLock {
+   public:
+    KillingLock(KillingFileSystem& fs, std::unique_ptr<FileLock> lock)
+        : fs_(fs), lock_(std::move(lock)) {}
+    int Info(FileInfo& info) override {
+      return fs_.Do([&] { return lock_->Info(info); });
+    }
+    int Read(std::vector<std::uint8_t>& out) override {
+      return fs_.Do([&] { return lock_->Read(out); });
+    }
+    int ReplaceWith(const std::string& from) override {
+      return fs_.Do([&] { return lock_->ReplaceWith(from); });
+    }
+
+   private:
+    KillingFileSystem& fs_;
+    std::unique_ptr<FileLock> lock_;
+  };
+
+  class KillingFile final : public OutputFile {
+   public:
+    KillingFile(KillingFileSystem& fs, std::unique_ptr<OutputFile> file)
+        : fs_(fs), file_(std::move(file)) {}
+    int Write(const std::uint8_t* data, std::size_t size) override {
+      return fs_.Do([&] { return file_->Write(data, size); });
+    }
+    int Flush() override {
+      return fs_.Do([&] { return file_->Flush(); });
+    }
+    int Close() override {
+      return fs_.Do([&] { return file_->Close(); });
+    }
+
+   private:
+    KillingFileSystem& fs_;
+    std::unique_ptr<OutputFile> file_;
+  };
+
+  FileSystem& real_ = SystemFileSystem();
+  int killAt_;
+};
+
+// A checked save of next over the document read as it was, in a child killed at step killAt;
+// true when the child got that far, false when the save ended first.
+bool KilledCheckedSave(const std::string& target, const FileStamp& read, const TPassList& next,
+                       int killAt) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    KillingFileSystem fs(killAt);
+    CheckedSave saver(fs, SystemRandom(), target);
+    SaveCheck check;
+    const int rc = saver.WriteDocument(read, next.Header(), next.MasterPassword,
+                                       TPassList::Items(next), check);
+    _exit(rc != 0 || check.changed ? 1 : 0);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) std::abort();
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 0) ADD_FAILURE() << "the save failed by itself";
+  return WIFSIGNALED(status);
+}
+
+// A kill at each step of a checked save, over a document that exists and over one that does not
+// yet: the document is then the old one (or none) or the new one, whole, and the next saver gets
+// the lock at once.
+TEST(KilledCheckedSave, EveryStepLeavesAWholeDocumentAndNoLock) {
+  TPassList before;
+  TPassList after;
+  Fill(before, 3);
+  Fill(after, 40);
+  const auto beforeItems = ItemsOf(before);
+  const auto afterItems = ItemsOf(after);
+  for (const bool existed : {true, false}) {
+    TempFolder folder;
+    const std::string target = (folder.path() / "vault.kvl").string();
+    int killAt = 0;
+    for (bool killed = true; killed; ++killAt) {
+      std::error_code ignored;
+      fs::remove(target, ignored);
+      FileStamp read;
+      if (existed) {
+        ASSERT_EQ(before.SaveFile(target), 0);
+        std::vector<std::uint8_t> bytes;
+        ASSERT_EQ(ReadStamped(SystemFileSystem(), target, bytes, read), 0);
+      }
+
+      killed = KilledCheckedSave(target, read, after, killAt);
+
+      TPassList opened;
+      opened.MasterPassword = after.MasterPassword;
+      FileStamp now;
+      const int rc = opened.OpenFile(target, SystemFileSystem(), now);
+      const std::string where = std::string(existed ? "existing" : "new") + " document, kill at " +
+                                std::to_string(killAt);
+      if (rc == kOpenMissing) {
+        EXPECT_FALSE(existed) << where;
+      } else {
+        ASSERT_EQ(rc, kOpenOk) << where;
+        const auto items = ItemsOf(opened);
+        EXPECT_TRUE(items == afterItems || (existed && items == beforeItems)) << where;
+      }
+      // The killed saver's lock died with it: the next save does not wait.
+      const auto start = std::chrono::steady_clock::now();
+      CheckedSave saver(SystemFileSystem(), SystemRandom(), target);
+      SaveCheck check;
+      ASSERT_EQ(saver.WriteDocument(now, before.Header(), before.MasterPassword,
+                                    TPassList::Items(before), check),
+                0)
+          << where;
+      EXPECT_FALSE(check.changed) << where;
+      EXPECT_LT(std::chrono::steady_clock::now() - start,
+                std::chrono::milliseconds(kLockWaitMs / 2))
+          << where;
+    }
+    // Kills fell within the save's many steps before one ran to its end.
+    EXPECT_GT(killAt, 10);
+    RecordProperty(existed ? "steps_existing" : "steps_new", killAt - 1);
+  }
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The real file system and random source of the running system (POSIX natively, Win32 under Wine).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
+#include "core/checked_save.h"
+#include "core/file_stamp.h"
 #include "core/pass_list.h"
 #include "core/safe_write.h"
 #include "core/services.h"
@@ -87,6 +90,116 @@ TEST_F(SystemServices, DocumentRoundTripOnDisk) {
   ASSERT_EQ(back.OpenFile(target), kOpenOk);
   ASSERT_EQ(back.ItemCount(), 1);
   EXPECT_EQ(back.GetItem(1)->Password, "p\xE4ss");
+}
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Read(const std::string& path) {
+  Bytes bytes;
+  EXPECT_EQ(SystemFileSystem().ReadFile(path, SIZE_MAX, bytes), 0) << path;
+  return bytes;
+}
+
+// The lock is taken twice within this one process, as two savers would: the second waits.
+TEST_F(SystemServices, ALockHoldsOffOtherSaversButNeitherReadersNorItsOwnReplace) {
+  FileSystem& files = SystemFileSystem();
+  const std::string doc = File("doc.kvl");
+  ASSERT_EQ(WriteFileSafely(files, SystemRandom(), doc, {1, 2, 3}), 0);
+
+  std::unique_ptr<FileLock> lock;
+  ASSERT_EQ(files.Lock(doc, 1000, lock), 0);
+  std::unique_ptr<FileLock> second;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(files.Lock(doc, 300, second), LockTimeoutError());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_EQ(second, nullptr);
+
+  EXPECT_EQ(Read(doc), (Bytes{1, 2, 3}));
+  Bytes locked;
+  ASSERT_EQ(lock->Read(locked), 0);
+  EXPECT_EQ(locked, (Bytes{1, 2, 3}));
+  FileInfo byLock, byName;
+  ASSERT_EQ(lock->Info(byLock), 0);
+  ASSERT_EQ(files.Stat(doc, byName), 0);
+  EXPECT_EQ(byLock, byName);
+  EXPECT_EQ(byLock.size, 3u);
+
+  std::string temp;
+  ASSERT_EQ(WriteTemporaryBeside(files, SystemRandom(), doc, {4, 5}, temp), 0);
+  ASSERT_EQ(lock->ReplaceWith(temp), 0);
+  lock.reset();
+  EXPECT_EQ(Read(doc), (Bytes{4, 5}));
+  EXPECT_EQ(Listing(), std::vector<std::string>{"doc.kvl"});
+  // The lock went with the file it held.
+  EXPECT_EQ(files.Lock(doc, 300, second), 0);
+}
+
+// The stamp an open takes, the one a save gives back and the file's own must be the same, or
+// every save would take its own file for another writer's.
+TEST_F(SystemServices, CheckedSavesFollowOneAnotherOnTheirOwnStamps) {
+  FileSystem& files = SystemFileSystem();
+  const std::string doc = File("doc.kvl");
+  CheckedSave saver(files, SystemRandom(), doc);
+  SaveCheck check;
+  ASSERT_EQ(saver.Write(FileStamp{}, {1, 2, 3}, check), 0);
+  EXPECT_FALSE(check.changed);
+  for (std::uint8_t round = 0; round < 3; ++round) {
+    Bytes bytes;
+    FileStamp read;
+    ASSERT_EQ(ReadStamped(files, doc, bytes, read), 0);
+    EXPECT_EQ(read, check.stamp) << int{round};
+    ASSERT_EQ(saver.Write(read, Bytes(round + 1u, round), check), 0);
+    EXPECT_FALSE(check.changed) << int{round};
+  }
+  // Another writer's file, of the same size and within the same moment, is still told apart.
+  ASSERT_EQ(WriteFileSafely(files, SystemRandom(), doc, {9, 9, 9}), 0);
+  const FileStamp before = check.stamp;
+  ASSERT_EQ(saver.Write(before, {7}, check), 0);
+  EXPECT_TRUE(check.changed);
+  EXPECT_EQ(check.current, (Bytes{9, 9, 9}));
+  saver.Release();
+  EXPECT_EQ(Listing(), std::vector<std::string>{"doc.kvl"});
+}
+
+TEST_F(SystemServices, AMissingFileHasNothingToLockAndANewNameIsNeverTakenTwice) {
+  FileSystem& files = SystemFileSystem();
+  std::unique_ptr<FileLock> lock;
+  FileInfo info;
+  EXPECT_EQ(files.Lock(File("none"), 100, lock), files.MissingError());
+  EXPECT_EQ(files.Stat(File("none"), info), files.MissingError());
+
+  std::ofstream(File("a")) << "a";
+  std::ofstream(File("b")) << "b";
+  EXPECT_EQ(files.MoveNew(File("a"), File("b")), files.AlreadyExistsError());
+  EXPECT_EQ(Read(File("b")), Bytes{'b'});
+  ASSERT_EQ(files.MoveNew(File("a"), File("c")), 0);
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"b", "c"}));
+}
+
+// Where the system makes no link for the test (Wine makes none), there is nothing to test.
+TEST_F(SystemServices, ASaveThroughASymbolicLinkKeepsTheLink) {
+  fs::create_directories(folder_ / "store");
+  std::ofstream(File("store/doc.kvl")) << "old";
+  std::error_code error;
+  fs::create_symlink(fs::path("store") / "doc.kvl", folder_ / "doc.kvl", error);
+  if (error || !fs::is_symlink(folder_ / "doc.kvl")) GTEST_SKIP() << "no symbolic links here";
+
+  FileSystem& files = SystemFileSystem();
+  const std::string link = File("doc.kvl");
+  EXPECT_EQ(fs::path(files.FinalPath(link)), fs::canonical(folder_ / "store" / "doc.kvl"));
+  ASSERT_EQ(WriteFileSafely(files, SystemRandom(), link, {1}), 0);
+  Bytes bytes;
+  FileStamp read;
+  ASSERT_EQ(ReadStamped(files, link, bytes, read), 0);
+  CheckedSave saver(files, SystemRandom(), link);
+  SaveCheck check;
+  ASSERT_EQ(saver.Write(read, {2}, check), 0);
+  EXPECT_FALSE(check.changed);
+
+  EXPECT_TRUE(fs::is_symlink(folder_ / "doc.kvl"));
+  EXPECT_EQ(Read(File("store/doc.kvl")), Bytes{2});
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"doc.kvl", "store"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "store"), fs::directory_iterator()), 1);
 }
 
 TEST(SystemRandomSource, GivesVaryingBytes) {

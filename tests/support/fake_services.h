@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,15 +24,26 @@ struct Faults {
   bool closeFails = false;
   bool replaceFails = false;
   bool readFails = false;
+  bool statFails = false;
 };
 
 inline constexpr int kFaultError = 5;  // the code every injected failure reports
 
 inline constexpr int kTooLongError = 206;  // what CreateNew gives for a path past the limits
 
+inline constexpr int kMissingError = 2;  // what a MemoryFileSystem gives for a missing file
+
+// Paths are names of a map: a link names another path, and what a file holds changes only with
+// a write or a move, or when a test sets it (keeping its time, as a rewrite within one tick of the
+// clock would).
 class MemoryFileSystem final : public FileSystem {
  public:
   std::map<std::string, std::vector<std::uint8_t>> files;
+  std::map<std::string, std::string> links;   // symbolic links: path -> the path it names
+  std::map<std::string, std::int64_t> times;  // last-write times; missing ones count as 0
+  std::set<std::string> locked;               // files a FileLock holds
+  // Called as a move over a file (or onto a free name) begins: another writer's moment.
+  std::function<void()> beforeMove;
   Faults faults;
   // The longest path and the longest name (after the last "\\" or "/") taken, in bytes.
   std::size_t maxPath = SIZE_MAX;
@@ -38,17 +51,47 @@ class MemoryFileSystem final : public FileSystem {
   // Every path CreateNew was asked for, in order.
   std::vector<std::string> created;
 
-  bool FileExists(const std::string& path) override { return files.count(path) != 0; }
+  bool FileExists(const std::string& path) override { return files.count(FinalPath(path)) != 0; }
 
   int ReadFile(const std::string& path, std::size_t maxBytes,
                std::vector<std::uint8_t>& out) override {
     out.clear();
-    auto it = files.find(path);
-    if (it == files.end()) return 2;
+    auto it = files.find(FinalPath(path));
+    if (it == files.end()) return kMissingError;
     if (faults.readFails) return kFaultError;
     out.assign(it->second.begin(),
                it->second.begin() + static_cast<long>(std::min(maxBytes, it->second.size())));
     return 0;
+  }
+
+  int ReadWhole(const std::string& path, std::vector<std::uint8_t>& out, FileInfo& info) override {
+    if (const int rc = Stat(path, info); rc != 0) return rc;
+    return ReadFile(path, SIZE_MAX, out);
+  }
+
+  int Stat(const std::string& path, FileInfo& info) override {
+    const std::string file = FinalPath(path);
+    auto it = files.find(file);
+    if (it == files.end()) return kMissingError;
+    if (faults.statFails) return kFaultError;
+    info = {it->second.size(), times[file]};
+    return 0;
+  }
+
+  // Never waits: a file another lock holds times out at once.
+  int Lock(const std::string& path, int /*timeoutMs*/, std::unique_ptr<FileLock>& lock) override {
+    const std::string file = FinalPath(path);
+    if (files.count(file) == 0) return kMissingError;
+    if (locked.count(file) != 0) return LockTimeoutError();
+    locked.insert(file);
+    lock = std::make_unique<HeldFile>(*this, file);
+    return 0;
+  }
+
+  std::string FinalPath(const std::string& path) override {
+    std::string at = path;
+    for (auto it = links.find(at); it != links.end(); it = links.find(at)) at = it->second;
+    return at;
   }
 
   int CreateNew(const std::string& path, std::unique_ptr<OutputFile>& file) override {
@@ -57,22 +100,39 @@ class MemoryFileSystem final : public FileSystem {
     if (faults.createFails) return kFaultError;
     if (files.count(path)) return AlreadyExistsError();
     files[path];
+    times[path] = ++clock_;
     file = std::make_unique<File>(*this, path);
     return 0;
   }
 
+  // As a rename, it replaces a link at to, not the file the link names.
   int Replace(const std::string& from, const std::string& to) override {
+    if (beforeMove) beforeMove();
     if (faults.replaceFails) return kFaultError;
     auto it = files.find(from);
-    if (it == files.end()) return 2;
+    if (it == files.end()) return kMissingError;
     files[to] = std::move(it->second);
+    times[to] = times[from];
     files.erase(from);
+    times.erase(from);
+    links.erase(to);
     return 0;
   }
 
-  int Remove(const std::string& path) override { return files.erase(path) ? 0 : 2; }
+  int MoveNew(const std::string& from, const std::string& to) override {
+    if (beforeMove) beforeMove();
+    if (files.count(to) != 0 || links.count(to) != 0) return AlreadyExistsError();
+    return Replace(from, to);
+  }
+
+  int Remove(const std::string& path) override {
+    times.erase(path);
+    return files.erase(path) ? 0 : kMissingError;
+  }
 
   int AlreadyExistsError() const override { return 80; }
+
+  int MissingError() const override { return kMissingError; }
 
   bool PathFits(const std::string& path) const override {
     const auto separator = path.find_last_of("\\/");
@@ -82,10 +142,24 @@ class MemoryFileSystem final : public FileSystem {
   }
 
  private:
+  class HeldFile final : public FileLock {
+   public:
+    HeldFile(MemoryFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
+    ~HeldFile() override { fs_.locked.erase(path_); }
+    int Info(FileInfo& info) override { return fs_.Stat(path_, info); }
+    int Read(std::vector<std::uint8_t>& out) override { return fs_.ReadFile(path_, SIZE_MAX, out); }
+    int ReplaceWith(const std::string& from) override { return fs_.Replace(from, path_); }
+
+   private:
+    MemoryFileSystem& fs_;
+    std::string path_;
+  };
+
   class File final : public OutputFile {
    public:
     File(MemoryFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
     int Write(const std::uint8_t* data, std::size_t size) override {
+      fs_.times[path_] = ++fs_.clock_;
       auto& content = fs_.files[path_];
       for (std::size_t i = 0; i < size; ++i) {
         if (fs_.faults.writeFailsAtByte >= 0 &&
@@ -103,6 +177,8 @@ class MemoryFileSystem final : public FileSystem {
     MemoryFileSystem& fs_;
     std::string path_;
   };
+
+  std::int64_t clock_ = 0;
 };
 
 class SeededRandom final : public RandomSource {

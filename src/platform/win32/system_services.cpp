@@ -4,12 +4,166 @@
 #include <bcrypt.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "core/services.h"
 
 namespace kvl {
 namespace {
+
+int LastError() {
+  return static_cast<int>(::GetLastError());
+}
+
+// A handle closed when it goes; never copied, so never closed twice.
+class Handle {
+ public:
+  explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
+  ~Handle() { Close(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return h_; }
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+  void Close() {
+    if (valid()) ::CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+// Opens an existing file for reading with every other open allowed, as readers do.
+HANDLE OpenToRead(const std::string& path, DWORD access) {
+  return ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+int InfoOf(HANDLE h, FileInfo& info) {
+  BY_HANDLE_FILE_INFORMATION data{};
+  if (!::GetFileInformationByHandle(h, &data)) return LastError();
+  info.size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  info.modified =
+      static_cast<std::int64_t>((std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                                data.ftLastWriteTime.dwLowDateTime);
+  return 0;
+}
+
+// Reads the open file from where it stands, at most maxBytes.
+int ReadOpenFile(HANDLE h, std::size_t maxBytes, std::vector<std::uint8_t>& out) {
+  out.clear();
+  // Sized once from the file's size: a vector grown piece by piece holds twice the file at its
+  // peak.
+  LARGE_INTEGER size{};
+  if (::GetFileSizeEx(h, &size) && size.QuadPart > 0) {
+    out.reserve(static_cast<std::size_t>(
+        std::min<unsigned long long>(static_cast<unsigned long long>(size.QuadPart), maxBytes)));
+  }
+  std::uint8_t buffer[65536];
+  while (out.size() < maxBytes) {
+    const std::size_t want = std::min(sizeof buffer, maxBytes - out.size());
+    DWORD got = 0;
+    if (!::ReadFile(h, buffer, static_cast<DWORD>(want), &got, nullptr)) return LastError();
+    if (got == 0) break;
+    out.insert(out.end(), buffer, buffer + got);
+  }
+  return 0;
+}
+
+// One rename: there is never a moment without a file under the target's name. Another program
+// reading the target for a moment (a virus scanner, a backup tool) makes the rename fail with a
+// sharing error; it is tried again a few times before the save gives up.
+int MoveOver(const std::string& from, const std::string& to) {
+  for (int attempt = 0;; ++attempt) {
+    if (::MoveFileExA(from.c_str(), to.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return 0;
+    }
+    const DWORD error = ::GetLastError();
+    if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || attempt == 10) {
+      return static_cast<int>(error);
+    }
+    ::Sleep(50);
+  }
+}
+
+std::wstring Wide(const std::string& text) {
+  std::wstring wide(text.size() + 1, L'\0');
+  const int units = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(),
+                                          static_cast<int>(wide.size()));
+  wide.resize(units > 0 ? static_cast<std::size_t>(units) - 1 : 0);
+  return wide;
+}
+
+// FILE_RENAME_INFO as Windows 10 reads it for FileRenameInfoEx: flags where older headers have
+// only the BOOLEAN ReplaceIfExists, at the same place.
+struct RenameInfoEx {
+  DWORD Flags;
+  HANDLE RootDirectory;
+  DWORD FileNameLength;
+  WCHAR FileName[1];
+};
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+constexpr DWORD kRenameReplaceIfExists = 0x1;
+constexpr DWORD kRenamePosixSemantics = 0x2;
+
+// Moves from over to while to is still open elsewhere (as the lock holds it), as Windows 10 (from
+// version 1809, on NTFS) allows: the open handles keep the replaced file. False where the system
+// cannot (older versions, other file systems, Wine 8).
+bool MoveOverOpenFile(const std::string& from, const std::string& to) {
+  Handle file(::CreateFileA(from.c_str(), DELETE | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return false;
+  const std::wstring target = Wide(to);
+  std::vector<wchar_t> full(32768);
+  const DWORD length =
+      ::GetFullPathNameW(target.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return false;
+  std::vector<std::uint8_t> buffer(offsetof(RenameInfoEx, FileName) + (length + 1) * sizeof(WCHAR));
+  auto* info = reinterpret_cast<RenameInfoEx*>(buffer.data());
+  info->Flags = kRenameReplaceIfExists | kRenamePosixSemantics;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = length * sizeof(WCHAR);
+  std::copy(full.begin(), full.begin() + length + 1, info->FileName);
+  if (!::SetFileInformationByHandle(file.get(), kFileRenameInfoEx, info,
+                                    static_cast<DWORD>(buffer.size()))) {
+    return false;
+  }
+  // What MOVEFILE_WRITE_THROUGH does for the other way.
+  ::FlushFileBuffers(file.get());
+  return true;
+}
+
+// The document opened for reading and writing while sharing only reading and deleting: another
+// saver's open of it fails with a sharing violation until this handle is closed, while readers
+// (who share everything) open it as usual.
+class Win32FileLock final : public FileLock {
+ public:
+  Win32FileLock(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+
+  int Info(FileInfo& info) override { return InfoOf(handle_.get(), info); }
+  int Read(std::vector<std::uint8_t>& out) override {
+    LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(handle_.get(), start, nullptr, FILE_BEGIN)) return LastError();
+    return ReadOpenFile(handle_.get(), SIZE_MAX, out);
+  }
+  // Where the system cannot move a file over one still open, the lock is let go just before the
+  // move: another saver coming in at that moment makes the move fail with a sharing error, and
+  // one that checked the file just before it was let go can still replace it after this move.
+  int ReplaceWith(const std::string& from) override {
+    if (MoveOverOpenFile(from, path_)) return 0;
+    handle_.Close();
+    return MoveOver(from, path_);
+  }
+
+ private:
+  Handle handle_;
+  std::string path_;
+};
 
 class Win32OutputFile final : public OutputFile {
  public:
@@ -53,31 +207,63 @@ class Win32FileSystem final : public FileSystem {
   int ReadFile(const std::string& path, std::size_t maxBytes,
                std::vector<std::uint8_t>& out) override {
     out.clear();
-    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return static_cast<int>(::GetLastError());
-    // Sized once from the file's size: a vector grown piece by piece holds twice the file at
-    // its peak.
-    LARGE_INTEGER size{};
-    if (::GetFileSizeEx(h, &size) && size.QuadPart > 0) {
-      out.reserve(static_cast<std::size_t>(
-          std::min<unsigned long long>(static_cast<unsigned long long>(size.QuadPart), maxBytes)));
-    }
-    int rc = 0;
-    std::uint8_t buffer[65536];
-    while (out.size() < maxBytes) {
-      const std::size_t want = std::min(sizeof buffer, maxBytes - out.size());
-      DWORD got = 0;
-      if (!::ReadFile(h, buffer, static_cast<DWORD>(want), &got, nullptr)) {
-        rc = static_cast<int>(::GetLastError());
-        break;
+    Handle h(OpenToRead(path, GENERIC_READ));
+    if (!h.valid()) return LastError();
+    return ReadOpenFile(h.get(), maxBytes, out);
+  }
+
+  int ReadWhole(const std::string& path, std::vector<std::uint8_t>& out, FileInfo& info) override {
+    out.clear();
+    Handle h(OpenToRead(path, GENERIC_READ));
+    if (!h.valid()) return LastError();
+    if (const int rc = InfoOf(h.get(), info); rc != 0) return rc;
+    return ReadOpenFile(h.get(), SIZE_MAX, out);
+  }
+
+  // Through an open handle, which follows links where the attribute functions would not.
+  int Stat(const std::string& path, FileInfo& info) override {
+    Handle h(OpenToRead(path, FILE_READ_ATTRIBUTES));
+    if (!h.valid()) return LastError();
+    return InfoOf(h.get(), info);
+  }
+
+  int Lock(const std::string& path, int timeoutMs, std::unique_ptr<FileLock>& lock) override {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // Waiters poll, so that the wait can end; a little randomness keeps them from polling in step.
+    std::minstd_rand jitter(::GetCurrentProcessId());
+    for (;;) {
+      const HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (h != INVALID_HANDLE_VALUE) {
+        lock = std::make_unique<Win32FileLock>(h, path);
+        return 0;
       }
-      if (got == 0) break;
-      out.insert(out.end(), buffer, buffer + got);
+      const int error = LastError();
+      if (error != ERROR_SHARING_VIOLATION) return error;
+      if (std::chrono::steady_clock::now() >= deadline) return LockTimeoutError();
+      ::Sleep(1 + jitter() % 5);
     }
-    ::CloseHandle(h);
-    return rc;
+  }
+
+  std::string FinalPath(const std::string& path) override {
+    Handle h(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h.valid()) return path;
+    char final[MAX_PATH + 16];
+    const DWORD length = ::GetFinalPathNameByHandleA(h.get(), final, sizeof final,
+                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= sizeof final) return path;
+    std::string resolved(final, length);
+    // The name comes as \\?\C:\... or \\?\UNC\server\share\...; the ANSI functions take it
+    // without the prefix.
+    if (resolved.starts_with("\\\\?\\UNC\\")) {
+      resolved = "\\\\" + resolved.substr(8);
+    } else if (resolved.starts_with("\\\\?\\")) {
+      resolved = resolved.substr(4);
+    }
+    return PathFits(resolved) ? resolved : path;
   }
 
   int CreateNew(const std::string& path, std::unique_ptr<OutputFile>& file) override {
@@ -89,20 +275,13 @@ class Win32FileSystem final : public FileSystem {
   }
 
   int Replace(const std::string& from, const std::string& to) override {
-    // One rename: there is never a moment without a file under the target's name. Another
-    // program reading the target for a moment (a virus scanner, a backup tool) makes the rename
-    // fail with a sharing error; it is tried again a few times before the save gives up.
-    for (int attempt = 0;; ++attempt) {
-      if (::MoveFileExA(from.c_str(), to.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return 0;
-      }
-      const DWORD error = ::GetLastError();
-      if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || attempt == 10) {
-        return static_cast<int>(error);
-      }
-      ::Sleep(50);
-    }
+    return MoveOver(from, to);
+  }
+
+  int MoveNew(const std::string& from, const std::string& to) override {
+    if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
+    const int error = LastError();
+    return error == ERROR_ALREADY_EXISTS ? AlreadyExistsError() : error;
   }
 
   int Remove(const std::string& path) override {
@@ -110,6 +289,8 @@ class Win32FileSystem final : public FileSystem {
   }
 
   int AlreadyExistsError() const override { return ERROR_FILE_EXISTS; }
+
+  int MissingError() const override { return ERROR_FILE_NOT_FOUND; }
 
   // The ANSI forms take a path of at most MAX_PATH - 1 characters, counted once the text is
   // turned into UTF-16 (a double-byte character is one), and a name of at most 255.
@@ -159,6 +340,10 @@ int RandomFailureError() {
 
 int PasswordRejectedError() {
   return ERROR_INVALID_PASSWORD;
+}
+
+int LockTimeoutError() {
+  return ERROR_TIMEOUT;
 }
 
 }  // namespace kvl
