@@ -3,15 +3,29 @@
 #pragma once
 
 #include <istream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/burn.h"
+#include "core/file_stamp.h"
 #include "core/pass_list.h"
 #include "kvl/arguments.h"
 #include "kvl/commands.h"
 #include "kvl/item_table.h"
 
 namespace kvl::cli {
+
+// The command's document as Open or OpenItems read it: its save replaces only this file, and
+// merges what another program saved meanwhile against it.
+struct ReadDocument {
+  FileStamp stamp;  // of no file until the document is read
+  std::vector<std::uint8_t> bytes;
+  std::string password;  // the master password it opened with
+
+  ~ReadDocument() { Burn(password); }
+};
 
 struct Context {
   const Invocation& inv;
@@ -20,6 +34,7 @@ struct Context {
   std::string& out;
   std::string& err;
   std::string path;  // inv.file as the system names it
+  ReadDocument read;
 
   int Fail(int code, const std::string& message) {
     err += "kvl: " + message + "\n";
@@ -33,15 +48,19 @@ struct Context {
 // A secret read from the terminal without echo, or else the next line of input.
 bool ReadPassword(Context& c, std::string_view prompt, std::string& password);
 
+// What an open result other than kOpenOk says of a file ("does not exist", ...).
+std::string OpenMessage(int result);
+
 // Opens the document named (as given) name, path being its system name, with the password from
 // the terminal or input; 0 or the open result, with the message written.
 int OpenDocument(Context& c, const std::string& name, const std::string& path, TPassList& list);
 
-// OpenDocument of the command's file.
+// OpenDocument of the command's file, which is kept as c.read.
 int Open(Context& c, TPassList& list);
 
 // Opens the command's file as OpenDocument does into a table of its items in the given order,
-// and the rest into header; the master password goes to password when asked for.
+// and the rest into header, keeping the file as c.read; the master password goes to password
+// when asked for.
 int OpenItems(Context& c, ItemTable& items, DocumentHeader& header, std::string* password = nullptr,
               ItemTable::Order order = ItemTable::Order::kShown);
 
@@ -56,16 +75,36 @@ struct Writable {
 // 0 or kExitData with the message written.
 int ReadNewPassword(Context& c, std::string& password);
 
-// Saves list to path through the safe write; 0 or kExitIo with the message naming name.
-int SaveDocument(Context& c, const std::string& name, const std::string& path,
-                 const Writable& document);
+// What the save of the command's file does when the file is not the one the command read (or,
+// when it read none, when there is a file).
+enum class WhenChanged {
+  kMerge,    // takes in what the other program saved, against c.read, and saves the result
+  kRefuse,   // saves nothing (import without --force)
+  kReplace,  // replaces it all the same (import --force)
+};
 
-// Saves list over the command's file through the safe write, then its backup copy when --backup
-// asks for one; 0 or kExitIo with the message written. A document that does not check its
-// master password is saved only with --force. The file is the old one unless the whole
-// new document was written.
+// Saves document over the command's file, replacing only the file the command read (see
+// WhenChanged). 0, or the exit code with the message written: kExitBusy when another program
+// held the document the whole time the save waits, kExitIo when it could not be written, or what
+// opening the other program's file gave. After a merge, merged holds the document as saved and
+// standard error tells what was taken in. The file is the old one unless a whole new document
+// was written.
+int SaveOverFile(Context& c, const Writable& document, WhenChanged whenChanged,
+                 std::optional<TPassList>& merged);
+
+// Saves over the command's file as SaveOverFile, then its backup copy when --backup asks for
+// one; 0 or the exit code with the message written. A document that does not check its master
+// password is saved only with --force.
 int Save(Context& c, const Writable& document);
 int Save(Context& c, const TPassList& list);
+
+// 0 for a document that checks its master password (or with --force), else kExitData: with a
+// wrong password, the items of the document name names would be unreadable texts, and saved
+// into the command's document for good.
+int RefuseUnprovenSource(Context& c, const std::string& name, const DocumentHeader& header);
+
+// A path with "/" made "\\", the separator the program's path rules know; the system takes both.
+std::string WithBackslashes(std::string path);
 
 // A text given on the command line as a document text, or kExitData naming what (--user).
 int DocumentText(Context& c, std::string_view what, std::string_view utf8, std::string& out);

@@ -8,6 +8,7 @@
 #include "core/burn.h"
 #include "core/dates.h"
 #include "core/document_format.h"
+#include "core/file_stamp.h"
 #include "core/pass_list.h"
 #include "core/services.h"
 #include "kvl/arguments.h"
@@ -37,17 +38,6 @@ void MakeRoom(std::string& text, std::size_t extra) {
 constexpr const char* kUncheckedNote =
     "warning: this document does not check its master password, so a wrong one gives unreadable "
     "text instead of an error";
-
-std::string OpenMessage(int result) {
-  switch (result) {
-    case kOpenMissing: return "does not exist";
-    case kOpenFormatError: return "is not a Korvale document, or it is damaged";
-    case kOpenWrongPassword: return "wrong master password";
-    case kOpenNewerVersion: return "was written by a newer version of Korvale";
-    case kOpenOlderVersion: return "was written by an older version of Korvale";
-    default: return "cannot be opened (result " + std::to_string(result) + ")";
-  }
-}
 
 // Reads and checks the plain header of the document name (as given) at path; 0 or the open
 // result.
@@ -174,11 +164,26 @@ int Import(Context& c) {
   for (const std::string& note : notes) c.err += "kvl: " + note + "\n";
   list.AddItems(std::move(items));
 
+  // The file looked at above may have come or gone since: --force replaces whatever is there,
+  // and without it a file that came is left alone.
   const DocumentHeader header = list.Header();
-  return SaveDocument(c, c.inv.file, c.path, {header, list.MasterPassword, TPassList::Items(list)});
+  std::optional<TPassList> merged;
+  return SaveOverFile(c, {header, list.MasterPassword, TPassList::Items(list)},
+                      c.inv.force ? WhenChanged::kReplace : WhenChanged::kRefuse, merged);
 }
 
 }  // namespace
+
+std::string OpenMessage(int result) {
+  switch (result) {
+    case kOpenMissing: return "does not exist";
+    case kOpenFormatError: return "is not a Korvale document, or it is damaged";
+    case kOpenWrongPassword: return "wrong master password";
+    case kOpenNewerVersion: return "was written by a newer version of Korvale";
+    case kOpenOlderVersion: return "was written by an older version of Korvale";
+    default: return "cannot be opened (result " + std::to_string(result) + ")";
+  }
+}
 
 bool ReadPassword(Context& c, std::string_view prompt, std::string& password) {
   if (c.host.StdinIsTerminal()) return c.host.ReadHiddenLine(prompt, password);
@@ -227,8 +232,28 @@ int OpenDocument(Context& c, const std::string& name, const std::string& path, T
       header);
 }
 
+// Reads the command's file whole as the document the command read, with the password typed for
+// it; kOpenOk or kOpenFormatError.
+int ReadCommandFile(Context& c, std::string_view password) {
+  c.read.password = password;
+  // A file that exists but cannot be read is no readable document.
+  return ReadStamped(c.host.Files(), c.path, c.read.bytes, c.read.stamp) == 0 ? kOpenOk
+                                                                              : kOpenFormatError;
+}
+
 int Open(Context& c, TPassList& list) {
-  return OpenDocument(c, c.inv.file, c.path, list);
+  DocumentHeader header;
+  return OpenWith(
+      c, c.inv.file, c.path,
+      [&](std::string_view password, DocumentHeader& read) {
+        list.MasterPassword = password;
+        int rc = ReadCommandFile(c, password);
+        if (rc == kOpenOk) rc = DecodeDocument(c.read.bytes, list);
+        read.NeedCheck = list.NeedCheck;
+        read.Format = list.Format;
+        return rc;
+      },
+      header);
 }
 
 int OpenItems(Context& c, ItemTable& items, DocumentHeader& header, std::string* password,
@@ -237,10 +262,8 @@ int OpenItems(Context& c, ItemTable& items, DocumentHeader& header, std::string*
       c, c.inv.file, c.path,
       [&](std::string_view typed, DocumentHeader& read) {
         if (password != nullptr) *password = typed;
-        std::vector<std::uint8_t> file;
-        // A file that exists but cannot be read is no readable document.
-        if (c.host.Files().ReadFile(c.path, SIZE_MAX, file) != 0) return int{kOpenFormatError};
-        return DecodeDocumentItems(file, typed, read, items);
+        const int readRc = ReadCommandFile(c, typed);
+        return readRc != kOpenOk ? readRc : DecodeDocumentItems(c.read.bytes, typed, read, items);
       },
       header);
   if (rc == 0) items.Sort(order);
@@ -324,7 +347,7 @@ int Run(const std::vector<std::string>& args, Host& host, std::istream& in, std:
     out = HelpText(inv.command);
     return 0;
   }
-  Context c{inv, host, in, out, err, {}};
+  Context c{inv, host, in, out, err, {}, {}};
   if (!host.NativePath(inv.file, c.path)) {
     return c.FailOnFile(kExitUsage, "this file name cannot be expressed in the system's code page");
   }

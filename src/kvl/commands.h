@@ -15,6 +15,9 @@ namespace kvl::cli {
 inline constexpr int kExitUsage = 64;
 inline constexpr int kExitData = 65;
 inline constexpr int kExitIo = 74;
+// Another program held the document for the whole wait of a save: nothing was written, and the
+// same command run again may well succeed.
+inline constexpr int kExitBusy = 75;
 
 // The shortest master password import accepts: the program's own dialogs never accept fewer
 // bytes, so a document with a shorter one could not be opened there.

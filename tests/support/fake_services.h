@@ -42,8 +42,10 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, std::string> links;   // symbolic links: path -> the path it names
   std::map<std::string, std::int64_t> times;  // last-write times; missing ones count as 0
   std::set<std::string> locked;               // files a FileLock holds
-  // Called as a move over a file (or onto a free name) begins: another writer's moment.
+  // Called as a move over a file (or onto a free name) begins, and as a lock is asked for:
+  // another writer's moments.
   std::function<void()> beforeMove;
+  std::function<void()> beforeLock;
   Faults faults;
   // The longest path and the longest name (after the last "\\" or "/") taken, in bytes.
   std::size_t maxPath = SIZE_MAX;
@@ -80,6 +82,7 @@ class MemoryFileSystem final : public FileSystem {
 
   // Never waits: a file another lock holds times out at once.
   int Lock(const std::string& path, int /*timeoutMs*/, std::unique_ptr<FileLock>& lock) override {
+    if (beforeLock) beforeLock();
     const std::string file = FinalPath(path);
     if (files.count(file) == 0) return kMissingError;
     if (locked.count(file) != 0) return LockTimeoutError();

@@ -1,0 +1,136 @@
+// The save of the command's document over its file: it replaces only the file the command read,
+// and takes in first what another program (Korvale, another kvl) saved there meanwhile.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/burn.h"
+#include "core/checked_save.h"
+#include "core/document_format.h"
+#include "core/services.h"
+#include "kvl/command_context.h"
+#include "kvl/encoding.h"
+#include "lifecycle/merge_rules.h"
+
+namespace kvl::cli {
+namespace {
+
+// Under the lock a merged save finds the file as it merged it; another round comes only after
+// the lock was let go to ask for a password, or from a program that saves without locking.
+constexpr int kMaxRounds = 8;
+
+int Busy(Context& c) {
+  return c.FailOnFile(kExitBusy, "another program is saving this document; try again");
+}
+
+int WriteFailed(Context& c, int rc) {
+  return c.FailOnFile(
+      kExitIo, "cannot be saved: " + c.host.ErrorText(rc) + " (error " + std::to_string(rc) + ")");
+}
+
+// The list of a document as a command saves it.
+TPassList ListOf(const Writable& document) {
+  TPassList list;
+  TPassList::Loader loader;
+  loader.Reserve(document.items.Count(), 0);
+  for (std::size_t i = 0; i < document.items.Count(); ++i) loader.Add(document.items.Item(i));
+  loader.Apply(document.header, list);
+  list.MasterPassword = document.password;
+  return list;
+}
+
+// Opens what another program saved with the master passwords the command has (the one it saves
+// with, then the one the file was read with), else with its own, asked for as other documents'
+// are: the lock is let go meanwhile, so that no one waits on a person typing. 0 or the exit code,
+// with the message written.
+int OpenTheirs(Context& c, CheckedSave& saver, const std::vector<std::uint8_t>& file,
+               const TPassList& ours, TPassList& theirs) {
+  int rc = kOpenWrongPassword;
+  for (const std::string& password : {std::cref(ours.MasterPassword), std::cref(c.read.password)}) {
+    theirs.MasterPassword = password;
+    rc = DecodeDocument(file, theirs);
+    if (rc != kOpenWrongPassword) break;
+  }
+  if (rc == kOpenWrongPassword) {
+    saver.Release();
+    std::string typed;
+    if (ReadPassword(
+            c, "Master password for " + c.inv.file + " as another program saved it: ", typed)) {
+      theirs.MasterPassword = typed;
+      rc = DecodeDocument(file, theirs);
+    }
+    Burn(typed);
+  }
+  if (rc == kOpenWrongPassword) {
+    return c.FailOnFile(rc,
+                        "was saved by another program meanwhile, with a master password not "
+                        "given here; nothing was written");
+  }
+  if (rc != kOpenOk) {
+    return c.FailOnFile(rc, "was saved by another program meanwhile, and that file " +
+                                OpenMessage(rc) + "; nothing was written");
+  }
+  return RefuseUnprovenSource(c, c.inv.file + " as another program saved it", theirs.Header());
+}
+
+}  // namespace
+
+int SaveOverFile(Context& c, const Writable& document, WhenChanged whenChanged,
+                 std::optional<TPassList>& merged) {
+  merged.reset();
+  std::vector<std::uint8_t> bytes;
+  if (const int rc = EncodeDocumentFile(document.header, document.password, document.items,
+                                        c.host.Random(), bytes);
+      rc != 0) {
+    return WriteFailed(c, rc);
+  }
+  CheckedSave saver(c.host.Files(), c.host.Random(), c.path);
+  FileStamp expected = c.read.stamp;
+  // What the next merge starts from: the document as read, then the other side as last merged.
+  std::optional<TPassList> base;
+  for (int round = 0;; ++round) {
+    SaveCheck check;
+    const int rc = saver.Write(expected, bytes, check);
+    if (rc == LockTimeoutError()) return Busy(c);
+    if (rc != 0) return WriteFailed(c, rc);
+    if (!check.changed) return 0;
+    if (whenChanged == WhenChanged::kRefuse) {
+      return c.FailOnFile(kExitIo, "already exists (add --force to replace it)");
+    }
+    if (round == kMaxRounds) return Busy(c);
+    expected = check.stamp;
+    if (whenChanged == WhenChanged::kReplace) continue;
+    if (!check.stamp.exists) {
+      c.err += "kvl: " + c.inv.file + ": another program removed it meanwhile; saved anew\n";
+      continue;
+    }
+
+    if (!merged) merged = ListOf(document);
+    TPassList theirs;
+    if (const int openRc = OpenTheirs(c, saver, check.current, *merged, theirs); openRc != 0) {
+      return openRc;
+    }
+    if (!base) {
+      base.emplace();
+      base->MasterPassword = c.read.password;
+      if (DecodeDocument(c.read.bytes, *base) != kOpenOk) {
+        return c.FailOnFile(kExitIo, "cannot be read again as it was opened");
+      }
+    }
+    // The copy suffix is a document text: the name's Windows-1252 bytes where it has them.
+    const MergeSummary summary =
+        MergeChanges(*base, *merged, theirs, TypedPasswordBytes(WithBackslashes(c.path)));
+    if (!summary.Empty()) c.err += "kvl: " + c.inv.file + ": " + DescribeMerge(summary) + "\n";
+    const DocumentHeader header = merged->Header();
+    if (const int encodeRc = EncodeDocumentFile(header, merged->MasterPassword,
+                                                TPassList::Items(*merged), c.host.Random(), bytes);
+        encodeRc != 0) {
+      return WriteFailed(c, encodeRc);
+    }
+    base = std::move(theirs);
+  }
+}
+
+}  // namespace kvl::cli
