@@ -104,6 +104,7 @@ void TfrmMain::Show() {
     ::SetForegroundWindow(hwnd_);
   }
   ::SetTimer(hwnd_, kTimer1, kTimerInterval, nullptr);
+  ::SetTimer(hwnd_, kFollowTimer, kFollowMs, nullptr);
 }
 
 LRESULT CALLBACK TfrmMain::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -232,7 +233,11 @@ LRESULT TfrmMain::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kTimer1) Timer1Timer();
       if (wParam == kClipboardTimer) RemoveCopiedSecret();
+      if (wParam == kFollowTimer) FollowFile();
       return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE) FollowFile();
+      break;
     case WM_HOTKEY: FillHotkeyPressed(static_cast<int>(wParam)); return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {

@@ -31,6 +31,9 @@ class TfrmMain final : public SessionUi {
   static constexpr UINT kTrayMessage = WM_USER + 1;
   static constexpr int kFillHotkeyId = 1;
   static constexpr UINT_PTR kClipboardTimer = 2;
+  // Checks the document's file for another writer's version (main_sync.cpp).
+  static constexpr UINT_PTR kFollowTimer = 3;
+  static constexpr UINT kFollowMs = 2000;
   // A copied user name or password stays on the clipboard this long.
   static constexpr UINT kCopiedSecretMs = 12000;
 
@@ -68,6 +71,14 @@ class TfrmMain final : public SessionUi {
   void UndoStacksChanged(bool canUndo, bool canRedo) override;
   void ShowUndoMemoryWarning(TUndoStack::PushResult result) override;
   void BackupDocument(const std::string& fileName) override;
+  void ShowMerged(const std::string& text) override;
+  void ShowLockTimeout(const std::string& fileName) override;
+  bool AskSaveRemoved(const std::string& fileName) override;
+  bool AskMergeCopies(const std::string& fileName, int count) override;
+  bool AskRemoveCopies(int count) override;
+  void DocumentReloaded() override;
+  // The timer's and activation's look at the document's file (main_sync.cpp).
+  void FollowFile();
 
  private:
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

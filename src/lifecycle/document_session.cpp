@@ -5,6 +5,7 @@
 namespace kvl {
 
 void DocumentSession::OpenDocument(const std::string& fileName, double now) {
+  const Busy busy(*this);
   const std::string userName = TPassList::GetUserName(fileName, fs_);
   const std::string hint = TPassList::GetPassHint(fileName, fs_);
   if (userName.empty()) {
@@ -16,7 +17,8 @@ void DocumentSession::OpenDocument(const std::string& fileName, double now) {
 
   TPassList opened;
   opened.MasterPassword = ShortText(*password);
-  const int result = opened.OpenFile(fileName, fs_);
+  FileStamp stamp;
+  const int result = opened.OpenFile(fileName, fs_, stamp);
   if (result != kOpenOk) {
     ui_.ShowOpenFailed(fileName, result);
     return;
@@ -27,20 +29,27 @@ void DocumentSession::OpenDocument(const std::string& fileName, double now) {
   noDocument_ = false;
   currentFile_ = fileName;
   settings_.LastFile = currentFile_;
+  TakeBase(fileName, stamp);
+  offeredCopies_.clear();
 
-  std::vector<std::string> oldTitles;
-  if (settings_.CheckDate) {
-    // Old: last changed on or before the day the password period began.
-    const double limit = AddDays(-settings_.DateNum, now);
-    for (int i = 1; i <= document_.ItemCount(); ++i) {
-      if (CompareDays(limit, document_.GetItem(i)->Modified) != 1) {
-        document_.GetSafeStatus(i)->OutOfDate = true;
-        oldTitles.push_back(document_.GetItem(i)->Title);
-      }
-    }
-  }
+  const std::vector<std::string> oldTitles = MarkOutOfDate(now);
   ui_.DocumentReplaced();
   if (!oldTitles.empty()) ui_.ShowOutOfDate(oldTitles);
+  OfferConflictCopies();
+}
+
+std::vector<std::string> DocumentSession::MarkOutOfDate(double now) {
+  std::vector<std::string> oldTitles;
+  if (!settings_.CheckDate) return oldTitles;
+  // Old: last changed on or before the day the password period began.
+  const double limit = AddDays(-settings_.DateNum, now);
+  for (int i = 1; i <= document_.ItemCount(); ++i) {
+    if (CompareDays(limit, document_.GetItem(i)->Modified) != 1) {
+      document_.GetSafeStatus(i)->OutOfDate = true;
+      oldTitles.push_back(document_.GetItem(i)->Title);
+    }
+  }
+  return oldTitles;
 }
 
 bool DocumentSession::NewDocument(const std::string& userName, const std::string& password,
@@ -54,11 +63,14 @@ bool DocumentSession::NewDocument(const std::string& userName, const std::string
   document_.NeedCheck = needCheck;
   document_.Format = format;
   document_.StrongCosts = kDefaultStrongCosts;
+  TakeBase({}, {});
+  offeredCopies_.clear();
   ui_.DocumentReplaced();
   return true;
 }
 
 bool DocumentSession::CloseDocument() {
+  const Busy busy(*this);
   if (!noDocument_ && changeCount_ != 0) {
     switch (ui_.AskSaveChanges(currentFile_)) {
       case SaveAnswer::kCancel: return false;
@@ -79,29 +91,28 @@ bool DocumentSession::CloseDocument() {
   noDocument_ = true;
   settings_.LastFile = currentFile_;
   currentFile_.clear();
+  TakeBase({}, {});
   changeCount_ = 0;
   ClearHistory();
   ui_.DocumentReplaced();
   return true;
 }
 
-bool DocumentSession::SaveTo(const std::string& fileName) {
-  if (document_.SaveFile(fileName, fs_, random_) != 0) {
-    ui_.ShowSaveFailed(currentFile_);
-    return false;
-  }
-  return true;
-}
-
 bool DocumentSession::Save() {
   if (noDocument_) return false;
+  const Busy busy(*this);
   if (currentFile_.empty() && !ChooseFileName()) return false;
-  return SaveCurrentFile();
+  if (!SaveCurrentFile()) return false;
+  OfferConflictCopies();
+  return true;
 }
 
 bool DocumentSession::SaveAs() {
   if (noDocument_) return false;
-  return ChooseFileName() && SaveCurrentFile();
+  const Busy busy(*this);
+  if (!ChooseFileName() || !SaveCurrentFile()) return false;
+  OfferConflictCopies();
+  return true;
 }
 
 std::optional<SaveChoice> DocumentSession::AskSaveFile() {

@@ -1,12 +1,35 @@
 // The main window's document and what happens to it: opening, saving, closing, quitting and the
 // end of the Windows session. The rules live here; the window answers the questions they ask
 // through SessionUi (message boxes, file dialogs, the password dialog) and redraws what changed.
+//
+// Other writers: a sync service, kvl, or a second Korvale may replace the document's file while
+// it is open. The session keeps the stamp of the file as it was read or last written, and the
+// document as it was then (the base); a save replaces the file only while it still has that stamp
+// (CheckedSave), else it reads the other writer's file, merges it into the document three-way
+// against the base as one undo step, tells the user, and saves the merge. A file removed or
+// renamed on disk is written again only when the user says so.
+//
+// Following the file: the window calls FollowFile about every 2 seconds and when it is activated.
+// It costs one Stat (size and last-write time); only when those differ from the stamp is the file
+// read and hashed. A document without unsaved changes then takes the file as it is now, without a
+// question (with the same master password; a file that does not open with it is left alone until
+// the next save, which asks for its password). A document with unsaved changes is left as it is:
+// its next save merges. FollowFile does nothing while another step of the session is running (a
+// message box of a save runs the window's timer too), and the window calls it only while no modal
+// dialog is open.
+//
+// Conflict copies: after an open and after Save or Save as, copies a sync service left beside the
+// document are offered for merging (one question for all); the merged ones are removed only after
+// the merged document was saved and the user agreed.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/file_stamp.h"
 #include "core/pass_list.h"
 #include "core/services.h"
 #include "core/undo_stack.h"
@@ -51,6 +74,19 @@ class SessionUi {
   virtual void ShowUndoMemoryWarning(TUndoStack::PushResult /*result*/) {}
   // Backup copies after a successful save, when they are on.
   virtual void BackupDocument(const std::string& /*fileName*/) {}
+  // What a merge took from another writer's file or from conflict copies, as DescribeMerge says.
+  virtual void ShowMerged(const std::string& text) = 0;
+  // Another saver held the document for the whole lock wait: nothing was written.
+  virtual void ShowLockTimeout(const std::string& fileName) = 0;
+  // The document's file was removed or renamed on disk: save it again under its name?
+  virtual bool AskSaveRemoved(const std::string& fileName) = 0;
+  // count conflict copies lie beside the document: merge them in?
+  virtual bool AskMergeCopies(const std::string& fileName, int count) = 0;
+  // The merge of count copies was saved: remove those copies?
+  virtual bool AskRemoveCopies(int count) = 0;
+  // The document's items were replaced by another writer's (a reload or a merge); the window
+  // redraws and keeps the selected item by its title.
+  virtual void DocumentReloaded() { DocumentReplaced(); }
 };
 
 class DocumentSession {
@@ -103,8 +139,43 @@ class DocumentSession {
   // The undo depth follows the setting (0: no limit).
   void ApplyUndoLimit(int steps);
 
+  // Takes another writer's version of the open file when the document has no unsaved changes
+  // (see the top of this file); today is the day number of now. True when the document was
+  // reloaded.
+  bool FollowFile(double now);
+
+  // Lists the conflict copies beside a document (ConflictCopiesBeside unless a test replaces it).
+  using CopyFinder = std::function<std::vector<std::string>(const std::string& documentPath)>;
+  void SetCopyFinder(CopyFinder finder) { findCopies_ = std::move(finder); }
+
  private:
+  // Marks a session step in progress, during which FollowFile does nothing.
+  class Busy {
+   public:
+    explicit Busy(DocumentSession& session) : session_(session), was_(session.busy_) {
+      session.busy_ = true;
+    }
+    ~Busy() { session_.busy_ = was_; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+   private:
+    DocumentSession& session_;
+    bool was_;
+  };
+
+  // The checked save of the document to fileName, merging another writer's file first when
+  // there is one; false when it failed or the user cancelled (the message is shown).
   bool SaveTo(const std::string& fileName);
+  // Reads other (another writer's file of fileName) with the document's password, else one the
+  // user gives (beforeAsking runs first); false on Cancel or a file that does not open (told).
+  bool DecodeTheirs(const std::string& fileName, const std::vector<std::uint8_t>& bytes,
+                    TPassList& other, const std::function<void()>& beforeAsking = {});
+  // The file and document as now read or written become the base of the next save.
+  void TakeBase(const std::string& fileName, const FileStamp& stamp);
+  // Marks the items last changed before the password period began; their titles.
+  std::vector<std::string> MarkOutOfDate(double now);
+  void OfferConflictCopies();
   // The save dialog's choice becomes the document's name (and LastFile) and format; false on
   // Cancel.
   bool ChooseFileName();
@@ -128,6 +199,18 @@ class DocumentSession {
   std::string currentFile_;
   int changeCount_ = 0;
   bool quitting_ = false;
+  bool busy_ = false;
+  // The file the base belongs to (empty for a document never read or written), its stamp then,
+  // and the document as it was read or last written there.
+  std::string baseFile_;
+  FileStamp baseStamp_;
+  TPassList base_;
+  // The file's size and time when FollowFile last read a version it could not take (another
+  // password), so that it is not read again every 2 seconds.
+  std::optional<FileInfo> declined_;
+  // Conflict copies already offered for this document: each is asked about once.
+  std::set<std::string> offeredCopies_;
+  CopyFinder findCopies_;
 };
 
 }  // namespace kvl

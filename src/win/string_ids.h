@@ -94,6 +94,12 @@
 #define IDS_BACKUP_SAVE_FAILED 402
 #define IDS_BACKUP_DIALOG_TITLE 403
 
+// Other writers of the open document: 920 to 939.
+#define IDS_SYNC_LOCK_TIMEOUT 920
+#define IDS_SYNC_SAVE_REMOVED 921
+#define IDS_SYNC_MERGE_COPIES 922
+#define IDS_SYNC_REMOVE_COPIES 923
+
 // Strong documents: 860 to 899.
 #define IDS_FILTER_SAVE_FORMATS 860
 #define IDS_STRONG_ROOT 861

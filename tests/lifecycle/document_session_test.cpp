@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <random>
 
 #include "core/dates.h"
 #include "lifecycle/copy_rules.h"
+#include "lifecycle/scripted_ui.h"
 #include "lifecycle/tree_rules.h"
 #include "support/allocation_hook.h"
 #include "support/fake_services.h"
@@ -21,61 +21,6 @@ std::size_t gFailingSize = 0;
 
 using test::MemoryFileSystem;
 using test::SeededRandom;
-
-// Answers the session's questions from queues and records what it was told.
-class ScriptedUi final : public SessionUi {
- public:
-  // A file picked in the save dialog, and the file type picked beside it (none: left as offered).
-  struct Picked {
-    std::string file;
-    std::optional<DocumentFormat> format = std::nullopt;
-  };
-  std::deque<SaveAnswer> saveAnswers;
-  std::deque<std::optional<Picked>> saveFiles;
-  std::vector<DocumentFormat> offered;  // the file type each save dialog came up with
-  int formatChanges = 0;
-  std::deque<std::optional<std::string>> passwords;
-  std::vector<std::string> log;
-  std::vector<std::string> outOfDate;
-  std::pair<bool, bool> stacks{true, true};  // Undo and Redo as last told
-  std::vector<TUndoStack::PushResult> warnings;
-
-  SaveAnswer AskSaveChanges(const std::string& file) override {
-    log.push_back("ask-save " + file);
-    return Next(saveAnswers, SaveAnswer::kCancel);
-  }
-  std::optional<SaveChoice> ChooseSaveFile(const std::string& suggested,
-                                           DocumentFormat format) override {
-    log.push_back("choose " + suggested);
-    offered.push_back(format);
-    const std::optional<Picked> picked = Next(saveFiles, std::optional<Picked>());
-    if (!picked) return std::nullopt;
-    return SaveChoice{picked->file, picked->format.value_or(format)};
-  }
-  void ShowSaveFailed(const std::string& file) override { log.push_back("save-failed " + file); }
-  std::optional<std::string> AskPassword(const std::string& user, const std::string&) override {
-    log.push_back("password for " + user);
-    return Next(passwords, std::optional<std::string>());
-  }
-  void ShowOpenFailed(const std::string& file, int result) override {
-    log.push_back("open-failed " + std::to_string(result) + " " + file);
-  }
-  void ShowOutOfDate(const std::vector<std::string>& titles) override { outOfDate = titles; }
-  void ShowUndoMemoryWarning(TUndoStack::PushResult result) override { warnings.push_back(result); }
-  void DocumentReplaced() override { log.push_back("replaced"); }
-  void FormatChanged() override { ++formatChanges; }
-  void UndoStacksChanged(bool canUndo, bool canRedo) override { stacks = {canUndo, canRedo}; }
-  void BackupDocument(const std::string& file) override { log.push_back("backup " + file); }
-
- private:
-  template <typename T>
-  static T Next(std::deque<T>& queue, T fallback) {
-    if (queue.empty()) return fallback;
-    T value = queue.front();
-    queue.pop_front();
-    return value;
-  }
-};
 
 const double kToday = EncodeDate(2026, 12, 15) + 0.6;
 

@@ -1,0 +1,180 @@
+// The parts of DocumentSession that deal with other writers of the document's file: the checked
+// save with its merge, following the file, and conflict copies (see document_session.h).
+#include "core/checked_save.h"
+#include "core/document_format.h"
+#include "lifecycle/conflict_copies.h"
+#include "lifecycle/document_session.h"
+#include "lifecycle/merge_rules.h"
+
+namespace kvl {
+namespace {
+
+// A save that finds another writer's file merges it and tries again; a file that keeps changing
+// under every merge is reported as a failed save after this many merges.
+constexpr int kMaxMerges = 8;
+
+void Add(MergeSummary& total, const MergeSummary& one) {
+  total.added += one.added;
+  total.changed += one.changed;
+  total.deleted += one.deleted;
+  total.keptTwice += one.keptTwice;
+  total.documentDataTaken = total.documentDataTaken || one.documentDataTaken;
+  total.documentDataKeptOurs = total.documentDataKeptOurs || one.documentDataKeptOurs;
+}
+
+}  // namespace
+
+void DocumentSession::TakeBase(const std::string& fileName, const FileStamp& stamp) {
+  baseFile_ = fileName;
+  baseStamp_ = stamp;
+  base_.Assign(document_);
+  declined_.reset();
+}
+
+bool DocumentSession::DecodeTheirs(const std::string& fileName,
+                                   const std::vector<std::uint8_t>& bytes, TPassList& other,
+                                   const std::function<void()>& beforeAsking) {
+  other.MasterPassword = document_.MasterPassword;
+  int result = DecodeDocument(bytes, other);
+  if (result == kOpenWrongPassword && beforeAsking) beforeAsking();
+  while (result == kOpenWrongPassword) {
+    const std::optional<std::string> password =
+        ui_.AskPassword(DecodeUserName(bytes), DecodePassHint(bytes));
+    if (!password) return false;
+    other.MasterPassword = ShortText(*password);
+    result = DecodeDocument(bytes, other);
+  }
+  if (result != kOpenOk) {
+    ui_.ShowOpenFailed(fileName, result);
+    return false;
+  }
+  return true;
+}
+
+bool DocumentSession::SaveTo(const std::string& fileName) {
+  const Busy busy(*this);
+  // The file the document was read from expects the stamp it had then; another file picked in
+  // the save dialog was agreed to be replaced as it is now.
+  FileStamp expected = baseStamp_;
+  if (fileName != baseFile_) {
+    std::vector<std::uint8_t> now;
+    const int rc = ReadStamped(fs_, fileName, now, expected);
+    if (rc != 0 && rc != fs_.MissingError()) {
+      ui_.ShowSaveFailed(currentFile_);
+      return false;
+    }
+  }
+  CheckedSave saver(fs_, random_, fileName);
+  for (int merges = 0; merges <= kMaxMerges; ++merges) {
+    SaveCheck check;
+    const int rc = saver.WriteDocument(expected, document_.Header(), document_.MasterPassword,
+                                       TPassList::Items(document_), check);
+    if (rc == LockTimeoutError()) {
+      ui_.ShowLockTimeout(fileName);
+      return false;
+    }
+    if (rc != 0) {
+      ui_.ShowSaveFailed(currentFile_);
+      return false;
+    }
+    if (!check.changed) {
+      TakeBase(fileName, check.stamp);
+      return true;
+    }
+    if (!check.stamp.exists) {
+      // Removed or renamed on disk: perhaps on purpose, so it comes back only when asked for.
+      saver.Release();
+      if (!ui_.AskSaveRemoved(fileName)) return false;
+      expected = FileStamp{};
+      continue;
+    }
+    TPassList theirs;
+    // Asking for a password may take long: no other saver waits for it.
+    if (!DecodeTheirs(fileName, check.current, theirs, [&] { saver.Release(); })) return false;
+    BeginChange();
+    // A file the document was not read from has no common base: its items are merged as a copy.
+    const MergeSummary summary = fileName == baseFile_
+                                     ? MergeChanges(base_, document_, theirs, fileName)
+                                     : MergeCopy(document_, theirs, fileName);
+    ui_.ShowMerged(DescribeMerge(summary));
+    ui_.DocumentReloaded();
+    expected = check.stamp;
+  }
+  ui_.ShowSaveFailed(currentFile_);
+  return false;
+}
+
+bool DocumentSession::FollowFile(double now) {
+  if (busy_ || noDocument_ || baseFile_.empty() || baseFile_ != currentFile_) return false;
+  FileInfo info;
+  // A file gone is left to the next save, which asks before writing it again.
+  if (fs_.Stat(currentFile_, info) != 0) return false;
+  if (baseStamp_.exists && info == baseStamp_.info) return false;
+  if (declined_ && info == *declined_) return false;
+  // Unsaved changes wait for the next save, which merges.
+  if (changeCount_ != 0) return false;
+
+  std::vector<std::uint8_t> bytes;
+  FileStamp stamp;
+  if (ReadStamped(fs_, currentFile_, bytes, stamp) != 0) return false;
+  if (stamp.hash == baseStamp_.hash && stamp.exists == baseStamp_.exists) {
+    // Touched, not changed: the next save expects it as it is now.
+    baseStamp_ = stamp;
+    return false;
+  }
+  TPassList theirs;
+  theirs.MasterPassword = document_.MasterPassword;
+  if (DecodeDocument(bytes, theirs) != kOpenOk) {
+    declined_ = stamp.info;
+    return false;
+  }
+  const Busy busy(*this);
+  document_ = std::move(theirs);
+  TakeBase(currentFile_, stamp);
+  // The history led to the document as it was; an undo now would silently drop the other
+  // writer's changes.
+  ClearHistory();
+  MarkOutOfDate(now);
+  ui_.DocumentReloaded();
+  return true;
+}
+
+void DocumentSession::OfferConflictCopies() {
+  if (noDocument_ || currentFile_.empty()) return;
+  std::vector<std::string> copies =
+      findCopies_ ? findCopies_(currentFile_) : ConflictCopiesBeside(currentFile_);
+  std::erase_if(copies, [&](const std::string& copy) { return offeredCopies_.count(copy) != 0; });
+  if (copies.empty()) return;
+  offeredCopies_.insert(copies.begin(), copies.end());
+  if (!ui_.AskMergeCopies(currentFile_, static_cast<int>(copies.size()))) return;
+
+  std::vector<std::string> merged;
+  std::vector<TPassList> opened;
+  for (const std::string& copy : copies) {
+    std::vector<std::uint8_t> bytes;
+    FileInfo info;
+    if (fs_.ReadWhole(copy, bytes, info) != 0) {
+      ui_.ShowOpenFailed(copy, kOpenMissing);
+      continue;
+    }
+    TPassList other;
+    // Cancel on one copy's password skips that copy only.
+    if (!DecodeTheirs(copy, bytes, other)) continue;
+    opened.push_back(std::move(other));
+    merged.push_back(copy);
+  }
+  if (opened.empty()) return;
+
+  BeginChange();
+  MergeSummary total;
+  for (std::size_t i = 0; i < opened.size(); ++i) {
+    Add(total, MergeCopy(document_, opened[i], merged[i]));
+  }
+  ui_.ShowMerged(DescribeMerge(total));
+  ui_.DocumentReloaded();
+  if (!SaveCurrentFile()) return;
+  if (!ui_.AskRemoveCopies(static_cast<int>(merged.size()))) return;
+  for (const std::string& copy : merged) fs_.Remove(copy);
+}
+
+}  // namespace kvl

@@ -1,0 +1,87 @@
+// A SessionUi for tests: answers the session's questions from queues and records what it was told.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lifecycle/document_session.h"
+
+namespace kvl {
+
+// Answers the session's questions from queues and records what it was told.
+class ScriptedUi final : public SessionUi {
+ public:
+  // A file picked in the save dialog, and the file type picked beside it (none: left as offered).
+  struct Picked {
+    std::string file;
+    std::optional<DocumentFormat> format = std::nullopt;
+  };
+  std::deque<SaveAnswer> saveAnswers;
+  std::deque<std::optional<Picked>> saveFiles;
+  std::vector<DocumentFormat> offered;  // the file type each save dialog came up with
+  int formatChanges = 0;
+  std::deque<std::optional<std::string>> passwords;
+  std::vector<std::string> log;
+  std::vector<std::string> outOfDate;
+  std::pair<bool, bool> stacks{true, true};  // Undo and Redo as last told
+  std::vector<TUndoStack::PushResult> warnings;
+  std::function<void()> onPassword;  // runs as the password is asked for
+  std::deque<bool> yesNo;            // answers to the yes/no questions, in the order asked
+
+  SaveAnswer AskSaveChanges(const std::string& file) override {
+    log.push_back("ask-save " + file);
+    return Next(saveAnswers, SaveAnswer::kCancel);
+  }
+  std::optional<SaveChoice> ChooseSaveFile(const std::string& suggested,
+                                           DocumentFormat format) override {
+    log.push_back("choose " + suggested);
+    offered.push_back(format);
+    const std::optional<Picked> picked = Next(saveFiles, std::optional<Picked>());
+    if (!picked) return std::nullopt;
+    return SaveChoice{picked->file, picked->format.value_or(format)};
+  }
+  void ShowSaveFailed(const std::string& file) override { log.push_back("save-failed " + file); }
+  std::optional<std::string> AskPassword(const std::string& user, const std::string&) override {
+    log.push_back("password for " + user);
+    if (onPassword) onPassword();
+    return Next(passwords, std::optional<std::string>());
+  }
+  void ShowOpenFailed(const std::string& file, int result) override {
+    log.push_back("open-failed " + std::to_string(result) + " " + file);
+  }
+  void ShowOutOfDate(const std::vector<std::string>& titles) override { outOfDate = titles; }
+  void ShowUndoMemoryWarning(TUndoStack::PushResult result) override { warnings.push_back(result); }
+  void DocumentReplaced() override { log.push_back("replaced"); }
+  void FormatChanged() override { ++formatChanges; }
+  void UndoStacksChanged(bool canUndo, bool canRedo) override { stacks = {canUndo, canRedo}; }
+  void BackupDocument(const std::string& file) override { log.push_back("backup " + file); }
+  void ShowMerged(const std::string& text) override { log.push_back("merged: " + text); }
+  void ShowLockTimeout(const std::string& file) override { log.push_back("lock-timeout " + file); }
+  bool AskSaveRemoved(const std::string& file) override {
+    log.push_back("ask-removed " + file);
+    return Next(yesNo, false);
+  }
+  bool AskMergeCopies(const std::string& file, int count) override {
+    log.push_back("ask-copies " + std::to_string(count) + " " + file);
+    return Next(yesNo, false);
+  }
+  bool AskRemoveCopies(int count) override {
+    log.push_back("ask-remove-copies " + std::to_string(count));
+    return Next(yesNo, false);
+  }
+  void DocumentReloaded() override { log.push_back("reloaded"); }
+
+ private:
+  template <typename T>
+  static T Next(std::deque<T>& queue, T fallback) {
+    if (queue.empty()) return fallback;
+    T value = queue.front();
+    queue.pop_front();
+    return value;
+  }
+};
+
+}  // namespace kvl
