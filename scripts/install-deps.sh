@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine64 xvfb xauth imagemagick xdotool python3 fp-utils
   john-data wamerican libtext-names-perl python3-zxcvbn
-  libssl-dev libargon2-dev
+  libssl-dev libargon2-dev syncthing
 )
 
 missing=()
