@@ -59,8 +59,47 @@ class ProgramTest : public ::testing::Test {
     const fs::path in = dir_ / "stdin", out = stdoutTo.empty() ? dir_ / "stdout" : stdoutTo,
                    err = dir_ / "stderr";
     WriteWhole(in, input);
+    return Finish(Start(args, in, out, err), stdoutTo.empty() ? out : fs::path(), err);
+  }
+
+  struct Run {
+    std::vector<std::string> args;
+    std::string input;
+  };
+
+  // Runs every run of kvl at the same moment: each waits until all have been started.
+  std::vector<Result> KvlAtOnce(const std::vector<Run>& runs) const {
+    int gate[2];
+    EXPECT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> pids;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      const std::string n = std::to_string(i);
+      WriteWhole(dir_ / ("stdin" + n), runs[i].input);
+      pids.push_back(Start(runs[i].args, dir_ / ("stdin" + n), dir_ / ("stdout" + n),
+                           dir_ / ("stderr" + n), gate));
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    std::vector<Result> results;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      const std::string n = std::to_string(i);
+      results.push_back(Finish(pids[i], dir_ / ("stdout" + n), dir_ / ("stderr" + n)));
+    }
+    return results;
+  }
+
+  // Starts kvl on files for its standard streams; with a gate, once the gate pipe is closed.
+  static pid_t Start(const std::vector<std::string>& args, const fs::path& in, const fs::path& out,
+                     const fs::path& err, const int* gate = nullptr) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+      if (gate != nullptr) {
+        ::close(gate[1]);
+        char byte = 0;
+        while (::read(gate[0], &byte, 1) > 0) {
+        }
+        ::close(gate[0]);
+      }
       const int fds[] = {::open(in.c_str(), O_RDONLY),
                          ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
                          ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)};
@@ -71,12 +110,17 @@ class ProgramTest : public ::testing::Test {
       ::execv(KVL_PROGRAM, argv.data());
       ::_exit(127);
     }
+    return pid;
+  }
+
+  // Waits for the kvl started as pid; its standard output is read unless out is empty.
+  static Result Finish(pid_t pid, const fs::path& out, const fs::path& err) {
     Result r;
     int status = 0;
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
       r.rc = WEXITSTATUS(status);
     }
-    r.out = stdoutTo.empty() ? ReadWhole(out) : "";
+    r.out = out.empty() ? "" : ReadWhole(out);
     r.err = ReadWhole(err);
     return r;
   }
@@ -319,6 +363,112 @@ TEST_F(ProgramTest, HelpGoesToStandardOutput) {
     EXPECT_TRUE(r.out.starts_with("Usage: kvl ")) << r.out;
     EXPECT_EQ(r.err, "");
   }
+}
+
+// A document of the given items, all with the password "pw of TITLE"; strong ones with cheap
+// derivation costs, so that twenty programs open it at once in a moment.
+void WriteItems(const std::string& file, DocumentFormat format,
+                const std::vector<std::string>& titles) {
+  TPassList list;
+  list.UserName = "Ann";
+  list.MasterPassword = "pw";
+  list.Format = format;
+  list.StrongCosts = {1, 8, 1};
+  std::vector<TPassItem> items;
+  for (const std::string& title : titles) {
+    TPassItem& item = items.emplace_back();
+    item.Title = title;
+    item.Password = "pw of " + title;
+    item.Modified = EncodeDate(2022, 5, 6);
+  }
+  list.AddItems(std::move(items));
+  ASSERT_EQ(list.SaveFile(file), 0);
+}
+
+std::vector<std::string> Numbered(const std::string& prefix, int count) {
+  std::vector<std::string> titles;
+  for (int i = 0; i < count; ++i) titles.push_back(prefix + " " + std::to_string(i));
+  return titles;
+}
+
+// Twenty writers at once on one document: every change a writer reported done is in the
+// document, and every one not there was reported failed.
+TEST_F(ProgramTest, TwentyWritersAtOnceLoseNoChange) {
+  for (const DocumentFormat format : {DocumentFormat::kClassic, DocumentFormat::kStrong}) {
+    const std::string name = format == DocumentFormat::kStrong ? "strong" : "classic";
+    const std::string file = PathOf(name + ".kvl");
+    const std::vector<std::string> kept = Numbered("Keep", 3), removed = Numbered("Remove", 5),
+                                   edited = Numbered("Edit", 5), added = Numbered("New", 9);
+    std::vector<std::string> initial = kept;
+    initial.insert(initial.end(), removed.begin(), removed.end());
+    initial.insert(initial.end(), edited.begin(), edited.end());
+
+    for (const bool withOthers : {false, true}) {
+      WriteItems(file, format, initial);
+      // Each input ends with the new master password, which the writers that find the
+      // passwd's file need.
+      std::vector<Run> runs;
+      const std::size_t adds = withOthers ? added.size() : 20;
+      for (std::size_t i = 0; i < adds; ++i) {
+        const std::string title = withOthers ? added[i] : "New " + std::to_string(i);
+        runs.push_back({{"add", file, title}, "pw\npw of " + title + "\nnew pw\n"});
+      }
+      if (withOthers) {
+        for (const std::string& title : removed)
+          runs.push_back({{"rm", file, title}, "pw\nnew pw\n"});
+        for (const std::string& title : edited) {
+          runs.push_back({{"edit", file, title, "--comment", "edited"}, "pw\nnew pw\n"});
+        }
+        runs.push_back({{"passwd", file}, "pw\nnew pw\n"});
+      }
+      const std::vector<Result> results = KvlAtOnce(runs);
+
+      const bool passwdDone = withOthers && results.back().rc == 0;
+      TPassList list;
+      list.MasterPassword = passwdDone ? "new pw" : "pw";
+      ASSERT_EQ(list.OpenFile(file), kOpenOk) << name;
+      auto find = [&list](const std::string& title) -> const TPassItem* {
+        for (int i = 1; i <= list.ItemCount(); ++i) {
+          if (list.GetItem(i)->Title == title) return list.GetItem(i);
+        }
+        return nullptr;
+      };
+      int done = 0, expectedCount = static_cast<int>(initial.size());
+      for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Result& r = results[i];
+        const std::string& command = runs[i].args[0];
+        const std::string& title = command == "passwd" ? "" : runs[i].args[2];
+        const std::string what =
+            name + " " + command + " " + title + ": rc " + std::to_string(r.rc) + " " + r.err;
+        const TPassItem* item = find(title);
+        bool changed = false;
+        if (command == "add") changed = item != nullptr && item->Password == "pw of " + title;
+        if (command == "rm") changed = item == nullptr;
+        if (command == "edit") changed = item != nullptr && item->Comment == "edited";
+        if (command == "passwd") changed = passwdDone;
+        EXPECT_EQ(changed, r.rc == 0) << what;
+        EXPECT_TRUE(r.rc == 0 || r.rc == kExitBusy || r.rc == kOpenWrongPassword) << what;
+        done += r.rc == 0;
+        if (r.rc == 0 && command == "add") ++expectedCount;
+        if (r.rc == 0 && command == "rm") --expectedCount;
+      }
+      for (const std::string& title : kept) EXPECT_NE(find(title), nullptr) << name << title;
+      EXPECT_EQ(list.ItemCount(), expectedCount) << name;
+      EXPECT_GT(done, 0) << name;
+      RecordProperty(name + (withOthers ? "_mixed" : "_adds") + "_done", done);
+    }
+  }
+}
+
+TEST_F(ProgramTest, ASaveThroughASymbolicLinkKeepsTheLink) {
+  fs::create_directories(dir_ / "store");
+  WriteItems(PathOf("store/real.kvl"), DocumentFormat::kClassic, {"Bank"});
+  fs::create_symlink(fs::path("store") / "real.kvl", dir_ / "link.kvl");
+  const Result r = Kvl({"add", PathOf("link.kvl"), "Mail"}, "pw\nm\n");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.kvl"));
+  EXPECT_EQ(Kvl({"list", PathOf("store/real.kvl")}, "pw\n").out, "Bank\nMail\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "store"), fs::directory_iterator()), 1);
 }
 
 }  // namespace
