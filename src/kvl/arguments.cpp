@@ -44,7 +44,7 @@ const std::vector<CommandRule>& Commands() {
        {"--password-from-stdin", "--force"}},
       {"rm", Command::kRemove, "TITLE", {"--backup"}, {"--force"}},
       {"passwd", Command::kPasswd, "", {"--hint", "--backup"}, {"--force"}},
-      {"merge", Command::kMerge, "OTHER", {"--backup"}, {"--force"}},
+      {"merge", Command::kMerge, "OTHER", {"--base", "--backup"}, {"--force"}},
       {"convert", Command::kConvert, "", {"--to", "--backup"}, {"--force"}},
       {"generate", Command::kGenerate, "", {}, {}},
   };
@@ -108,6 +108,7 @@ std::optional<std::string>& TextOf(Invocation& inv, std::string_view name) {
   if (name == "--comment") return inv.comment;
   if (name == "--title") return inv.title;
   if (name == "--to") return inv.convertTo;
+  if (name == "--base") return inv.base;
   return inv.backup;
 }
 
@@ -348,11 +349,25 @@ std::string HelpText(Command command) {
              "terminal, or else the line of standard input after the current one. --hint\n"
              "replaces the password hint (--hint '' removes it).\n";
     case Command::kMerge:
-      return "Usage: kvl merge FILE OTHER.kvl [--backup DIR]\n"
+      return "Usage: kvl merge FILE OTHER.kvl [--base BASE.kvl] [--backup DIR]\n"
              "\n"
-             "Copies every item of OTHER.kvl into FILE, with their dates. A title FILE already\n"
-             "has gets OTHER's name in brackets appended, as Korvale's Copy does. OTHER's master\n"
-             "password is asked after FILE's (or is the next line of standard input).\n";
+             "Adds to FILE what another copy of it holds: every item of OTHER.kvl that FILE\n"
+             "lacks, with its date. An item FILE holds already (the same title, user, password,\n"
+             "comment and day) is not added again, so merging the same OTHER twice, or FILE with\n"
+             "itself, changes nothing. An item of a title FILE has with other contents is added\n"
+             "with OTHER's name in brackets appended to its title, as Korvale's Copy does.\n"
+             "\n"
+             "With --base, BASE.kvl is the document FILE and OTHER both started from, and the\n"
+             "merge is three-way: OTHER's changes since BASE (additions, changes and deletions,\n"
+             "and its user data when FILE kept BASE's) are made to FILE; an item both changed is\n"
+             "kept in both versions, OTHER's under the bracketed name.\n"
+             "\n"
+             "OTHER's master password is asked after FILE's (or is the next line of standard\n"
+             "input); BASE is opened with FILE's, else its own is asked next. What was merged is\n"
+             "told on standard error; FILE is saved only when something was.\n"
+             "\n"
+             "  --base BASE.kvl  merge three-way against this earlier state of both\n"
+             "  --backup DIR     after saving, write a backup copy as DIR/YYYY-MM-DD/NAME.kvl\n";
     case Command::kCheck:
       return "Usage: kvl check FILE [--format text|json]\n"
              "\n"
@@ -393,7 +408,7 @@ std::string HelpText(Command command) {
          "  edit FILE TITLE               change an item\n"
          "  rm FILE TITLE                 remove an item\n"
          "  passwd FILE                   a new master password\n"
-         "  merge FILE OTHER.kvl          copy the items of another document in\n"
+         "  merge FILE OTHER.kvl          add what another copy of the document holds\n"
          "  convert FILE --to FORMAT      rewrite a document as strong or classic\n"
          "  generate [OPTIONS]            random passwords, as Mintor makes them\n"
          "  help [COMMAND]                this text, or the help of a command\n"

@@ -45,6 +45,7 @@ struct Invocation {
   std::optional<std::string> comment;
   std::optional<std::string> title;   // edit: the new title
   std::optional<std::string> backup;  // write commands: the backup folder
+  std::optional<std::string> base;    // merge: the state FILE and OTHER both started from
   bool needCheck = false;
   bool force = false;
   bool lossy = false;

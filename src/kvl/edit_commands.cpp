@@ -14,8 +14,8 @@
 #include "kvl/generate.h"
 #include "kvl/item_table.h"
 #include "lifecycle/backup_rules.h"
-#include "lifecycle/copy_rules.h"
 #include "lifecycle/item_rules.h"
+#include "lifecycle/merge_rules.h"
 #include "lifecycle/search_rules.h"
 #include "settings/path_text.h"
 #include "settings/settings.h"
@@ -32,6 +32,12 @@ struct SecretText {
 // What a password shows as unless asked for: the same for every password, so that not even
 // its length shows.
 constexpr std::string_view kMaskedPassword = "********";
+
+// A path with "/" made "\", the separator the program's path rules know; the system takes both.
+std::string WithBackslashes(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
 
 // The backup copy of the file just saved: the program's default name pattern under the folder
 // --backup names, "\" of the pattern making sub-folders.
@@ -171,11 +177,32 @@ int ReadGivenTexts(Context& c, GivenTexts& texts) {
   return 0;
 }
 
+// The system's name of a file named on the command line; 0, or kExitUsage with the message written.
+int SystemPath(Context& c, const std::string& name, std::string& path) {
+  if (c.host.NativePath(name, path)) return 0;
+  return c.Fail(kExitUsage,
+                name + ": this file name cannot be expressed in the system's code page");
+}
+
+// merge's BASE: an earlier state of FILE, so FILE's master password is tried first; when that
+// does not open it, BASE's own is asked as OTHER's was.
+int OpenBase(Context& c, const std::string& path, const std::string& password, TPassList& base) {
+  base.MasterPassword = password;
+  if (c.host.Files().FileExists(path) && base.OpenFile(path, c.host.Files()) == kOpenOk) return 0;
+  return OpenDocument(c, *c.inv.base, path, base);
+}
+
 }  // namespace
 
-std::string WithBackslashes(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
+int SaveDocument(Context& c, const std::string& name, const std::string& path,
+                 const Writable& document) {
+  if (const int rc = SaveDocumentFile(path, document.header, document.password, document.items,
+                                      c.host.Files(), c.host.Random());
+      rc != 0) {
+    return c.Fail(kExitIo, name + ": cannot be saved: " + c.host.ErrorText(rc) + " (error " +
+                               std::to_string(rc) + ")");
+  }
+  return 0;
 }
 
 // A classic document without check words opens with any password; a mistyped one would put
@@ -196,15 +223,10 @@ int RefuseUnprovenSource(Context& c, const std::string& name, const DocumentHead
                                "unreadable texts from it; add --force if the password is right");
 }
 
-// Saves over the command's file, then writes the backup copy of what was saved when --backup
-// asks for one.
+// Saves over the command's file, then writes the backup copy when --backup asks for one.
 int Store(Context& c, const Writable& document) {
-  std::optional<TPassList> merged;
-  if (const int rc = SaveOverFile(c, document, WhenChanged::kMerge, merged); rc != 0) return rc;
-  if (!c.inv.backup) return 0;
-  if (!merged) return WriteBackup(c, document);
-  const DocumentHeader header = merged->Header();
-  return WriteBackup(c, {header, merged->MasterPassword, TPassList::Items(*merged)});
+  if (const int rc = SaveDocument(c, c.inv.file, c.path, document); rc != 0) return rc;
+  return c.inv.backup ? WriteBackup(c, document) : 0;
 }
 
 int Save(Context& c, const Writable& document) {
@@ -350,10 +372,10 @@ int Convert(Context& c) {
 }
 
 int Merge(Context& c) {
-  std::string otherPath;
-  if (!c.host.NativePath(c.inv.operand, otherPath)) {
-    return c.Fail(kExitUsage,
-                  c.inv.operand + ": this file name cannot be expressed in the system's code page");
+  std::string otherPath, basePath;
+  if (const int rc = SystemPath(c, c.inv.operand, otherPath); rc != 0) return rc;
+  if (c.inv.base) {
+    if (const int rc = SystemPath(c, *c.inv.base, basePath); rc != 0) return rc;
   }
   TPassList list;
   if (const int rc = Open(c, list); rc != 0) return rc;
@@ -362,8 +384,22 @@ int Merge(Context& c) {
   if (const int rc = OpenDocument(c, c.inv.operand, otherPath, other); rc != 0) return rc;
   if (const int rc = RefuseUnprovenSource(c, c.inv.operand, other.Header()); rc != 0) return rc;
   // The suffix is a document text: the name's Windows-1252 bytes where it has them.
-  CopyItems(list, other, TypedPasswordBytes(WithBackslashes(otherPath)));
-  return Save(c, list);
+  const std::string otherName = TypedPasswordBytes(WithBackslashes(otherPath));
+  MergeSummary summary;
+  if (c.inv.base) {
+    TPassList base;
+    if (const int rc = OpenBase(c, basePath, list.MasterPassword, base); rc != 0) return rc;
+    if (const int rc = RefuseUnprovenSource(c, *c.inv.base, base.Header()); rc != 0) return rc;
+    summary = MergeChanges(base, list, other, otherName);
+  } else {
+    summary = MergeCopy(list, other, otherName);
+  }
+  // Nothing new leaves the file as it was, so a sync service has nothing to send.
+  if (summary.ChangedOurs()) {
+    if (const int rc = Save(c, list); rc != 0) return rc;
+  }
+  c.err += "kvl: " + DescribeMerge(summary) + "\n";
+  return 0;
 }
 
 }  // namespace kvl::cli

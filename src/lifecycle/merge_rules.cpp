@@ -366,8 +366,11 @@ std::string Counted(int n, const char* what) {
 }  // namespace
 
 bool MergeSummary::Empty() const {
-  return added == 0 && changed == 0 && deleted == 0 && keptTwice == 0 && !documentDataTaken &&
-         !documentDataKeptOurs;
+  return !ChangedOurs() && !documentDataKeptOurs;
+}
+
+bool MergeSummary::ChangedOurs() const {
+  return added != 0 || changed != 0 || deleted != 0 || keptTwice != 0 || documentDataTaken;
 }
 
 MergeSummary MergeChanges(const TPassList& base, TPassList& ours, const TPassList& theirs,

@@ -29,6 +29,8 @@ struct MergeSummary {
 
   // Nothing to tell: nothing came from theirs and nothing of theirs was set aside.
   bool Empty() const;
+  // Ours was changed: items or the user data came from theirs, so ours is to be saved.
+  bool ChangedOurs() const;
 
   bool operator==(const MergeSummary&) const = default;
 };

@@ -39,6 +39,35 @@ std::string ReadWhole(const fs::path& path) {
   return text.str();
 }
 
+// Writes a document that checks its password, of items "Title:password" (user "u", no comment).
+void WriteDocument(const std::string& path, const std::string& password,
+                   const std::vector<std::string>& items) {
+  TPassList list;
+  list.UserName = "Ann";
+  list.MasterPassword = password;
+  for (const std::string& text : items) {
+    TPassItem item;
+    item.Title = text.substr(0, text.find(':'));
+    item.User = "u";
+    item.Password = text.substr(text.find(':') + 1);
+    item.Modified = EncodeDate(2020, 2, 3);
+    list.AddItem(item);
+  }
+  ASSERT_EQ(list.SaveFile(path), 0);
+}
+
+// The items of a document as "Title:password", in its order.
+std::vector<std::string> Contents(const std::string& path, const std::string& password) {
+  TPassList list;
+  list.MasterPassword = password;
+  EXPECT_EQ(list.OpenFile(path), kOpenOk);
+  std::vector<std::string> items;
+  for (int i = 1; i <= list.ItemCount(); ++i) {
+    items.push_back(list.GetItem(i)->Title + ":" + list.GetItem(i)->Password);
+  }
+  return items;
+}
+
 class EditCommands : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -133,17 +162,6 @@ TEST_F(EditCommands, MainRoads) {
        "title: \"Bank\"\nuser: \"user of Bank\"\npassword: ********\ncomment: \"\"\nmodified: " +
            today + "\n"},
       {{"rm", doc_, "MAIL"}, p, "", {"list", doc_}, "Bank\nMail\nShop\n"},
-      {{"merge", doc_, other_},
-       p + kOtherPassword + "\n",
-       "",
-       {"list", doc_},
-       "Bank\nMAIL\nMail\nMail(other)\nShop\nZed\n"},
-      {{"merge", doc_, doc_},
-       p + p,
-       "",
-       {"search", doc_, "(doc)"},
-       "Bank(doc)\nMAIL(doc)\n"
-       "Mail(doc)\nShop(doc)\n"},
   };
   for (const Case& c : cases) {
     MakeDocuments();
@@ -237,6 +255,19 @@ TEST_F(EditCommands, ErrorsLeaveTheDocumentByteForByte) {
        "kvl: " + PathOf("none.kvl") + ": does not exist\n"},
       {{"merge", doc_, other_}, p + "wrong\n", 3, "kvl: " + other_ + ": wrong master password\n"},
       {{"merge", doc_, "?.kvl"},
+       p,
+       kExitUsage,
+       "kvl: ?.kvl: this file name cannot be expressed in the system's code page\n"},
+      {{"merge", doc_, other_, "--base", PathOf("none.kvl")},
+       p + kOtherPassword + "\n",
+       1,
+       "kvl: " + PathOf("none.kvl") + ": does not exist\n"},
+      // BASE does not open with FILE's password, so its own is asked.
+      {{"merge", doc_, other_, "--base", other_},
+       p + kOtherPassword + "\nwrong\n",
+       3,
+       "kvl: " + other_ + ": wrong master password\n"},
+      {{"merge", doc_, other_, "--base", "?.kvl"},
        p,
        kExitUsage,
        "kvl: ?.kvl: this file name cannot be expressed in the system's code page\n"},
@@ -385,6 +416,72 @@ TEST_F(EditCommands, MergeFromADocumentWithoutPasswordCheckingNeedsForce) {
   EXPECT_EQ(Titles(doc_), "Bank\nMAIL\nMail\nShop\nZ\n");
 }
 
+TEST_F(EditCommands, MergeAddsOnlyWhatFileLacks) {
+  WriteDocument(doc_, kPassword, {"Bank:1", "Mail:1", "Shop:1"});
+  WriteDocument(other_, kOtherPassword, {"Bank:1", "Mail:2", "Zed:1"});
+  const std::string p = kPassword + "\n";
+  Result r = RunKvl(host_, {"merge", doc_, other_}, p + kOtherPassword + "\n");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "kvl: Merged changes made elsewhere: 1 added; 1 item changed on both sides was kept "
+            "twice\n");
+  EXPECT_EQ(Contents(doc_, kPassword),
+            (std::vector<std::string>{"Bank:1", "Mail:1", "Mail(other):2", "Shop:1", "Zed:1"}));
+  // The same OTHER again, and FILE with itself: nothing to add, and the file is not even
+  // written.
+  const std::string before = ReadWhole(doc_);
+  const CommandCase again[] = {
+      {{"merge", doc_, other_}, p + kOtherPassword + "\n", 0, ""},
+      {{"merge", doc_, doc_}, p + p, 0, ""},
+  };
+  for (const CommandCase& c : again) {
+    r = RunKvl(host_, c.args, c.input);
+    EXPECT_EQ(r.rc, 0) << c.args.back() << ": " << r.err;
+    EXPECT_EQ(r.err, "kvl: Merged changes made elsewhere: none\n") << c.args.back();
+    EXPECT_EQ(ReadWhole(doc_), before) << c.args.back();
+  }
+}
+
+TEST_F(EditCommands, MergeWithBaseTakesOthersChangesSinceBase) {
+  const std::string base = PathOf("base.kvl");
+  const std::string p = kPassword + "\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string basePassword;
+    std::string input;
+    std::vector<std::string> result;
+    std::string err;
+  };
+  const std::string threeWay =
+      "kvl: Merged changes made elsewhere: 1 added, 1 changed, 1 deleted; 1 item changed on "
+      "both sides was kept twice\n";
+  const std::vector<std::string> merged = {"Bank:2", "Bank(other):3", "Mail:4", "Zed:1"};
+  const Case cases[] = {
+      {{"merge", doc_, other_, "--base", base}, kPassword, p + p, merged, threeWay},
+      // BASE with a password of its own: asked after OTHER's.
+      {{"merge", doc_, other_, "--base", base}, "base pw", p + p + "base pw\n", merged, threeWay},
+      // Without BASE nothing tells a change from a new item, nor that Post was deleted.
+      {{"merge", doc_, other_},
+       kPassword,
+       p + p,
+       {"Bank:2", "Bank(other):3", "Mail:1", "Mail(other):4", "Post:1", "Zed:1"},
+       "kvl: Merged changes made elsewhere: 1 added; 2 items changed on both sides were kept "
+       "twice\n"},
+  };
+  for (const Case& c : cases) {
+    // FILE changed Bank and deleted Shop; OTHER changed Bank and Mail, deleted Post and Shop,
+    // and added Zed.
+    WriteDocument(base, c.basePassword, {"Bank:1", "Mail:1", "Post:1", "Shop:1"});
+    WriteDocument(doc_, kPassword, {"Bank:2", "Mail:1", "Post:1"});
+    WriteDocument(other_, kPassword, {"Bank:3", "Mail:4", "Zed:1"});
+    const Result r = RunKvl(host_, c.args, c.input);
+    EXPECT_EQ(r.rc, 0) << c.basePassword << ": " << r.err;
+    EXPECT_EQ(r.err, c.err) << c.basePassword;
+    EXPECT_EQ(Contents(doc_, kPassword), c.result) << c.basePassword;
+  }
+}
+
 TEST_F(EditCommands, TerminalAsksForEachPassword) {
   MakeDocuments();
   host_.terminal = true;
@@ -404,7 +501,7 @@ TEST_F(EditCommands, TerminalAsksForEachPassword) {
   host_.typed = {kPassword, "brand new", "brand new"};
   EXPECT_EQ(RunKvl(host_, {"passwd", doc_}).rc, 0);
   host_.terminal = false;
-  EXPECT_EQ(Titles(doc_, "brand new"), "Bank\nMAIL\nMail\nMail(other)\nShop\nZed\n");
+  EXPECT_EQ(Titles(doc_, "brand new"), "Bank\nMAIL\nMail\nShop\nZed\n");
 }
 
 // Every write command under every failure a save can meet: the document stays byte for byte,
@@ -420,7 +517,7 @@ TEST(EditCommandFaults, AnyFailedWriteLeavesTheDocumentByteForByte) {
                 .rc,
             0);
   ASSERT_EQ(RunKvl(host, {"import", "other.kvl", "--user", "u", "--need-check"},
-                   kOtherPassword + "\n" + Json({"Mail"}))
+                   kOtherPassword + "\n" + Json({"Mail", "Zed"}))
                 .rc,
             0);
   const auto files = disk.files;
