@@ -33,12 +33,6 @@ struct SecretText {
 // its length shows.
 constexpr std::string_view kMaskedPassword = "********";
 
-// A path with "/" made "\", the separator the program's path rules know; the system takes both.
-std::string WithBackslashes(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
-
 // The backup copy of the file just saved: the program's default name pattern under the folder
 // --backup names, "\" of the pattern making sub-folders.
 int WriteBackup(Context& c, const Writable& document) {
@@ -194,15 +188,9 @@ int OpenBase(Context& c, const std::string& path, const std::string& password, T
 
 }  // namespace
 
-int SaveDocument(Context& c, const std::string& name, const std::string& path,
-                 const Writable& document) {
-  if (const int rc = SaveDocumentFile(path, document.header, document.password, document.items,
-                                      c.host.Files(), c.host.Random());
-      rc != 0) {
-    return c.Fail(kExitIo, name + ": cannot be saved: " + c.host.ErrorText(rc) + " (error " +
-                               std::to_string(rc) + ")");
-  }
-  return 0;
+std::string WithBackslashes(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
 }
 
 // A classic document without check words opens with any password; a mistyped one would put
@@ -223,10 +211,15 @@ int RefuseUnprovenSource(Context& c, const std::string& name, const DocumentHead
                                "unreadable texts from it; add --force if the password is right");
 }
 
-// Saves over the command's file, then writes the backup copy when --backup asks for one.
+// Saves over the command's file, then writes the backup copy of what was saved when --backup
+// asks for one.
 int Store(Context& c, const Writable& document) {
-  if (const int rc = SaveDocument(c, c.inv.file, c.path, document); rc != 0) return rc;
-  return c.inv.backup ? WriteBackup(c, document) : 0;
+  std::optional<TPassList> merged;
+  if (const int rc = SaveOverFile(c, document, WhenChanged::kMerge, merged); rc != 0) return rc;
+  if (!c.inv.backup) return 0;
+  if (!merged) return WriteBackup(c, document);
+  const DocumentHeader header = merged->Header();
+  return WriteBackup(c, {header, merged->MasterPassword, TPassList::Items(*merged)});
 }
 
 int Save(Context& c, const Writable& document) {
