@@ -161,6 +161,8 @@ class Peer:
             folder.remove(node)
         # Every conflict copy is kept: losing one would lose the items only it holds.
         set_text(folder, "maxConflicts", "-1")
+        # A file changed while it was being pulled is tried again in seconds, not after a minute.
+        set_text(folder, "pullerPauseS", "2")
         nodes = [folder]
         for peer in peers:
             shared = ET.Element("device", id=peer.device_id, introducedBy="")
