@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "fill/fill_dialog.h"
 #include "fill/fill_ids.h"
+#include "fill/win_keyboard.h"
 #include "win/clipboard.h"
 #include "win/string_ids.h"
 #include "win/text_resources.h"
@@ -35,7 +36,15 @@ void TfrmMain::FillHotkeyPressed(int id) {
     ::SetForegroundWindow(open);
     return;
   }
-  HWND target = ::GetForegroundWindow();
+  // The focused control is read now, while the target still has it: the dialog disables the
+  // target, which takes the focus away, and the fill gives it back before typing.
+  WinKeyboard keyboard;
+  const FillTarget target = TakeFillTarget(keyboard);
+  if (target.control == 0) {
+    win::ShowMessage(::GetDesktopWindow(), IDS_FILL_NO_FOCUS, IDS_CAPTION_WARNING,
+                     MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+    return;
+  }
   TfrmFill dialog(settings_, session_.Document(), SelectedPosition(), target);
   fillDialog_ = &dialog;
   dialog.RunModal(hwnd_);

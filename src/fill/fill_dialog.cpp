@@ -26,12 +26,14 @@ constexpr MacroEntry kMacros[] = {
 
 }  // namespace
 
-TfrmFill::TfrmFill(Settings& settings, const TPassList& document, int preselected, HWND target)
+TfrmFill::TfrmFill(Settings& settings, const TPassList& document, int preselected,
+                   const FillTarget& target)
     : Dialog(IDD_FILL),
       settings_(settings),
       document_(document),
       preselected_(preselected),
-      target_(target) {}
+      fillTarget_(target),
+      target_(reinterpret_cast<HWND>(target.window)) {}
 
 TfrmFill::~TfrmFill() {
   if (targetDisabled_) ::EnableWindow(target_, TRUE);
@@ -146,19 +148,18 @@ void TfrmFill::OnOK() {
     ShowStyleError();
     return;
   }
-  DWORD targetProcess = 0;
-  ::GetWindowThreadProcessId(target_, &targetProcess);
   GiveBackTarget();
   End(IDOK);
   // Typed while the dialog is still on the screen: the modal loop ends after this handler.
   WinKeyboard keyboard;
-  const SendResult result = SendText(keyboard, *text, targetProcess);
+  const SendResult result = SendText(keyboard, *text, fillTarget_);
   Burn(*text);
+  const int message = result == SendResult::kNotResponding ? IDS_FILL_NOT_RESPONDING
+                      : result == SendResult::kFocusLost   ? IDS_FILL_FOCUS_LOST
+                                                           : IDS_FILL_FOREGROUND_CHANGED;
   if (result != SendResult::kDone) {
-    win::ShowMessage(::GetDesktopWindow(),
-                     result == SendResult::kNotResponding ? IDS_FILL_NOT_RESPONDING
-                                                          : IDS_FILL_FOREGROUND_CHANGED,
-                     IDS_CAPTION_WARNING, MB_OK | MB_ICONINFORMATION);
+    win::ShowMessage(::GetDesktopWindow(), message, IDS_CAPTION_WARNING,
+                     MB_OK | MB_ICONINFORMATION);
   }
 }
 

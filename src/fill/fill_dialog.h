@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "core/pass_list.h"
+#include "fill/send_text.h"
 #include "settings/settings.h"
 #include "win/dialog.h"
 #include "win/handles.h"
@@ -14,8 +15,9 @@ namespace kvl {
 class TfrmFill final : public win::Dialog {
  public:
   // preselected: the item selected in the main window (1 to n); 0 or below selects nothing.
-  // target: the window that was in front when the hotkey was pressed.
-  TfrmFill(Settings& settings, const TPassList& document, int preselected, HWND target);
+  // target: the window that was in front when the hotkey was pressed, and its focused control.
+  TfrmFill(Settings& settings, const TPassList& document, int preselected,
+           const FillTarget& target);
   // The target is given back (enabled) on every way out, an unexpected one included.
   ~TfrmFill() override;
 
@@ -37,6 +39,7 @@ class TfrmFill final : public win::Dialog {
   Settings& settings_;
   const TPassList& document_;
   int preselected_;
+  FillTarget fillTarget_;
   HWND target_;
   bool targetDisabled_ = false;
   win::UniqueMenu menu_;

@@ -1,7 +1,9 @@
 // The keystroke sender: types a fill text into the focused control of another program. Plain
 // characters go straight to that control as character messages; TAB and RETURN are pressed as
 // real keys so that the program moves to its next field or submits its form, after which the
-// focus is looked up again.
+// focus is looked up again. The control that had the focus when the fill hotkey was pressed is
+// remembered and given the focus back before the first character: the fill dialog disables the
+// target, which takes the focus from its child, and only dialogs put it back by themselves.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,10 @@ class Keyboard {
   virtual bool AttachInput(Thread from, Thread to, bool attach) = 0;
   // The focus window of the calling thread's input state.
   virtual Window Focus() = 0;
+  // The focus window of another thread's input state, read without joining it.
+  virtual Window FocusOfThread(Thread thread) = 0;
+  // Gives control the focus in the calling thread's (joined) input state.
+  virtual void SetFocus(Window control) = 0;
   // One key-down and one key-up of a virtual key.
   virtual void PressKey(std::uint8_t virtualKey) = 0;
   // Delivers one character (a byte, or a double-byte code) to control and waits for it to be
@@ -38,19 +44,37 @@ class Keyboard {
 // be joined, the calling thread's own focus.
 Keyboard::Window FindFocusedControl(Keyboard& keyboard, Keyboard::Window window);
 
+// What the fill types into: the window in front when the hotkey was pressed, its process, and the
+// control of it that had the keyboard focus then (the window itself for a program that takes keys
+// on its top-level window; 0 when nothing had the focus).
+struct FillTarget {
+  Keyboard::Window window = 0;
+  Keyboard::Process process = 0;
+  Keyboard::Window control = 0;
+};
+
+// The window in front now and its focused control.
+FillTarget TakeFillTarget(Keyboard& keyboard);
+
 enum class SendResult {
   kDone,
   // The window in front no longer belonged to the target's process: nothing more was sent.
   kForegroundChanged,
   // The focused control did not take a character in time: nothing more was sent.
   kNotResponding,
+  // The control to type into did not have the focus (the remembered one before the first
+  // character, or none after a key press): nothing more was sent.
+  kFocusLost,
 };
 
-// Types text into the focused control of the window in front, which must belong to
-// targetProcess before every character and key press: if the user brings another program to
-// the front, typing stops at once. A byte of 128 or above with a byte after it is one
-// double-byte character; bytes 9, 10 and 13 on their own press TAB, RETURN, RETURN.
-SendResult SendText(Keyboard& keyboard, std::string_view text, Keyboard::Process targetProcess);
+// Types text into the target: first puts the focus back on target.control and stops, typing
+// nothing, unless that control has it then; after every TAB or RETURN into whatever control of
+// the target has the focus. The window in front must belong to the target's process before every
+// character and key press: if the user brings another program to the front, typing stops at once.
+// Nothing is checked after the last key, so a form that closes on RETURN is a complete fill. A
+// byte of 128 or above with a byte after it is one double-byte character; bytes 9, 10 and 13 on
+// their own press TAB, RETURN, RETURN.
+SendResult SendText(Keyboard& keyboard, std::string_view text, const FillTarget& target);
 
 // The pause that lets the target handle a key press before the focus is looked up again.
 inline constexpr int kKeyPauseMs = 50;

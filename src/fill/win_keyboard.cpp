@@ -41,6 +41,17 @@ Keyboard::Window WinKeyboard::Focus() {
   return AsWindow(::GetFocus());
 }
 
+Keyboard::Window WinKeyboard::FocusOfThread(Thread thread) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (thread == 0 || !::GetGUIThreadInfo(thread, &info)) return 0;
+  return AsWindow(info.hwndFocus);
+}
+
+void WinKeyboard::SetFocus(Window control) {
+  ::SetFocus(AsHwnd(control));
+}
+
 void WinKeyboard::PressKey(std::uint8_t virtualKey) {
   ::keybd_event(virtualKey, 0, 0, 0);
   ::keybd_event(virtualKey, 0, KEYEVENTF_KEYUP, 0);

@@ -16,6 +16,8 @@ class WinKeyboard final : public Keyboard {
   Thread CurrentThread() override;
   bool AttachInput(Thread from, Thread to, bool attach) override;
   Window Focus() override;
+  Window FocusOfThread(Thread thread) override;
+  void SetFocus(Window control) override;
   void PressKey(std::uint8_t virtualKey) override;
   bool SendChar(Window control, std::uint16_t code) override;
   void Wait(int milliseconds) override;

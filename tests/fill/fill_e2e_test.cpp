@@ -124,13 +124,25 @@ class FillTest : public ::testing::Test {
     }));
   }
 
-  // Starts the login form and waits until it is in front.
-  void StartForm(const std::string& extra = {}) {
+  // Starts the login form and waits until it is in front with the focus where the options say:
+  // the first field, the second (--second), the form itself (--browser) or nowhere (--no-focus).
+  void StartForm(const std::string& options = {}) {
     output_ = Path("form.txt");
-    ASSERT_TRUE(form_.Start(WindowsPath(KVL_LOGIN_FORM_EXE), "\"" + output_ + "\" " + extra));
+    ASSERT_TRUE(form_.Start(WindowsPath(KVL_LOGIN_FORM_EXE), "\"" + output_ + "\" " + options));
     formWindow_ = WaitForWindow({form_.Id(), "LoginForm", "", {}});
     ASSERT_NE(formWindow_, nullptr);
     BringToFront(formWindow_);
+    auto has = [&](const char* option) { return options.find(option) != std::string::npos; };
+    auto focused = [&] {
+      HWND focus = Child(formWindow_, has("--second") ? kFormField2 : kFormField1);
+      if (has("--browser")) focus = formWindow_;
+      if (has("--no-focus")) focus = nullptr;
+      GUITHREADINFO info{};
+      info.cbSize = sizeof info;
+      return ::GetGUIThreadInfo(::GetWindowThreadProcessId(formWindow_, nullptr), &info) &&
+             info.hwndFocus == focus && info.hwndActive == formWindow_;
+    };
+    ASSERT_TRUE(WaitUntil(focused)) << "the form's focus is not where it starts";
   }
 
   static void BringToFront(HWND window) {
@@ -190,6 +202,63 @@ TEST_F(FillTest, TheHotkeyFillsTheFormInFrontWithTheSelectedItem) {
   EXPECT_EQ(ReadFile(output_), "bob\nx1\n");
   EXPECT_TRUE(IsEnabled(formWindow_));
   EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
+  Quit();
+}
+
+// The form is a plain window: disabling it while the dialog is open takes the focus from its
+// field, and nothing but the fill gives it back.
+TEST_F(FillTest, TheFillTypesIntoTheFieldThatHadTheFocusAtTheHotkey) {
+  StartWithDocument();
+  SelectInTree(2, "Login");
+  struct Case {
+    const char* options;
+    const char* style;
+    const char* received;  // what the form wrote; empty: nothing may have been typed
+  };
+  const Case cases[] = {
+      {"--second", "^p^r", "\nx1\n"},
+      // A browser-like window keeps the focus on itself and takes the characters there.
+      {"--browser", "^n^t^p^r", "bob\nx1\n"},
+      // The remembered field is gone by the time the dialog gives the form back.
+      {"--vanish", "^n^t^p^r", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    StartForm(c.options);
+    PressFillHotkey();
+    HWND dialog = WaitForFillDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return IsEnabled(Child(dialog, IDOK)); }));
+    SetText(Child(dialog, IDC_FILL_TEXT), c.style);
+    Click(Child(dialog, IDOK));
+    if (*c.received != '\0') {
+      ASSERT_TRUE(WaitUntil([&] { return fs::exists(output_); })) << "the form never submitted";
+      EXPECT_EQ(ReadFile(output_), c.received);
+    } else {
+      auto box = NextBox({dialog});
+      ASSERT_TRUE(box.has_value())
+          << "the lost focus was not reported; the form got " << ReadFile(output_);
+      EXPECT_EQ(box->text,
+                "Password filling stopped: the field being filled no longer has the keyboard "
+                "focus.\nClick into the field to fill and press the hotkey again.");
+      Dismiss(*box);
+      EXPECT_EQ(Text(Child(formWindow_, kFormField2)), "");
+      EXPECT_FALSE(fs::exists(output_));
+    }
+    form_.Kill();
+    fs::remove(output_);
+  }
+
+  // With nothing focused at the hotkey there is nothing to fill: no dialog, a message.
+  StartForm("--no-focus");
+  PressFillHotkey();
+  auto box = NextBox({});
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->text,
+            "No field of the window in front has the keyboard focus.\nClick into the first field "
+            "to fill, then press the hotkey again.");
+  Dismiss(*box);
+  EXPECT_EQ(FindWindowWhere({korvale_.Id(), "#32770", "Password filling", {}}), nullptr);
   Quit();
 }
 
@@ -258,7 +327,7 @@ TEST_F(FillTest, TypingStopsWhenAnotherProgramComesToTheFront) {
   StartWithDocument();
   SelectInTree(2, "Login");
   HWND own = OwnWindow();
-  StartForm(std::to_string(reinterpret_cast<std::uintptr_t>(own)));
+  StartForm("--switch " + std::to_string(reinterpret_cast<std::uintptr_t>(own)));
   PressFillHotkey();
   HWND dialog = WaitForFillDialog();
   ASSERT_NE(dialog, nullptr);

@@ -1,15 +1,26 @@
-// A small login form for the end-to-end tests of password filling: two fields and a default
-// button that writes what the fields hold to a file.
+// A small login form for the end-to-end tests of password filling: a plain top-level window (not
+// a dialog, so nothing gives its fields the focus back after it was disabled) with two fields and
+// a default button that writes what the fields hold to a file.
 //
-//   login_form.exe OUTPUT [WINDOW]
+//   login_form.exe OUTPUT [--switch WINDOW] [--second] [--browser] [--vanish] [--no-focus]
 //
-// With WINDOW (a decimal window handle), the form brings that window to the front as soon as
-// its first field has taken one character, as a user switching programs during a fill would.
+// --switch WINDOW  brings that window (a decimal handle) to the front as soon as the first field
+//                  has taken one character, as a user switching programs during a fill would
+// --second         starts with the focus in the second field
+// --browser        has no field windows: the form keeps the focus on itself and takes characters
+//                  itself, TAB moving to its next field and RETURN submitting, as a browser does
+// --vanish         destroys the first field when the form is disabled
+// --no-focus       starts with no window focused
+//
+// Until the fill dialog first disables it, the form puts the focus back where it started whenever
+// it is activated, so the test knows the focus at the hotkey; from then on it leaves the focus to
+// the default handling, which puts it on the form itself.
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -19,19 +30,25 @@ constexpr int kField2 = 102;
 
 std::string output;
 HWND switchTo = nullptr;
-HWND lastFocus = nullptr;
+bool browser = false;
+bool vanish = false;
+bool disabledOnce = false;
+HWND startFocus = nullptr;
 WNDPROC fieldProcedure = nullptr;
+// The browser-like form's own fields and which one takes characters.
+std::string browserFields[2];
+int browserField = 0;
 
-std::string TextOf(HWND window) {
+std::string TextOf(HWND form, int id) {
+  if (browser) return browserFields[id == kField1 ? 0 : 1];
   char buffer[1024] = {};
-  ::GetWindowTextA(window, buffer, sizeof buffer);
+  ::GetWindowTextA(::GetDlgItem(form, id), buffer, sizeof buffer);
   return buffer;
 }
 
 // Written whole under a temporary name, then renamed: the test never reads half a file.
 void WriteFields(HWND form) {
-  const std::string text =
-      TextOf(::GetDlgItem(form, kField1)) + "\n" + TextOf(::GetDlgItem(form, kField2)) + "\n";
+  const std::string text = TextOf(form, kField1) + "\n" + TextOf(form, kField2) + "\n";
   const std::string temporary = output + ".tmp";
   if (FILE* f = std::fopen(temporary.c_str(), "wb")) {
     std::fwrite(text.data(), 1, text.size(), f);
@@ -53,16 +70,27 @@ LRESULT CALLBACK FirstField(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 LRESULT CALLBACK Form(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case DM_GETDEFID: return MAKELRESULT(IDOK, DC_HASDEFID);
-    // As a dialog does: the field that had the focus gets it back when the form is activated.
     case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_INACTIVE) {
-        HWND focus = ::GetFocus();
-        if (focus != nullptr && ::IsChild(hwnd, focus)) lastFocus = focus;
-      } else if (lastFocus != nullptr) {
-        ::SetFocus(lastFocus);
+      if (LOWORD(wParam) != WA_INACTIVE && !disabledOnce) {
+        ::DefWindowProcA(hwnd, message, wParam, lParam);
+        ::SetFocus(startFocus);
         return 0;
       }
       break;
+    case WM_ENABLE:
+      if (wParam) break;
+      disabledOnce = true;
+      if (vanish) ::DestroyWindow(::GetDlgItem(hwnd, kField1));
+      break;
+    case WM_CHAR:
+      if (!browser) break;
+      if (wParam == '\t')
+        browserField = 1 - browserField;
+      else if (wParam == '\r')
+        WriteFields(hwnd);
+      else
+        browserFields[browserField] += static_cast<char>(wParam);
+      return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) WriteFields(hwnd);
       return 0;
@@ -77,9 +105,25 @@ LRESULT CALLBACK Form(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (__argc < 2) return 2;
   output = __argv[1];
-  if (__argc > 2)
-    switchTo =
-        reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::strtoull(__argv[2], nullptr, 10)));
+  bool second = false;
+  bool noFocus = false;
+  for (int i = 2; i < __argc; ++i) {
+    const char* option = __argv[i];
+    if (std::strcmp(option, "--switch") == 0 && i + 1 < __argc) {
+      switchTo = reinterpret_cast<HWND>(
+          static_cast<std::uintptr_t>(std::strtoull(__argv[++i], nullptr, 10)));
+    } else if (std::strcmp(option, "--second") == 0) {
+      second = true;
+    } else if (std::strcmp(option, "--browser") == 0) {
+      browser = true;
+    } else if (std::strcmp(option, "--vanish") == 0) {
+      vanish = true;
+    } else if (std::strcmp(option, "--no-focus") == 0) {
+      noFocus = true;
+    } else {
+      return 2;
+    }
+  }
 
   WNDCLASSA wc{};
   wc.lpfnWndProc = Form;
@@ -87,26 +131,31 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = "LoginForm";
   ::RegisterClassA(&wc);
-  HWND form = ::CreateWindowExA(WS_EX_CONTROLPARENT, "LoginForm", "Login form",
-                                WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 160, nullptr,
-                                nullptr, instance, nullptr);
+  HWND form = ::CreateWindowExA(WS_EX_CONTROLPARENT, "LoginForm", "Login form", WS_OVERLAPPEDWINDOW,
+                                100, 100, 300, 160, nullptr, nullptr, instance, nullptr);
   auto add = [&](const char* cls, const char* text, DWORD style, int id, int y) {
     return ::CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 10, y, 200,
                              22, form, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
                              nullptr);
   };
-  HWND field1 = add("EDIT", "", WS_BORDER | ES_AUTOHSCROLL, kField1, 10);
-  add("EDIT", "", WS_BORDER | ES_AUTOHSCROLL, kField2, 40);
-  add("BUTTON", "Log in", BS_DEFPUSHBUTTON, IDOK, 70);
-  fieldProcedure = reinterpret_cast<WNDPROC>(
-      ::SetWindowLongPtrA(field1, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FirstField)));
-  lastFocus = field1;
+  startFocus = form;
+  if (!browser) {
+    HWND field1 = add("EDIT", "", WS_BORDER | ES_AUTOHSCROLL, kField1, 10);
+    HWND field2 = add("EDIT", "", WS_BORDER | ES_AUTOHSCROLL, kField2, 40);
+    add("BUTTON", "Log in", BS_DEFPUSHBUTTON, IDOK, 70);
+    fieldProcedure = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(field1, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FirstField)));
+    startFocus = second ? field2 : field1;
+  }
+  if (noFocus) startFocus = nullptr;
+  // Shown only once whole, with its focus decided: the tests find it by its being visible.
+  ::ShowWindow(form, SW_SHOW);
   ::SetForegroundWindow(form);
-  ::SetFocus(field1);
+  ::SetFocus(startFocus);
 
   MSG msg;
   while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    if (::IsDialogMessageA(form, &msg)) continue;
+    if (!browser && ::IsDialogMessageA(form, &msg)) continue;
     ::TranslateMessage(&msg);
     ::DispatchMessageA(&msg);
   }

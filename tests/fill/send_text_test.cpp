@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,13 +16,18 @@ constexpr Keyboard::Window kForm = 1, kField1 = 11, kField2 = 12, kOther = 2, kO
                            kOwnFocus = 3;
 constexpr Keyboard::Process kFormProcess = 10;
 constexpr Keyboard::Thread kFormThread = 5, kOtherThread = 6, kOwnThread = 7;
+constexpr FillTarget kFormTarget = {kForm, kFormProcess, kField1};
 
-// Records what the sender does, in a compact log: "w50" a wait, "f11" a focus read, "k9" a key
-// press, "c98@11" a character to a window, "a+" and "a-" joining and parting input (when asked).
+// Records what the sender does, in a compact log: "w50" a wait, "f11" a focus read, "s11" a focus
+// set, "k9" a key press, "c98@11" a character to a window, "a+" and "a-" joining and parting
+// input (when asked).
 class RecordingKeyboard final : public Keyboard {
  public:
   Window foreground = kForm;
   std::vector<Window> fields = {kField1, kField2};  // TAB moves between them
+  // The form's focus: one of its fields, the form itself, or none.
+  Window formFocus = kField1;
+  bool tabLeavesNoFocus = false;
   bool attachFails = false;
   bool logAttach = false;
   int switchAfterChar = -1;  // the foreground goes to the other program after this many chars
@@ -46,15 +52,29 @@ class RecordingKeyboard final : public Keyboard {
   }
   Window Focus() override {
     Window focus = kOwnFocus;
-    if (attachedTo_ == kFormThread) focus = fields.empty() ? 0 : fields[focused_];
+    if (attachedTo_ == kFormThread) focus = formFocus;
     if (attachedTo_ == kOtherThread) focus = kOtherField;
     log.push_back("f" + std::to_string(focus));
     return focus;
   }
+  Window FocusOfThread(Thread thread) override {
+    return thread == kFormThread ? formFocus : kOtherField;
+  }
+  void SetFocus(Window control) override {
+    log.push_back("s" + std::to_string(control));
+    // Only a window that still exists takes the focus.
+    const bool exists = control == kForm || std::count(fields.begin(), fields.end(), control) > 0;
+    if (attachedTo_ == kFormThread && exists) formFocus = control;
+  }
   void PressKey(std::uint8_t key) override {
     log.push_back("k" + std::to_string(key));
-    if (key == 9 && foreground == kForm && !fields.empty())
-      focused_ = (focused_ + 1) % fields.size();
+    if (key == 9 && foreground == kForm) {
+      const auto at = std::find(fields.begin(), fields.end(), formFocus);
+      if (tabLeavesNoFocus)
+        formFocus = 0;
+      else if (at != fields.end())
+        formFocus = fields[(at - fields.begin() + 1) % fields.size()];
+    }
     if (++keys_ == switchAfterKey) foreground = kOther;
   }
   bool SendChar(Window control, std::uint16_t code) override {
@@ -69,7 +89,6 @@ class RecordingKeyboard final : public Keyboard {
  private:
   static bool IsForm(Window w) { return w == kForm || w == kField1 || w == kField2; }
   Thread attachedTo_ = 0;
-  std::size_t focused_ = 0;
   int chars_ = 0;
   int keys_ = 0;
 };
@@ -83,23 +102,24 @@ TEST(SendText, TypesEachCharacterUnitAndPressesTabAndReturn) {
   };
   const Case cases[] = {
       {"", {"w50", "f11"}},
+      // Nothing is looked at after the last key.
       {"bob\tx1\r",
-       {"w50", "f11", "c98@11", "c111@11", "c98@11", "k9", "w50", "f12", "c120@12", "c49@12", "k13",
-        "w50", "f12"}},
+       {"w50", "f11", "c98@11", "c111@11", "c98@11", "k9", "w50", "f12", "c120@12", "c49@12",
+        "k13"}},
       {"a\nb", {"w50", "f11", "c97@11", "k13", "w50", "f11", "c98@11"}},
-      {"\t\t", {"w50", "f11", "k9", "w50", "f12", "k9", "w50", "f11"}},
+      {"\t\t", {"w50", "f11", "k9", "w50", "f12", "k9"}},
       // A double-byte character is one unit, even when its second byte is 9, 10 or 13.
       {"\xb0\xa1", {"w50", "f11", "c45217@11"}},
       {"\xb0\t\x81\n\x81\r", {"w50", "f11", "c45065@11", "c33034@11", "c33037@11"}},
       // A high byte at the end is sent alone; so is a zero byte.
       {"x\xb0", {"w50", "f11", "c120@11", "c176@11"}},
       {"\xff\xff\xff", {"w50", "f11", "c65535@11", "c255@11"}},
-      {std::string("\0\t", 2), {"w50", "f11", "c0@11", "k9", "w50", "f12"}},
+      {std::string("\0\t", 2), {"w50", "f11", "c0@11", "k9"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
     RecordingKeyboard keyboard;
-    EXPECT_EQ(SendText(keyboard, c.text, kFormProcess), SendResult::kDone);
+    EXPECT_EQ(SendText(keyboard, c.text, kFormTarget), SendResult::kDone);
     EXPECT_EQ(keyboard.log, c.expected);
   }
 }
@@ -127,7 +147,7 @@ TEST(SendText, StopsAtOnceWhenAnotherProgramComesToTheFront) {
     keyboard.foreground = c.foreground;
     keyboard.switchAfterChar = c.switchAfterChar;
     keyboard.switchAfterKey = c.switchAfterKey;
-    EXPECT_EQ(SendText(keyboard, "bob\tx1\r", kFormProcess), SendResult::kForegroundChanged);
+    EXPECT_EQ(SendText(keyboard, "bob\tx1\r", kFormTarget), SendResult::kForegroundChanged);
     EXPECT_EQ(keyboard.log, c.expected);
     EXPECT_EQ(keyboard.typed[kOtherField], "");
     EXPECT_EQ(keyboard.typed[kField2], "");  // the password never left
@@ -137,23 +157,105 @@ TEST(SendText, StopsAtOnceWhenAnotherProgramComesToTheFront) {
 TEST(SendText, AControlThatDoesNotAnswerEndsTheFill) {
   RecordingKeyboard keyboard;
   keyboard.timeoutAtChar = 2;
-  EXPECT_EQ(SendText(keyboard, "bob\tx1\r", kFormProcess), SendResult::kNotResponding);
+  EXPECT_EQ(SendText(keyboard, "bob\tx1\r", kFormTarget), SendResult::kNotResponding);
   EXPECT_EQ(keyboard.log, (Log{"w50", "f11", "c98@11", "c111@11"}));
 }
 
-TEST(SendText, WithoutAFocusInTheTargetCharactersAreDropped) {
-  // No focused control in the form; then threads that cannot be joined, where the sender's own
-  // focus (another process) must not receive the text either. TAB and RETURN still go out.
-  RecordingKeyboard noFocus;
-  noFocus.fields.clear();
-  EXPECT_EQ(SendText(noFocus, "ab\tc\r", kFormProcess), SendResult::kDone);
-  EXPECT_EQ(noFocus.log, (Log{"w50", "f0", "k9", "w50", "f0", "k13", "w50", "f0"}));
+TEST(SendText, TypesFromTheControlThatHadTheFocusAtTheHotkey) {
+  using Window = Keyboard::Window;
+  struct Case {
+    const char* name;
+    Window control;    // remembered at the hotkey
+    Window formFocus;  // the form's focus when the dialog gave it back
+    std::vector<Window> fields;
+    std::map<Window, std::string> typed;
+    Log expected;
+  };
+  const Case cases[] = {
+      // Disabling took the focus away and activating put it on the form itself.
+      {"the first field, taken away by the dialog",
+       kField1,
+       kForm,
+       {kField1, kField2},
+       {{kField1, "bob"}, {kField2, "x1"}},
+       {"w50", "f1", "s11", "f11", "c98@11", "c111@11", "c98@11", "k9", "w50", "f12", "c120@12",
+        "c49@12", "k13"}},
+      {"the second field",
+       kField2,
+       kForm,
+       {kField1, kField2},
+       {{kField2, "bob"}, {kField1, "x1"}},
+       {"w50", "f1", "s12", "f12", "c98@12", "c111@12", "c98@12", "k9", "w50", "f11", "c120@11",
+        "c49@11", "k13"}},
+      // A program that takes keys on its top-level window keeps them there.
+      {"the form itself",
+       kForm,
+       kForm,
+       {},
+       {{kForm, "bobx1"}},
+       {"w50", "f1", "c98@1", "c111@1", "c98@1", "k9", "w50", "f1", "c120@1", "c49@1", "k13"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingKeyboard keyboard;
+    keyboard.formFocus = c.formFocus;
+    keyboard.fields = c.fields;
+    EXPECT_EQ(SendText(keyboard, "bob\tx1\r", {kForm, kFormProcess, c.control}), SendResult::kDone);
+    EXPECT_EQ(keyboard.log, c.expected);
+    EXPECT_EQ(keyboard.typed, c.typed);
+  }
+}
 
-  RecordingKeyboard detached;
-  detached.attachFails = true;
-  EXPECT_EQ(SendText(detached, "ab\tc", kFormProcess), SendResult::kDone);
-  EXPECT_EQ(detached.log, (Log{"w50", "f3", "k9", "w50", "f3"}));
-  EXPECT_TRUE(detached.typed.empty());
+TEST(SendText, TypesNothingWithoutTheRememberedFocus) {
+  struct Case {
+    const char* name;
+    Keyboard::Window control;
+    std::vector<Keyboard::Window> fields;
+    bool attachFails;
+    Log expected;
+  };
+  const Case cases[] = {
+      {"the remembered field is gone", kField1, {kField2}, false, {"w50", "f1", "s11", "f1"}},
+      {"nothing had the focus at the hotkey", 0, {kField1, kField2}, false, {"w50"}},
+      {"the threads cannot be joined", kField1, {kField1, kField2}, true, {"w50"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingKeyboard keyboard;
+    keyboard.formFocus = kForm;
+    keyboard.fields = c.fields;
+    keyboard.attachFails = c.attachFails;
+    EXPECT_EQ(SendText(keyboard, "bob\tx1\r", {kForm, kFormProcess, c.control}),
+              SendResult::kFocusLost);
+    EXPECT_EQ(keyboard.log, c.expected);
+    EXPECT_TRUE(keyboard.typed.empty());
+  }
+}
+
+TEST(SendText, StopsWhenAKeyLeavesNoFocusButNotAfterTheLastKey) {
+  // Characters with nowhere to go stop the fill before the RETURN that would send an empty form.
+  RecordingKeyboard lost;
+  lost.tabLeavesNoFocus = true;
+  EXPECT_EQ(SendText(lost, "bob\tx1\r", kFormTarget), SendResult::kFocusLost);
+  EXPECT_EQ(lost.log, (Log{"w50", "f11", "c98@11", "c111@11", "c98@11", "k9", "w50", "f0"}));
+
+  // A form that closes on its last RETURN was filled completely.
+  RecordingKeyboard closing;
+  closing.switchAfterKey = 2;
+  EXPECT_EQ(SendText(closing, "bob\tx1\r", kFormTarget), SendResult::kDone);
+  EXPECT_EQ(closing.typed[kField2], "x1");
+}
+
+TEST(TakeFillTarget, RemembersTheWindowInFrontAndItsFocus) {
+  RecordingKeyboard keyboard;
+  keyboard.formFocus = kField2;
+  const FillTarget target = TakeFillTarget(keyboard);
+  EXPECT_EQ(target.window, kForm);
+  EXPECT_EQ(target.process, kFormProcess);
+  EXPECT_EQ(target.control, kField2);
+
+  keyboard.foreground = 0;
+  EXPECT_EQ(TakeFillTarget(keyboard).control, 0u);
 }
 
 TEST(FindFocusedControl, ReadsTheFocusWhileJoinedToTheWindowsThread) {
