@@ -391,7 +391,7 @@ int Merge(Context& c) {
   if (summary.ChangedOurs()) {
     if (const int rc = Save(c, list); rc != 0) return rc;
   }
-  c.err += "kvl: " + DescribeMerge(summary) + "\n";
+  c.err += "kvl: " + c.inv.file + ": " + DescribeMerge(summary) + "\n";
   return 0;
 }
 

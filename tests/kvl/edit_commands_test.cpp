@@ -423,9 +423,9 @@ TEST_F(EditCommands, MergeAddsOnlyWhatFileLacks) {
   Result r = RunKvl(host_, {"merge", doc_, other_}, p + kOtherPassword + "\n");
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err,
-            "kvl: Merged changes made elsewhere: 1 added; 1 item changed on both sides was kept "
-            "twice\n");
+  EXPECT_EQ(r.err, "kvl: " + doc_ +
+                       ": Merged changes made elsewhere: 1 added; 1 item changed on both sides was "
+                       "kept twice\n");
   EXPECT_EQ(Contents(doc_, kPassword),
             (std::vector<std::string>{"Bank:1", "Mail:1", "Mail(other):2", "Shop:1", "Zed:1"}));
   // The same OTHER again, and FILE with itself: nothing to add, and the file is not even
@@ -438,7 +438,7 @@ TEST_F(EditCommands, MergeAddsOnlyWhatFileLacks) {
   for (const CommandCase& c : again) {
     r = RunKvl(host_, c.args, c.input);
     EXPECT_EQ(r.rc, 0) << c.args.back() << ": " << r.err;
-    EXPECT_EQ(r.err, "kvl: Merged changes made elsewhere: none\n") << c.args.back();
+    EXPECT_EQ(r.err, "kvl: " + doc_ + ": Merged changes made elsewhere: none\n") << c.args.back();
     EXPECT_EQ(ReadWhole(doc_), before) << c.args.back();
   }
 }
@@ -453,9 +453,9 @@ TEST_F(EditCommands, MergeWithBaseTakesOthersChangesSinceBase) {
     std::vector<std::string> result;
     std::string err;
   };
+  const std::string told = "kvl: " + doc_ + ": Merged changes made elsewhere: ";
   const std::string threeWay =
-      "kvl: Merged changes made elsewhere: 1 added, 1 changed, 1 deleted; 1 item changed on "
-      "both sides was kept twice\n";
+      told + "1 added, 1 changed, 1 deleted; 1 item changed on both sides was kept twice\n";
   const std::vector<std::string> merged = {"Bank:2", "Bank(other):3", "Mail:4", "Zed:1"};
   const Case cases[] = {
       {{"merge", doc_, other_, "--base", base}, kPassword, p + p, merged, threeWay},
@@ -466,8 +466,7 @@ TEST_F(EditCommands, MergeWithBaseTakesOthersChangesSinceBase) {
        kPassword,
        p + p,
        {"Bank:2", "Bank(other):3", "Mail:1", "Mail(other):4", "Post:1", "Zed:1"},
-       "kvl: Merged changes made elsewhere: 1 added; 2 items changed on both sides were kept "
-       "twice\n"},
+       told + "1 added; 2 items changed on both sides were kept twice\n"},
   };
   for (const Case& c : cases) {
     // FILE changed Bank and deleted Shop; OTHER changed Bank and Mail, deleted Post and Shop,
