@@ -409,6 +409,16 @@ TEST(MergeChanges, RandomReplicasKeepEverySurvivingEditOfBothSides) {
     EXPECT_EQ(suffixed, one.keptTwice) << what;
     EXPECT_EQ(one.Empty(), Counts(first.List(false)) == Counts(mergedFirst)) << what;
 
+    // Two-way, every item either holds is there once as often as the one that holds it more;
+    // the same copy again adds nothing.
+    TPassList united = first.List(false);
+    MergeCopy(united, second.List(true), "C:\\second.kvl");
+    const std::map<Key, int> u = Counts(united, "(second)");
+    for (const auto& [key, unused] : all) {
+      EXPECT_EQ(CountOf(u, key), std::max(CountOf(o, key), CountOf(t, key))) << what;
+    }
+    EXPECT_TRUE(MergeCopy(united, second.List(true), "C:\\second.kvl").Empty()) << what;
+
     // A merge with an unchanged document, or with itself, changes nothing.
     TPassList ours = first.List(false);
     EXPECT_TRUE(MergeChanges(base, ours, base, "C:\\base.kvl").Empty()) << what;
