@@ -422,6 +422,13 @@ def main():
     parser.add_argument("--rounds", type=int, default=4)
     args = parser.parse_args()
     sys.stdout.reconfigure(line_buffering=True)  # the reason comes before the logs
+
+    # A run stopped from outside (CTest's timeout, Ctrl+C) still stops both engines and says so.
+    def stopped(number, _frame):
+        raise Failure(f"stopped by signal {number}")
+
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, stopped)
     return run(args)
 
 if __name__ == "__main__":
