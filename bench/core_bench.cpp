@@ -247,6 +247,12 @@ class BenchUi final : public kvl::SessionUi {
   void ShowOpenFailed(const std::string&, int) override { failed = true; }
   void ShowOutOfDate(const std::vector<std::string>&) override {}
   void DocumentReplaced() override {}
+  // The benchmark's file has no other writer and no conflict copies.
+  void ShowMerged(const std::string&) override {}
+  void ShowLockTimeout(const std::string&) override {}
+  bool AskSaveRemoved(const std::string&) override { return false; }
+  bool AskMergeCopies(const std::string&, int) override { return false; }
+  bool AskRemoveCopies(int) override { return false; }
 
   bool failed = false;
 
