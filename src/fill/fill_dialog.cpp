@@ -150,7 +150,7 @@ void TfrmFill::OnOK() {
   }
   GiveBackTarget();
   End(IDOK);
-  // Typed while the dialog is still on the screen: the modal loop ends after this handler.
+  // Typed before the modal loop ends, which is after this handler; the dialog is hidden already.
   WinKeyboard keyboard;
   const SendResult result = SendText(keyboard, *text, fillTarget_);
   Burn(*text);
@@ -159,7 +159,7 @@ void TfrmFill::OnOK() {
                                                            : IDS_FILL_FOREGROUND_CHANGED;
   if (result != SendResult::kDone) {
     win::ShowMessage(::GetDesktopWindow(), message, IDS_CAPTION_WARNING,
-                     MB_OK | MB_ICONINFORMATION);
+                     MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
   }
 }
 

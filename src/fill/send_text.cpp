@@ -24,7 +24,7 @@ namespace {
 
 // Puts the focus back on the control that had it at the hotkey; true when it has it then.
 bool RestoreFocus(Keyboard& keyboard, const FillTarget& target) {
-  if (target.control == 0) return false;
+  if (target.control == 0 || keyboard.ProcessOf(target.control) != target.process) return false;
   const Keyboard::Thread owner = keyboard.ThreadOf(target.control);
   const Keyboard::Thread self = keyboard.CurrentThread();
   if (owner == 0 || !keyboard.AttachInput(self, owner, true)) return false;
@@ -46,8 +46,12 @@ SendResult SendText(Keyboard& keyboard, std::string_view text, const FillTarget&
     return front != 0 && keyboard.ProcessOf(front) == target.process;
   };
 
+  if (text.empty()) return SendResult::kDone;
   keyboard.Wait(kKeyPauseMs);
   if (!targetInFront()) return SendResult::kForegroundChanged;
+  // A plain window that handles its activation after the focus was put back would take the focus
+  // onto itself again.
+  if (!keyboard.Responds(target.window)) return SendResult::kNotResponding;
   if (!RestoreFocus(keyboard, target)) return SendResult::kFocusLost;
   // The control to type into, found again after every key press.
   Keyboard::Window focus = target.control;
@@ -68,7 +72,9 @@ SendResult SendText(Keyboard& keyboard, std::string_view text, const FillTarget&
       if (i == text.size()) break;
       keyboard.Wait(kKeyPauseMs);
       if (!targetInFront()) return SendResult::kForegroundChanged;
+      const Keyboard::Window before = focus;
       focus = FindFocusedControl(keyboard, keyboard.ForegroundWindow());
+      if (unit == 9 && focus == before && focus != target.window) return SendResult::kFocusLost;
       // A focus of another process can only be the calling thread's own (the threads could not
       // be joined): no text of the target's goes there.
       if (focus != 0 && keyboard.ProcessOf(focus) != target.process) focus = 0;

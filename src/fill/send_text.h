@@ -32,6 +32,9 @@ class Keyboard {
   virtual Window FocusOfThread(Thread thread) = 0;
   // Gives control the focus in the calling thread's (joined) input state.
   virtual void SetFocus(Window control) = 0;
+  // Waits, for a bounded time, until window's thread has handled what was sent to it before (its
+  // activation, when it was just brought to the front): false when it did not answer in time.
+  virtual bool Responds(Window window) = 0;
   // One key-down and one key-up of a virtual key.
   virtual void PressKey(std::uint8_t virtualKey) = 0;
   // Delivers one character (a byte, or a double-byte code) to control and waits for it to be
@@ -67,10 +70,13 @@ enum class SendResult {
   kFocusLost,
 };
 
-// Types text into the target: first puts the focus back on target.control and stops, typing
+// Types text into the target: once the target has handled its activation, puts the focus back on
+// target.control (which must still be a window of the target's process) and stops, typing
 // nothing, unless that control has it then; after every TAB or RETURN into whatever control of
 // the target has the focus. The window in front must belong to the target's process before every
 // character and key press: if the user brings another program to the front, typing stops at once.
+// A TAB that leaves the focus in the field it was pressed in stops the fill, or the password would
+// follow the user name into that field (a window that takes keys itself keeps its focus anyway).
 // Nothing is checked after the last key, so a form that closes on RETURN is a complete fill. A
 // byte of 128 or above with a byte after it is one double-byte character; bytes 9, 10 and 13 on
 // their own press TAB, RETURN, RETURN.

@@ -52,6 +52,12 @@ void WinKeyboard::SetFocus(Window control) {
   ::SetFocus(AsHwnd(control));
 }
 
+bool WinKeyboard::Responds(Window window) {
+  DWORD_PTR ignored = 0;
+  return ::SendMessageTimeoutA(AsHwnd(window), WM_NULL, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                               kCharTimeoutMs, &ignored) != 0;
+}
+
 void WinKeyboard::PressKey(std::uint8_t virtualKey) {
   ::keybd_event(virtualKey, 0, 0, 0);
   ::keybd_event(virtualKey, 0, KEYEVENTF_KEYUP, 0);

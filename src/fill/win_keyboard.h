@@ -18,6 +18,7 @@ class WinKeyboard final : public Keyboard {
   Window Focus() override;
   Window FocusOfThread(Thread thread) override;
   void SetFocus(Window control) override;
+  bool Responds(Window window) override;
   void PressKey(std::uint8_t virtualKey) override;
   bool SendChar(Window control, std::uint16_t code) override;
   void Wait(int milliseconds) override;

@@ -259,6 +259,9 @@ TEST_F(FillTest, TheFillTypesIntoTheFieldThatHadTheFocusAtTheHotkey) {
             "to fill, then press the hotkey again.");
   Dismiss(*box);
   EXPECT_EQ(FindWindowWhere({korvale_.Id(), "#32770", "Password filling", {}}), nullptr);
+  EXPECT_TRUE(IsEnabled(formWindow_));
+  EXPECT_EQ(Text(Child(formWindow_, kFormField1)), "");
+  EXPECT_FALSE(fs::exists(output_));
   Quit();
 }
 

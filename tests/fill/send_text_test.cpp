@@ -28,6 +28,7 @@ class RecordingKeyboard final : public Keyboard {
   // The form's focus: one of its fields, the form itself, or none.
   Window formFocus = kField1;
   bool tabLeavesNoFocus = false;
+  bool hung = false;  // the form does not answer
   bool attachFails = false;
   bool logAttach = false;
   int switchAfterChar = -1;  // the foreground goes to the other program after this many chars
@@ -66,6 +67,7 @@ class RecordingKeyboard final : public Keyboard {
     const bool exists = control == kForm || std::count(fields.begin(), fields.end(), control) > 0;
     if (attachedTo_ == kFormThread && exists) formFocus = control;
   }
+  bool Responds(Window) override { return !hung; }
   void PressKey(std::uint8_t key) override {
     log.push_back("k" + std::to_string(key));
     if (key == 9 && foreground == kForm) {
@@ -101,7 +103,7 @@ TEST(SendText, TypesEachCharacterUnitAndPressesTabAndReturn) {
     Log expected;
   };
   const Case cases[] = {
-      {"", {"w50", "f11"}},
+      {"", {}},
       // Nothing is looked at after the last key.
       {"bob\tx1\r",
        {"w50", "f11", "c98@11", "c111@11", "c98@11", "k9", "w50", "f12", "c120@12", "c49@12",
@@ -218,6 +220,14 @@ TEST(SendText, TypesNothingWithoutTheRememberedFocus) {
       {"the remembered field is gone", kField1, {kField2}, false, {"w50", "f1", "s11", "f1"}},
       {"nothing had the focus at the hotkey", 0, {kField1, kField2}, false, {"w50"}},
       {"the threads cannot be joined", kField1, {kField1, kField2}, true, {"w50"}},
+      // A handle of another program's window is never given the focus.
+      {"the remembered window is not the form's", kOtherField, {kField1, kField2}, false, {"w50"}},
+      // A TAB that leaves the focus where it was would put the password after the user name.
+      {"a TAB that does not move",
+       kField1,
+       {kField1},
+       false,
+       {"w50", "f1", "s11", "f11", "c98@11", "c111@11", "c98@11", "k9", "w50", "f11"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -228,8 +238,15 @@ TEST(SendText, TypesNothingWithoutTheRememberedFocus) {
     EXPECT_EQ(SendText(keyboard, "bob\tx1\r", {kForm, kFormProcess, c.control}),
               SendResult::kFocusLost);
     EXPECT_EQ(keyboard.log, c.expected);
-    EXPECT_TRUE(keyboard.typed.empty());
+    EXPECT_EQ(keyboard.typed.count(kField2), 0u);
   }
+}
+
+TEST(SendText, ATargetThatDoesNotAnswerItsActivationGetsNothing) {
+  RecordingKeyboard keyboard;
+  keyboard.hung = true;
+  EXPECT_EQ(SendText(keyboard, "bob\tx1\r", kFormTarget), SendResult::kNotResponding);
+  EXPECT_EQ(keyboard.log, (Log{"w50"}));
 }
 
 TEST(SendText, StopsWhenAKeyLeavesNoFocusButNotAfterTheLastKey) {
