@@ -1,5 +1,8 @@
 #include "core/checked_save.h"
 
+#include <thread>
+
+#include "core/crypto/blake2b.h"
 #include "core/document_format.h"
 #include "core/safe_write.h"
 
@@ -10,6 +13,22 @@ namespace {
 // one whose lock never comes free.
 constexpr int kMaxLooks = 8;
 
+// The hash of the locked file, taken as it is read: the file is never held whole.
+int HashLocked(FileLock& lock, std::array<std::uint8_t, 32>& hash) {
+  crypto::Blake2b blake(hash.size());
+  const int rc = lock.Read([&blake](std::span<const std::uint8_t> piece) { blake.Update(piece); });
+  blake.Final(hash.data());
+  return rc;
+}
+
+int ReadLocked(FileLock& lock, const FileInfo& info, std::vector<std::uint8_t>& out) {
+  out.clear();
+  out.reserve(static_cast<std::size_t>(info.size));
+  return lock.Read([&out](std::span<const std::uint8_t> piece) {
+    out.insert(out.end(), piece.begin(), piece.end());
+  });
+}
+
 }  // namespace
 
 // expected is a copy: callers pass the stamp of the check they reuse.
@@ -18,15 +37,19 @@ int CheckedSave::Write(FileStamp expected, const std::vector<std::uint8_t>& byte
   check = SaveCheck{};
   if (!lock_) target_ = fs_.FinalPath(fileName_);
   // The new file is written and flushed before the document is locked, so the lock is held only
-  // for the comparison and the move.
+  // for the comparison and the move. Its hash is taken meanwhile: the flush waits on the disk.
+  FileStamp saved;
+  saved.exists = true;
+  std::thread hasher(
+      [&bytes, &saved] { crypto::Blake2bDigest(bytes, saved.hash.data(), saved.hash.size()); });
   std::string temp;
-  if (const int rc = WriteTemporaryBeside(fs_, random_, target_, bytes, temp); rc != 0) return rc;
-  FileInfo written;
-  if (const int rc = fs_.Stat(temp, written); rc != 0) {
+  const int written = WriteTemporaryBeside(fs_, random_, target_, bytes, temp);
+  hasher.join();
+  if (written != 0) return written;
+  if (const int rc = fs_.Stat(temp, saved.info); rc != 0) {
     fs_.Remove(temp);
     return rc;
   }
-  const FileStamp saved = StampOf(bytes, written);
   auto fail = [&](int rc) {
     lock_.reset();
     fs_.Remove(temp);
@@ -52,15 +75,18 @@ int CheckedSave::Write(FileStamp expected, const std::vector<std::uint8_t>& byte
       return 0;
     }
 
-    FileInfo info;
-    std::vector<std::uint8_t> current;
-    if (const int rc = lock_->Info(info); rc != 0) return fail(rc);
-    if (const int rc = lock_->Read(current); rc != 0) return fail(rc);
+    FileStamp now;
+    now.exists = true;
+    if (const int rc = lock_->Info(now.info); rc != 0) return fail(rc);
     // Size and time alone would miss a rewrite to the same size within one tick of the clock.
-    const FileStamp now = StampOf(current, info);
+    if (expected.exists && now.info == expected.info) {
+      if (const int rc = HashLocked(*lock_, now.hash); rc != 0) return fail(rc);
+    }
     if (now != expected) {
+      std::vector<std::uint8_t> current;
+      if (const int rc = ReadLocked(*lock_, now.info, current); rc != 0) return fail(rc);
       check.changed = true;
-      check.stamp = now;
+      check.stamp = StampOf(current, now.info);
       check.current = std::move(current);
       fs_.Remove(temp);
       return 0;

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,8 +27,9 @@ class FileLock {
   virtual ~FileLock() = default;
   // The locked file's size and last-write time; 0 or an error code.
   virtual int Info(FileInfo& info) = 0;
-  // The whole locked file; 0 or an error code.
-  virtual int Read(std::vector<std::uint8_t>& out) = 0;
+  // Reads the whole locked file from its start, handing it to piece a part at a time; 0 or an
+  // error code. The check of an unchanged document hashes it as it comes, never holding it whole.
+  virtual int Read(const std::function<void(std::span<const std::uint8_t>)>& piece) = 0;
   // Moves from over the locked file in one step and makes it durable, as FileSystem::Replace does.
   // The lock ends with it, done or not: afterwards the file under the name is no longer the one
   // locked, and a failed replace is checked again under a new lock.

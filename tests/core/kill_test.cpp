@@ -235,8 +235,8 @@ class KillingFileSystem final : public FileSystem {
     int Info(FileInfo& info) override {
       return fs_.Do([&] { return lock_->Info(info); });
     }
-    int Read(std::vector<std::uint8_t>& out) override {
-      return fs_.Do([&] { return lock_->Read(out); });
+    int Read(const std::function<void(std::span<const std::uint8_t>)>& piece) override {
+      return fs_.Do([&] { return lock_->Read(piece); });
     }
     int ReplaceWith(const std::string& from) override {
       return fs_.Do([&] { return lock_->ReplaceWith(from); });

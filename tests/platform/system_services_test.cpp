@@ -116,7 +116,10 @@ TEST_F(SystemServices, ALockHoldsOffOtherSaversButNeitherReadersNorItsOwnReplace
 
   EXPECT_EQ(Read(doc), (Bytes{1, 2, 3}));
   Bytes locked;
-  ASSERT_EQ(lock->Read(locked), 0);
+  ASSERT_EQ(lock->Read([&locked](std::span<const std::uint8_t> piece) {
+    locked.insert(locked.end(), piece.begin(), piece.end());
+  }),
+            0);
   EXPECT_EQ(locked, (Bytes{1, 2, 3}));
   FileInfo byLock, byName;
   ASSERT_EQ(lock->Info(byLock), 0);

@@ -150,7 +150,12 @@ class MemoryFileSystem final : public FileSystem {
     HeldFile(MemoryFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
     ~HeldFile() override { fs_.locked.erase(path_); }
     int Info(FileInfo& info) override { return fs_.Stat(path_, info); }
-    int Read(std::vector<std::uint8_t>& out) override { return fs_.ReadFile(path_, SIZE_MAX, out); }
+    int Read(const std::function<void(std::span<const std::uint8_t>)>& piece) override {
+      std::vector<std::uint8_t> out;
+      const int rc = fs_.ReadFile(path_, SIZE_MAX, out);
+      if (rc == 0) piece(out);
+      return rc;
+    }
     int ReplaceWith(const std::string& from) override { return fs_.Replace(from, path_); }
 
    private:

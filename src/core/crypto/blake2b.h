@@ -24,10 +24,13 @@ class Blake2b {
   void Final(std::uint8_t* out);
 
  private:
-  void Compress(bool last);
+  static constexpr std::size_t kBlockSize = 128;
+
+  // Compresses count blocks of kBlockSize bytes; last: the final block, of filled_ bytes.
+  void Compress(const std::uint8_t* blocks, std::size_t count, bool last);
 
   std::array<std::uint64_t, 8> h_{};
-  std::array<std::uint8_t, 128> buffer_{};
+  std::array<std::uint8_t, kBlockSize> buffer_{};
   std::size_t filled_ = 0;
   std::uint64_t counter_ = 0;  // bytes hashed before the buffer
   std::size_t digestSize_;

@@ -102,10 +102,16 @@ class PosixFileLock final : public FileLock {
     info = InfoOf(st);
     return 0;
   }
-  int Read(std::vector<std::uint8_t>& out) override {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return errno;
-    return ReadOpenFile(fd_, static_cast<std::size_t>(st.st_size), SIZE_MAX, out);
+  int Read(const std::function<void(std::span<const std::uint8_t>)>& piece) override {
+    if (::lseek(fd_, 0, SEEK_SET) != 0) return errno;
+    std::uint8_t buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return errno;
+      if (n == 0) return 0;
+      piece({buffer, static_cast<std::size_t>(n)});
+    }
   }
   // A saver waiting for the lock holds the replaced file open; once it has the lock it sees that
   // the name now names another file, and locks that one instead.

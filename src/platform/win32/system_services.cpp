@@ -146,10 +146,16 @@ class Win32FileLock final : public FileLock {
   Win32FileLock(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
 
   int Info(FileInfo& info) override { return InfoOf(handle_.get(), info); }
-  int Read(std::vector<std::uint8_t>& out) override {
+  int Read(const std::function<void(std::span<const std::uint8_t>)>& piece) override {
     LARGE_INTEGER start{};
     if (!::SetFilePointerEx(handle_.get(), start, nullptr, FILE_BEGIN)) return LastError();
-    return ReadOpenFile(handle_.get(), SIZE_MAX, out);
+    std::uint8_t buffer[65536];
+    for (;;) {
+      DWORD got = 0;
+      if (!::ReadFile(handle_.get(), buffer, sizeof buffer, &got, nullptr)) return LastError();
+      if (got == 0) return 0;
+      piece({buffer, got});
+    }
   }
   // Where the system cannot move a file over one still open, the lock is let go just before the
   // move: another saver coming in at that moment makes the move fail with a sharing error, and

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,40 @@ TEST(Blake2b, KnownDigests) {
             "786a02f742015903c6c6fd852552d272912f4740e15847618a86e217f71f5419"
             "d25e1031afee585313896444934eb04b903a685b1448b755d56f701afe9be2ce");
   EXPECT_EQ(Blake2bHex("", 32), "0e5751c026e543b2e8ab2eb06099daa1d1e5df47778f7787faab45cdf12fe3a8");
+}
+
+// Longer messages, whole at once and in pieces of every size that meets the block edges
+// differently, against digests of Python's hashlib: 256 bytes end exactly on a block, 1000 do not.
+TEST(Blake2b, LongMessagesWholeOrInPieces) {
+  std::vector<std::uint8_t> message(1000);
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    message[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  }
+  struct Case {
+    std::size_t length;
+    std::size_t digest;
+    const char* hex;
+  };
+  const Case cases[] = {
+      {1000, 32, "d62b6c768ce1afc8367e0498ab2f8e3f7c178c35b1429f14c4604b545d200f52"},
+      {256, 64,
+       "91019c558584980249ca43eceed27e19f1c3c24161b93eed1eee2a6a774f60bf"
+       "8a81b43750870bee1698feac9c5336ae4d5c842e7ead159bf3916387e8ded9ae"},
+  };
+  for (const Case& c : cases) {
+    const std::span<const std::uint8_t> whole(message.data(), c.length);
+    for (std::size_t piece : {c.length, std::size_t{1}, std::size_t{127}, std::size_t{128},
+                              std::size_t{129}, std::size_t{300}}) {
+      Blake2b hash(c.digest);
+      for (std::size_t at = 0; at < whole.size(); at += piece) {
+        hash.Update(whole.subspan(at, std::min(piece, whole.size() - at)));
+      }
+      hash.Update({});
+      std::vector<std::uint8_t> out(c.digest);
+      hash.Final(out.data());
+      EXPECT_EQ(Hex(out), c.hex) << c.length << " bytes in pieces of " << piece;
+    }
+  }
 }
 
 // The vectors of RFC 9106, section 5: t = 3, m = 32 KiB, p = 4, a 32-byte tag, with every input
