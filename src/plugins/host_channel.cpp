@@ -13,7 +13,13 @@ namespace {
 
 using plughost::Op;
 
-constexpr DWORD kNoLimit = INFINITE;
+// The moment by which a call must be over (GetTickCount64); kNever for none.
+using Deadline = ULONGLONG;
+constexpr Deadline kNever = ~ULONGLONG{0};
+
+Deadline After(DWORD limit) {
+  return ::GetTickCount64() + limit;
+}
 
 class HostChannel final : public PluginChannel {
  public:
@@ -24,16 +30,19 @@ class HostChannel final : public PluginChannel {
   LoadOutcome Start(const std::string& hostExe, const std::string& path);
 
   std::optional<std::string> Name() override {
-    std::optional<std::string> answer = Call(Op::kName, {}, LimitMs());
+    std::optional<std::string> answer = Call(Op::kName, {}, After(LimitMs()));
     std::string name;
     if (!answer || !plughost::Reader(*answer).Text(name)) return Fail<std::string>();
+    // The helper cuts it too, but whatever sits at the pipe's other end may send any length:
+    // the name goes into every rating's details.
+    if (name.size() > kPluginTextMax) name.resize(kPluginTextMax);
     return name;
   }
-  std::optional<std::int32_t> Init() override { return Number(Op::kInit, {}, LimitMs()); }
+  std::optional<std::int32_t> Init() override { return Number(Op::kInit, {}, After(LimitMs())); }
   std::optional<std::int32_t> Setting(std::uintptr_t parent) override {
     plughost::Writer w(Op::kSetting);
     w.U64(parent);
-    return Number(Op::kSetting, w.Payload().substr(1), kNoLimit);
+    return Number(Op::kSetting, w.Payload().substr(1), kNever);
   }
   std::vector<Rating> Check(const std::vector<std::string>& passwords) override;
   bool Faulted() const override { return faulted_; }
@@ -46,8 +55,8 @@ class HostChannel final : public PluginChannel {
     Kill();
     return std::nullopt;
   }
-  std::optional<std::int32_t> Number(Op op, const std::string& arguments, DWORD limit) {
-    std::optional<std::string> answer = Call(op, arguments, limit);
+  std::optional<std::int32_t> Number(Op op, const std::string& arguments, Deadline deadline) {
+    std::optional<std::string> answer = Call(op, arguments, deadline);
     std::int32_t value = 0;
     plughost::Reader r(answer ? std::string_view(*answer) : std::string_view());
     if (!answer || !r.I32(value)) return Fail<std::int32_t>();
@@ -55,11 +64,12 @@ class HostChannel final : public PluginChannel {
   }
 
   // Sends a request and reads its answer; the answer's bytes after its op, or nullopt on a fault.
-  std::optional<std::string> Call(Op op, const std::string& arguments, DWORD limit);
-  bool Send(const std::string& payload, DWORD limit);
+  // The whole exchange must be over by deadline, however the bytes trickle in.
+  std::optional<std::string> Call(Op op, const std::string& arguments, Deadline deadline);
+  bool Send(const std::string& payload, Deadline deadline);
   // The next frame's payload; nullopt on a fault.
-  std::optional<std::string> Receive(DWORD limit);
-  bool Transfer(bool write, char* data, DWORD size, DWORD limit);
+  std::optional<std::string> Receive(Deadline deadline);
+  bool Transfer(bool write, char* data, DWORD size, Deadline deadline);
   void Kill();
   void Stop();
 
@@ -72,14 +82,13 @@ class HostChannel final : public PluginChannel {
 
 // Waits for an overlapped transfer. Messages sent to this thread's windows by other threads are
 // answered meanwhile, so that a plug-in's dialog owned by one of them can be shown.
-bool WaitFor(HANDLE event, DWORD limit) {
-  const ULONGLONG start = ::GetTickCount64();
+bool WaitFor(HANDLE event, Deadline deadline) {
   for (;;) {
     DWORD remaining = INFINITE;
-    if (limit != INFINITE) {
-      const ULONGLONG spent = ::GetTickCount64() - start;
-      if (spent >= limit) return false;
-      remaining = static_cast<DWORD>(limit - spent);
+    if (deadline != kNever) {
+      const ULONGLONG now = ::GetTickCount64();
+      if (now >= deadline) return false;
+      remaining = static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, INFINITE - 1));
     }
     const DWORD r = ::MsgWaitForMultipleObjects(1, &event, FALSE, remaining, QS_SENDMESSAGE);
     if (r == WAIT_OBJECT_0) return true;
@@ -89,7 +98,7 @@ bool WaitFor(HANDLE event, DWORD limit) {
   }
 }
 
-bool HostChannel::Transfer(bool write, char* data, DWORD size, DWORD limit) {
+bool HostChannel::Transfer(bool write, char* data, DWORD size, Deadline deadline) {
   while (size > 0) {
     OVERLAPPED overlapped{};
     overlapped.hEvent = event_.get();
@@ -99,7 +108,7 @@ bool HostChannel::Transfer(bool write, char* data, DWORD size, DWORD limit) {
                           : ::ReadFile(pipe_.get(), data, size, &done, &overlapped);
     if (!ok) {
       if (::GetLastError() != ERROR_IO_PENDING) return false;
-      if (!WaitFor(event_.get(), limit)) {
+      if (!WaitFor(event_.get(), deadline)) {
         ::CancelIo(pipe_.get());
         ::GetOverlappedResult(pipe_.get(), &overlapped, &done, TRUE);
         return false;
@@ -113,29 +122,30 @@ bool HostChannel::Transfer(bool write, char* data, DWORD size, DWORD limit) {
   return true;
 }
 
-bool HostChannel::Send(const std::string& payload, DWORD limit) {
+bool HostChannel::Send(const std::string& payload, Deadline deadline) {
   std::string frame = plughost::Frame(payload);
-  const bool sent = Transfer(true, frame.data(), static_cast<DWORD>(frame.size()), limit);
+  const bool sent = Transfer(true, frame.data(), static_cast<DWORD>(frame.size()), deadline);
   std::fill(frame.begin(), frame.end(), '\0');  // it may hold passwords
   return sent;
 }
 
-std::optional<std::string> HostChannel::Receive(DWORD limit) {
+std::optional<std::string> HostChannel::Receive(Deadline deadline) {
   char header[4];
-  if (!Transfer(false, header, sizeof header, limit)) return std::nullopt;
+  if (!Transfer(false, header, sizeof header, deadline)) return std::nullopt;
   const std::uint32_t size = plughost::FrameLength(header);
   if (size == 0 || size > plughost::kMaxFrame) return std::nullopt;
   std::string payload(size, '\0');
-  if (!Transfer(false, payload.data(), size, limit)) return std::nullopt;
+  if (!Transfer(false, payload.data(), size, deadline)) return std::nullopt;
   return payload;
 }
 
-std::optional<std::string> HostChannel::Call(Op op, const std::string& arguments, DWORD limit) {
+std::optional<std::string> HostChannel::Call(Op op, const std::string& arguments,
+                                             Deadline deadline) {
   if (faulted_ || !pipe_) return std::nullopt;
   plughost::Writer w(op);
   std::string payload = w.Payload() + arguments;
-  if (!Send(payload, limit)) return std::nullopt;
-  std::optional<std::string> answer = Receive(limit);
+  if (!Send(payload, deadline)) return std::nullopt;
+  std::optional<std::string> answer = Receive(deadline);
   if (!answer || static_cast<Op>((*answer)[0]) != op) return std::nullopt;
   return answer->substr(1);
 }
@@ -144,7 +154,7 @@ std::vector<Rating> HostChannel::Check(const std::vector<std::string>& passwords
   std::vector<Rating> ratings;
   if (faulted_ || !pipe_) return ratings;
   std::string request = plughost::CheckRequest(passwords);
-  const bool sent = Send(request, LimitMs());
+  const bool sent = Send(request, After(LimitMs()));
   std::fill(request.begin(), request.end(), '\0');
   if (!sent) {
     Kill();
@@ -152,10 +162,14 @@ std::vector<Rating> HostChannel::Check(const std::vector<std::string>& passwords
   }
   ratings.reserve(passwords.size());
   do {
-    std::optional<std::string> answer = Receive(LimitMs());
+    // Each chunk has its own deadline, and holds as many ratings as the helper's chunks do (an
+    // empty one only for an empty check): a helper that sends less makes no progress that
+    // counts, and could otherwise keep the check going for ever.
+    std::optional<std::string> answer = Receive(After(LimitMs()));
     std::optional<std::vector<Rating>> chunk;
     if (answer) chunk = plughost::ReadRatings(*answer);
-    if (!chunk || ratings.size() + chunk->size() > passwords.size()) {
+    const std::size_t due = std::min(plughost::kRatingsPerChunk, passwords.size() - ratings.size());
+    if (!chunk || chunk->size() != due) {
       Kill();
       return ratings;
     }
@@ -215,7 +229,7 @@ LoadOutcome HostChannel::Start(const std::string& hostExe, const std::string& pa
   w.Text(path);
   const auto loadLimit = std::max(limit_, kPluginLoadLimit);
   std::optional<std::string> answer =
-      Call(Op::kLoad, w.Payload().substr(1), static_cast<DWORD>(loadLimit.count()));
+      Call(Op::kLoad, w.Payload().substr(1), After(static_cast<DWORD>(loadLimit.count())));
   std::uint8_t status = 0;
   if (!answer || !plughost::Reader(*answer).U8(status)) {
     Kill();

@@ -9,11 +9,14 @@
 #include <string>
 
 #include "plugins/host_protocol.h"
+#include "plugins/pipe_io.h"
 #include "win/handles.h"
 
 namespace {
 
 using kvl::plughost::LoadStatus;
+using kvl::plughost::ReadAll;
+using kvl::plughost::WriteAll;
 
 LONG WINAPI EndAtOnce(EXCEPTION_POINTERS* /*exception*/) {
   ::TerminateProcess(::GetCurrentProcess(), 3);
@@ -22,28 +25,6 @@ LONG WINAPI EndAtOnce(EXCEPTION_POINTERS* /*exception*/) {
 
 void EndOnAbort(int /*signal*/) {
   ::TerminateProcess(::GetCurrentProcess(), 3);
-}
-
-bool ReadAll(HANDLE in, char* data, DWORD size) {
-  while (size > 0) {
-    DWORD done = 0;
-    if (!::ReadFile(in, data, size, &done, nullptr) || done == 0) return false;
-    data += done;
-    size -= done;
-  }
-  return true;
-}
-
-bool WriteAll(HANDLE out, const std::string& bytes) {
-  const char* data = bytes.data();
-  auto size = static_cast<DWORD>(bytes.size());
-  while (size > 0) {
-    DWORD done = 0;
-    if (!::WriteFile(out, data, size, &done, nullptr) || done == 0) return false;
-    data += done;
-    size -= done;
-  }
-  return true;
 }
 
 }  // namespace

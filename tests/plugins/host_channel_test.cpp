@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 
 #include "e2e/driver.h"
 
@@ -102,6 +105,48 @@ TEST_F(HostChannelTest, EveryFaultInsideAPluginIsContained) {
       EXPECT_FALSE(p.Init().has_value());
     }
   }
+}
+
+// A helper process may be anything that holds the pipe's other end. Whatever it sends, each call
+// ends within its limit, and a name is never longer than the contract's 255 bytes.
+TEST(HostileHelperTest, EveryCallEndsWithinItsLimit) {
+  HostLoader hostile(e2e::WindowsPath(KVL_HOSTILE_HOST_EXE), 1500ms);
+  struct Case {
+    const char* part;
+    std::function<bool(PluginChannel&)> faults;  // makes the call; true when it faulted
+  };
+  const Case cases[] = {
+      {"trickle", [](PluginChannel& p) { return !p.Name().has_value(); }},
+      {"empty-chunks",
+       [](PluginChannel& p) {
+         return p.Check({"a", "b"}).empty();
+       }},
+      {"small-chunks",
+       [](PluginChannel& p) {
+         return p.Check({"a", "b", "c"}).size() < 3;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.part);
+    LoadedPlugin loaded = hostile.Load(std::string("C:\\") + c.part + ".dll");
+    ASSERT_EQ(loaded.Outcome, LoadOutcome::kLoaded);
+    const auto start = std::chrono::steady_clock::now();
+    // A call that never ends would hold this test until CTest's own timeout: say so early.
+    auto call = std::async(std::launch::async, [&] { return c.faults(*loaded.Channel); });
+    if (call.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      std::fprintf(stderr, "%s: the call still runs after 20 s\n", c.part);
+      std::fflush(stderr);
+      ::TerminateProcess(::GetCurrentProcess(), 1);
+    }
+    EXPECT_TRUE(call.get());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3000ms);
+    EXPECT_TRUE(loaded.Channel->Faulted());
+  }
+
+  LoadedPlugin loaded = hostile.Load("C:\\longname.dll");
+  ASSERT_EQ(loaded.Outcome, LoadOutcome::kLoaded);
+  EXPECT_EQ(loaded.Channel->Name(), std::string(255, 'n'));
+  EXPECT_FALSE(loaded.Channel->Faulted());
 }
 
 }  // namespace
