@@ -38,11 +38,34 @@ double Log10Choose(int n, int k) {
   return (std::lgamma(n + 1.0) - std::lgamma(k + 1.0) - std::lgamma(n - k + 1.0)) / std::log(10.0);
 }
 
+// C(n, i) for every part a password can have, worked out once: the sums below take many of them
+// for each long keyboard walk or mixed-case part, and lgamma and pow are what cost.
+class ChooseTable {
+ public:
+  ChooseTable() : values_((kMaxPasswordLength + 1) * (kMaxPasswordLength + 1)) {
+    for (int n = 0; n <= kSize; ++n) {
+      for (int i = 0; i <= n; ++i) values_[At(n, i)] = std::pow(10.0, Log10Choose(n, i));
+    }
+  }
+  double operator()(int n, int i) const {
+    if (n > kSize || i < 0 || i > n) return std::pow(10.0, Log10Choose(n, i));
+    return values_[At(n, i)];
+  }
+
+ private:
+  static constexpr int kSize = static_cast<int>(kMaxPasswordLength);
+  static std::size_t At(int n, int i) {
+    return static_cast<std::size_t>(n) * (kMaxPasswordLength + 1) + static_cast<std::size_t>(i);
+  }
+  std::vector<double> values_;
+};
+
 // log10 of the sum of C(n, i) for i = 1..limit: the ways to pick which of n places are the
 // changed ones, up to limit changes.
 double Log10ChangePlaces(int n, int limit) {
+  static const ChooseTable choose;
   double sum = 0;
-  for (int i = 1; i <= limit; ++i) sum += std::pow(10.0, Log10Choose(n, i));
+  for (int i = 1; i <= limit; ++i) sum += choose(n, i);
   return sum > 0 ? std::log10(sum) : 0.0;
 }
 
@@ -260,6 +283,16 @@ class Matcher {
     bool halfStep = false;  // rows slanted by half a key (typing keys) or in a grid (keypad)
     double log10Starts = 0;
     double log10Degree = 0;
+    // The guesses of every walk of 2..length keys with 1..turns turns, indexed [turns][length]:
+    // summed once here, term by term in the order of the lengths and then the turns, so that a
+    // long walk costs a lookup instead of a sum over every shorter walk (cubic in the length for
+    // a zigzag, whose turns grow with it).
+    std::vector<double> walkGuesses;
+
+    double WalkGuesses(int length, int turns) const {
+      return walkGuesses[static_cast<std::size_t>(std::min(turns, length - 1)) * kWalkRow +
+                         static_cast<std::size_t>(length)];
+    }
 
     bool Adjacent(const Key& a, const Key& b) const {
       if (!a.present || !b.present) return false;
@@ -295,7 +328,33 @@ class Matcher {
     }
     layout.log10Starts = std::log10(static_cast<double>(keyCount));
     layout.log10Degree = std::log10(static_cast<double>(pairs) / keyCount);
+    SumWalks(layout);
     return layout;
+  }
+
+  static constexpr std::size_t kWalkRow = kMaxPasswordLength + 1;
+
+  static void SumWalks(Layout& layout) {
+    constexpr int kLongest = static_cast<int>(kMaxPasswordLength);
+    // terms[n][t]: the walks of n keys with t turns.
+    std::vector<double> terms(kWalkRow * kWalkRow);
+    const auto at = [](int row, int column) {
+      return static_cast<std::size_t>(row) * kWalkRow + static_cast<std::size_t>(column);
+    };
+    for (int n = 2; n <= kLongest; ++n) {
+      for (int t = 1; t <= n - 1; ++t) {
+        terms[at(n, t)] =
+            std::pow(10.0, Log10Choose(n - 1, t - 1) + layout.log10Starts + t * layout.log10Degree);
+      }
+    }
+    layout.walkGuesses.assign(kWalkRow * kWalkRow, 0.0);
+    for (int turns = 1; turns < kLongest; ++turns) {
+      double sum = 0;
+      for (int n = 2; n <= kLongest; ++n) {
+        for (int t = 1; t <= std::min(turns, n - 1); ++t) sum += terms[at(n, t)];
+        layout.walkGuesses[at(turns, n)] = sum;
+      }
+    }
   }
 
   static const std::array<Layout, 2>& Layouts() {
@@ -325,14 +384,7 @@ class Matcher {
         }
         const int length = static_cast<int>(j - i + 1);
         if (length < 3) continue;
-        double sum = 0;
-        for (int n = 2; n <= length; ++n) {
-          for (int t = 1; t <= std::min(turns, n - 1); ++t) {
-            sum += std::pow(
-                10.0, Log10Choose(n - 1, t - 1) + layout.log10Starts + t * layout.log10Degree);
-          }
-        }
-        double log10Guesses = std::log10(sum);
+        double log10Guesses = std::log10(layout.WalkGuesses(length, turns));
         const int unshifted = length - shifted;
         if (shifted > 0) {
           log10Guesses += unshifted == 0 ? std::log10(2.0)
@@ -502,6 +554,12 @@ double Log10Factorial(std::size_t n) {
 // guesses, an attacker trying every arrangement needs about l! * g1 * ... * gl guesses, plus a
 // toll for each part beyond the first. Runs of characters no pattern explains are guessed
 // character by character, ten guesses a character.
+//
+// The search goes by part count, one layer of l parts after another, each layer linear in the
+// length and the matches: a run of two or more characters costs its length, so the cheapest run
+// ending at k starts where the product before it less its position is lowest, a minimum that
+// grows with k. Every further layer costs at least its toll, so the search stops once the toll
+// alone reaches the cheapest split found (at the latest after length / 4 layers).
 Estimate Cheapest(std::string_view pw, std::vector<Match> matches) {
   const std::size_t n = pw.size();
   Estimate result;
@@ -511,15 +569,26 @@ Estimate Cheapest(std::string_view pw, std::vector<Match> matches) {
     m.log10Guesses =
         std::max(m.log10Guesses, m.end - m.begin == 1 ? kMinLog10SingleChar : kMinLog10Part);
   }
+  // Of the matches of one range only the first of the cheapest can be chosen (a word in several
+  // lists, a date read several ways): the others are left out of the search.
   std::vector<std::vector<std::size_t>> endingAt(n + 1);
-  for (std::size_t k = 0; k < matches.size(); ++k) endingAt[matches[k].end].push_back(k);
-  // An unexplained run starts at the beginning or right after a match, never after another run.
-  std::vector<std::size_t> runStarts{0};
-  for (std::size_t k = 1; k <= n; ++k) {
-    if (!endingAt[k].empty()) runStarts.push_back(k);
+  for (std::size_t k = 0; k < matches.size(); ++k) {
+    std::vector<std::size_t>& ending = endingAt[matches[k].end];
+    const auto same = std::find_if(ending.begin(), ending.end(), [&](std::size_t other) {
+      return matches[other].begin == matches[k].begin;
+    });
+    if (same == ending.end()) {
+      ending.push_back(k);
+    } else if (matches[k].log10Guesses < matches[*same].log10Guesses) {
+      *same = k;
+    }
   }
+  // An unexplained run starts at the beginning or right after a match, never after another run.
+  std::vector<bool> runStart(n + 1, false);
+  runStart[0] = true;
+  for (std::size_t k = 1; k <= n; ++k) runStart[k] = !endingAt[k].empty();
 
-  // State: position k, part count l, whether the last part is an unexplained run.
+  // State of a layer: position k, whether the last part is an unexplained run.
   constexpr double kNone = std::numeric_limits<double>::infinity();
   struct Step {
     double log10Product = kNone;
@@ -527,43 +596,57 @@ Estimate Cheapest(std::string_view pw, std::vector<Match> matches) {
     int fromRun = 0;       // state flag of the previous position
     long match = -1;       // the last part's match, -1 for an unexplained run
   };
-  auto at = [n](std::size_t k, std::size_t l, int run) {
-    return (k * (n + 1) + l) * 2 + static_cast<std::size_t>(run);
-  };
-  std::vector<Step> steps((n + 1) * (n + 1) * 2);
-  steps[at(0, 0, 0)].log10Product = 0;
+  auto at = [](std::size_t k, int run) { return k * 2 + static_cast<std::size_t>(run); };
+  std::vector<std::vector<Step>> layers(1, std::vector<Step>((n + 1) * 2));
+  layers[0][at(0, 0)].log10Product = 0;
   auto runLog10 = [n](std::size_t length) {
     const double plain = static_cast<double>(length);
     return length == n ? plain : std::max(plain, length == 1 ? std::log10(11.0) : std::log10(51.0));
   };
-  for (std::size_t k = 1; k <= n; ++k) {
-    for (std::size_t l = 1; l <= k; ++l) {
-      for (std::size_t index : endingAt[k]) {
-        const Match& m = matches[index];
-        for (int run = 0; run < 2; ++run) {
-          const Step& prev = steps[at(m.begin, l - 1, run)];
-          if (prev.log10Product == kNone) continue;
-          Step& here = steps[at(k, l, 0)];
-          const double product = prev.log10Product + m.log10Guesses;
-          if (product < here.log10Product) here = {product, m.begin, run, static_cast<long>(index)};
-        }
-      }
-      for (std::size_t i : runStarts) {
-        if (i >= k) break;
-        const Step& prev = steps[at(i, l - 1, 0)];
-        if (prev.log10Product == kNone) continue;
-        Step& here = steps[at(k, l, 1)];
-        const double product = prev.log10Product + runLog10(k - i);
-        if (product < here.log10Product) here = {product, i, 0, -1};
-      }
-    }
-  }
   double best = kNone;
   std::size_t bestParts = 0;
   int bestRun = 0;
-  for (std::size_t l = 1; l <= n; ++l) {
+  for (std::size_t l = 1; l <= n && kLog10PerExtraPart * static_cast<double>(l - 1) < best; ++l) {
+    const std::vector<Step>& prev = layers.back();
+    std::vector<Step> steps((n + 1) * 2);
+    bool reached = false;
+    // The run start two or more places back whose product less its position is lowest. Starts
+    // whose keys differ by rounding alone are equally cheap: the earliest is kept.
+    constexpr double kTie = 1e-9;
+    double lowestKey = kNone;
+    std::size_t lowestStart = 0;
+    for (std::size_t k = 1; k <= n; ++k) {
+      Step& here = steps[at(k, 0)];
+      for (std::size_t index : endingAt[k]) {
+        const Match& m = matches[index];
+        for (int run = 0; run < 2; ++run) {
+          const Step& before = prev[at(m.begin, run)];
+          if (before.log10Product == kNone) continue;
+          const double product = before.log10Product + m.log10Guesses;
+          if (product < here.log10Product) here = {product, m.begin, run, static_cast<long>(index)};
+        }
+      }
+      Step& run = steps[at(k, 1)];
+      if (k >= 2 && runStart[k - 2]) {
+        const double before = prev[at(k - 2, 0)].log10Product;
+        if (before != kNone && before - static_cast<double>(k - 2) < lowestKey - kTie) {
+          lowestKey = before - static_cast<double>(k - 2);
+          lowestStart = k - 2;
+        }
+      }
+      if (lowestKey != kNone) {
+        run = {prev[at(lowestStart, 0)].log10Product + runLog10(k - lowestStart), lowestStart, 0,
+               -1};
+      }
+      if (runStart[k - 1] && prev[at(k - 1, 0)].log10Product != kNone) {
+        const double product = prev[at(k - 1, 0)].log10Product + runLog10(1);
+        if (product < run.log10Product) run = {product, k - 1, 0, -1};
+      }
+      reached |= here.log10Product != kNone || run.log10Product != kNone;
+    }
+    if (!reached) break;
     for (int run = 0; run < 2; ++run) {
-      const double product = steps[at(n, l, run)].log10Product;
+      const double product = steps[at(n, run)].log10Product;
       if (product == kNone) continue;
       const double total = l == 1 ? product
                                   : Log10Add(Log10Factorial(l) + product,
@@ -574,12 +657,13 @@ Estimate Cheapest(std::string_view pw, std::vector<Match> matches) {
         bestRun = run;
       }
     }
+    layers.push_back(std::move(steps));
   }
   result.log10Guesses = best;
   std::size_t k = n, l = bestParts;
   int run = bestRun;
   while (l > 0) {
-    const Step& step = steps[at(k, l, run)];
+    const Step& step = layers[l][at(k, run)];
     if (step.match >= 0) {
       result.parts.push_back(matches[static_cast<std::size_t>(step.match)]);
     } else {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -179,6 +180,34 @@ TEST(DictEstimator, TheCheapestSplitCoversThePasswordInOrder) {
     EXPECT_LE(e.log10Guesses, std::max<double>(static_cast<double>(password.size()), 1.0) + 1e-9)
         << password;
   }
+}
+
+TEST(DictEstimator, ABatchOfTheLongestPasswordsFitsThePluginCallLimit) {
+  // Korvale gives a plug-in 5 s for a batch of up to 256 passwords. The cheapest-split search
+  // once took 20 ms for a random 255-byte password and far longer for a keyboard zigzag, a run of
+  // one character or random digits; the shapes below each give it many matches to weigh.
+  std::mt19937 random(11);
+  const auto repeated = [](const std::string& part) {
+    std::string password;
+    while (password.size() < kMaxPasswordLength) password += part;
+    return password.substr(0, kMaxPasswordLength);
+  };
+  const std::string alphabets[] = {"0123456789", "abcdefghijklmnopqrstuvwxyz", "aeilost4310$5@!|7",
+                                   "aZ9!qwe1987dragon./"};
+  std::vector<std::string> batch = {repeated("as"), repeated("a"), repeated("12/05/1999"),
+                                    repeated("qwertyuiopasdfghjkl"), repeated("dragon1987")};
+  while (batch.size() < 256) {
+    const std::string& alphabet = alphabets[batch.size() % std::size(alphabets)];
+    std::string password(kMaxPasswordLength, ' ');
+    for (char& c : password) c = alphabet[random() % alphabet.size()];
+    batch.push_back(password);
+  }
+  // Processor time where the C library gives it, so that other work on the machine does not
+  // count; a fifth of the limit, which the slow search passed many times over.
+  const std::clock_t start = std::clock();
+  for (const std::string& password : batch) Rate(password);
+  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  EXPECT_LT(seconds, 1.0) << seconds;
 }
 
 TEST(DictRating, ExplanationsFitTheBufferWhateverThePassword) {

@@ -1,0 +1,101 @@
+// Speed of the shipped password estimator (Dict.dll, kvl check) on the longest passwords a
+// document holds, 255 bytes: random ones of several alphabets, and ones built from the patterns
+// that give the cheapest-split search the most matches to weigh (runs, repeats, keyboard walks,
+// dates, words). Korvale rates a plug-in batch of 256 passwords within its 5 s call limit, so
+// one password must stay far below 20 ms; the goal line asks for under 1 ms each.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "plugins/dict/estimator.h"
+
+namespace {
+
+using kvl::dict::EstimateGuesses;
+using kvl::dict::kMaxPasswordLength;
+using kvl::dict::WordLists;
+
+constexpr double kGoalMilliseconds = 1.0;
+
+std::string Random(const std::string& alphabet, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string password(kMaxPasswordLength, ' ');
+  for (char& c : password) c = alphabet[random() % alphabet.size()];
+  return password;
+}
+
+std::string Repeated(const std::string& part) {
+  std::string password;
+  while (password.size() < kMaxPasswordLength) password += part;
+  password.resize(kMaxPasswordLength);
+  return password;
+}
+
+struct Case {
+  const char* name;
+  std::string password;
+};
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases{
+      {"random printable", Random("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+                                  "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~ ",
+                                  1)},
+      {"random lower case", Random("abcdefghijklmnopqrstuvwxyz", 2)},
+      {"random digits", Random("0123456789", 3)},
+      {"random substitutable", Random("aeilost4310$5@!|7", 4)},
+      {"one character", std::string(kMaxPasswordLength, 'a')},
+      {"keyboard zigzag", Repeated("as")},
+      {"keyboard rows", Repeated("qwertyuiopasdfghjkl")},
+      {"sequences", Repeated("abcdefghijklmnopqrstuvwxyz0123456789")},
+      {"dates", Repeated("12/05/1999")},
+      {"digits and years", Repeated("19871999200120262050")},
+      {"words and years", Repeated("dragon1987Sunshine!")},
+      {"words", Repeated("correcthorsebatterystaple")},
+  };
+  return cases;
+}
+
+void BM_EstimateLongPassword(benchmark::State& state) {
+  const Case& c = Cases()[static_cast<std::size_t>(state.range(0))];
+  state.SetLabel(c.name);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(EstimateGuesses(c.password, WordLists::Builtin(), {}).log10Guesses);
+  }
+}
+BENCHMARK(BM_EstimateLongPassword)->DenseRange(0, 11)->Unit(benchmark::kMillisecond);
+
+// The slowest case's processor time (the machine may be shared), measured again here so that
+// the goal line stands on its own.
+void PrintGoal() {
+  double slowest = 0;
+  const char* which = "";
+  for (const Case& c : Cases()) {
+    constexpr int kRounds = 50;
+    const std::clock_t start = std::clock();
+    for (int i = 0; i < kRounds; ++i) EstimateGuesses(c.password, WordLists::Builtin(), {});
+    const double ms = 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / kRounds;
+    if (ms > slowest) {
+      slowest = ms;
+      which = c.name;
+    }
+  }
+  std::printf("goal: slowest 255-byte password (%s) %.3f ms, goal under %.1f ms: %s\n", which,
+              slowest, kGoalMilliseconds, slowest < kGoalMilliseconds ? "met" : "NOT MET");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintGoal();
+  return 0;
+}
