@@ -416,7 +416,8 @@ std::string HelpText(Command command) {
          "Exit codes: 0 success; 1 no such file; 2 not a document or damaged; 3 wrong master\n"
          "password; 4 document of a newer version; 5 document of an older version; 64 usage\n"
          "error; 65 bad input data, or no single item with the title; 74 input, output or\n"
-         "saving failed. Commands that change a document leave it as it was on any failure.\n";
+         "saving failed; 75 another program was saving the document, try again. Commands that\n"
+         "change a document leave it as it was on any failure.\n";
 }
 
 }  // namespace kvl::cli
