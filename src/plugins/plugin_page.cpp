@@ -56,8 +56,12 @@ void btnInstallClick(HWND options, HWND lstPlugins, PluginTable& table,
       win::ChooseOpenFile(options, win::LoadText(IDS_PLUGIN_DIALOG_TITLE),
                           win::LoadText(IDS_PLUGIN_FILTER), {lastDir, "dll"});
   if (!file) return;
+  InstallPlugin(options, lstPlugins, table, *file);
+}
+
+void InstallPlugin(HWND options, HWND lstPlugins, PluginTable& table, const std::string& file) {
   WindowPluginUi ui(options);
-  switch (table.Install(*file)) {
+  switch (table.Install(file)) {
     case LoadOutcome::kLoaded: {
       const std::string text = RowText(table.Name(ui, table.Count() - 1), false);
       ::SendMessageA(lstPlugins, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
@@ -65,9 +69,12 @@ void btnInstallClick(HWND options, HWND lstPlugins, PluginTable& table,
     }
     case LoadOutcome::kInvalid:
       win::ShowMessage(options, IDS_PLUGIN_INSTALL_FAILED, IDS_CAPTION_HINT,
-                       MB_OK | MB_ICONINFORMATION, file->c_str());
+                       MB_OK | MB_ICONINFORMATION, file.c_str());
       break;
-    case LoadOutcome::kFaulted: ui.ShowFault(*file); break;
+    case LoadOutcome::kFaulted:
+      win::ShowMessage(options, IDS_PLUGIN_INSTALL_FAULT, IDS_CAPTION_WARNING,
+                       MB_OK | MB_ICONINFORMATION, file.c_str());
+      break;
   }
 }
 
@@ -96,9 +103,11 @@ void btnActiveClick(HWND options, HWND lstPlugins, PluginTable& table) {
   if (row < 0 || row >= table.Count()) return;
   WindowPluginUi ui(options);
   ui.OpenLoadingWindow();
-  const bool initialized = table.InitializePlugin(ui, Parent(options), row);
+  table.InitializePlugin(ui, Parent(options), row);
   const std::string name = table.Name(ui, row);
   ui.CloseLoadingWindow();
+  // The name call may fault after a good chkInit: what counts is what the table now holds.
+  const bool initialized = table.Initialized(row);
   if (initialized) {
     win::ShowMessage(options, IDS_PLUGIN_INITIALIZED_OK, IDS_CAPTION_HINT,
                      MB_OK | MB_ICONINFORMATION, name.c_str());

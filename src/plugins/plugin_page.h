@@ -24,6 +24,8 @@ void FillPluginList(HWND options, HWND lstPlugins, PluginTable& table);
 // "Install": the open dialog, starting in lastDir (Settings::LastDir); a valid plug-in is added,
 // not initialised, at the end of the list and the table; anything else is reported.
 void btnInstallClick(HWND options, HWND lstPlugins, PluginTable& table, const std::string& lastDir);
+// The same for a file already chosen. A plug-in that faults while loading is not installed.
+void InstallPlugin(HWND options, HWND lstPlugins, PluginTable& table, const std::string& file);
 
 // "Uninstall": after the question, releases the selected plug-in and removes its row and entry;
 // nothing is selected afterwards. Nothing happens without a selection.

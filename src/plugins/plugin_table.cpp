@@ -62,6 +62,13 @@ void PluginTable::LoadAll(PluginUi& ui, std::uintptr_t parent) {
 }
 
 bool PluginTable::InitializePlugin(PluginUi& ui, std::uintptr_t parent, int i) {
+  // A plug-in that faulted gets a new helper: its fault ended only the old one.
+  if (slots_[Index(i)].Faulted || !slots_[Index(i)].Channel) {
+    const std::string knownName = slots_[Index(i)].KnownName;
+    Take(i, loader_.Load(Path(i)));
+    slots_[Index(i)].KnownName = knownName;
+    if (!slots_[Index(i)].Channel) slots_[Index(i)].Faulted = true;
+  }
   Slot& slot = slots_[Index(i)];
   bool initialized = false;
   for (;;) {

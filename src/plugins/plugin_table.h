@@ -55,7 +55,7 @@ class PluginTable {
 
   // chkName, then chkInit; when that fails and the user agrees, chkSetting and, when the
   // settings were accepted, the whole again. True when the plug-in is initialised; the flag is
-  // set from the result.
+  // set from the result. A plug-in that faulted before is loaded again first, in a new helper.
   bool InitializePlugin(PluginUi& ui, std::uintptr_t parent, int i);
 
   // The plug-in's name (chkName); for a plug-in that faulted, the last name it gave, or the

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "e2e/driver.h"
 #include "plugins/host_channel.h"
@@ -14,6 +16,58 @@ namespace kvl {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Answers every message box of this process (a dialog with an OK or Yes button: not the loading
+// window) with its first button until it is destroyed, and keeps their texts in order.
+class EveryBoxAnswered {
+ public:
+  EveryBoxAnswered() : thread_([this] { Run(); }) {}
+  ~EveryBoxAnswered() { Stop(); }
+  EveryBoxAnswered(const EveryBoxAnswered&) = delete;
+  EveryBoxAnswered& operator=(const EveryBoxAnswered&) = delete;
+
+  std::vector<std::string> Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return texts_;
+  }
+
+ private:
+  // The message is the one static control with text (the icon's has none).
+  static BOOL CALLBACK ReadText(HWND child, LPARAM data) {
+    char cls[32] = {};
+    char text[2048] = {};
+    ::GetClassNameA(child, cls, sizeof cls);
+    ::GetWindowTextA(child, text, sizeof text);
+    if (_stricmp(cls, "Static") != 0 || text[0] == '\0') return TRUE;
+    *reinterpret_cast<std::string*>(data) = text;
+    return FALSE;
+  }
+  static BOOL CALLBACK Answer(HWND window, LPARAM data) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(window, &pid);
+    if (pid != ::GetCurrentProcessId() || !::IsWindowVisible(window)) return TRUE;
+    for (const int button : {IDOK, IDYES}) {
+      if (::GetDlgItem(window, button) == nullptr) continue;
+      std::string text;
+      ::EnumChildWindows(window, ReadText, reinterpret_cast<LPARAM>(&text));
+      reinterpret_cast<EveryBoxAnswered*>(data)->texts_.push_back(text);
+      ::SendMessageA(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+      return FALSE;
+    }
+    return TRUE;
+  }
+  void Run() {
+    while (!stop_) {
+      ::EnumWindows(Answer, reinterpret_cast<LPARAM>(this));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+  std::atomic<bool> stop_{false};
+  std::vector<std::string> texts_;
+  std::thread thread_;
+};
 
 class PluginPageTest : public ::testing::Test {
  protected:
@@ -120,6 +174,41 @@ TEST_F(PluginPageTest, ConfigureUninstallAndTheListHint) {
   EXPECT_EQ(::SendMessageA(list_, LB_GETCURSEL, 0, 0), LB_ERR);
   EXPECT_EQ(entries_.size(), 1u);
   EXPECT_TRUE(fs::exists(folder_ / "rate-0.dll"));  // the file stays
+}
+
+// chkInit succeeds, then the name call that follows faults: the page says what the table holds
+// (not initialised, and why), not success.
+TEST_F(PluginPageTest, InitializeReportsAFaultAfterASuccessfulInit) {
+  Install({});
+  const fs::path plugin = folder_ / "fault-exit-name2.dll";
+  fs::copy_file(e2e::WindowsPath(KVL_TEST_PLUGIN), plugin);
+  ASSERT_EQ(table_->Install(plugin.string()), LoadOutcome::kLoaded);
+  ::SendMessageA(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("fault-exit-name2"));
+  ::SendMessageA(list_, LB_SETCURSEL, 0, 0);
+  EveryBoxAnswered boxes;
+  btnActiveClick(options_, list_, *table_);
+  EXPECT_EQ(boxes.Stop(), (std::vector<std::string>{
+                              "The plug-in \"fault-exit-name2\" stopped working and has been "
+                              "closed.\nIt counts as not initialized until you initialize it "
+                              "again in Options."}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"fault-exit-name2(not initialized)"}));
+  EXPECT_FALSE(table_->Initialized(0));
+}
+
+// A plug-in whose helper faults while loading it is not installed, and the message says so.
+TEST_F(PluginPageTest, AnInstallThatFaultsSaysNothingWasInstalled) {
+  HostLoader noHelper((folder_ / "PlugHost.exe").string());
+  PluginTable table(entries_, noHelper);
+  const std::string plugin = (folder_ / "rate-0.dll").string();
+  fs::copy_file(e2e::WindowsPath(KVL_TEST_PLUGIN), plugin);
+  EveryBoxAnswered boxes;
+  InstallPlugin(options_, list_, table, plugin);
+  EXPECT_EQ(boxes.Stop(), (std::vector<std::string>{"The plug-in \"" + plugin +
+                                                    "\" stopped working while it was loaded and "
+                                                    "has been closed.\nIt was not installed."}));
+  EXPECT_EQ(table.Count(), 0);
+  EXPECT_TRUE(entries_.empty());
+  EXPECT_TRUE(Rows().empty());
 }
 
 }  // namespace

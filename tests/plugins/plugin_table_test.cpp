@@ -134,7 +134,7 @@ TEST(PluginTableTest, AFaultAtStartUpIsReportedAndLoadingGoesOn) {
     loader.plugins["good.dll"] = Named("Good");
     PluginTable table(entries, loader);
     test::RecordingUi ui;
-    ui.answers = {true};
+    ui.answers = {true, true};
     table.LoadAll(ui, 1);
     // Before chkName answered, the plug-in is known by its file name.
     const bool named = std::string(stage) == "init" || std::string(stage) == "setting";
@@ -145,9 +145,11 @@ TEST(PluginTableTest, AFaultAtStartUpIsReportedAndLoadingGoesOn) {
     EXPECT_TRUE(table.Faulted(0));
     EXPECT_TRUE(table.Valid(0));
     EXPECT_TRUE(table.Initialized(1));
-    // Later calls reach no plug-in code and report it again.
+    // Initialising it again loads it in a new helper, where it faults again; the other calls
+    // reach no plug-in code and report the fault again.
     EXPECT_EQ(table.Name(ui, 0), named ? "Bad" : "bad.dll");
     EXPECT_FALSE(table.InitializePlugin(ui, 1, 0));
+    EXPECT_EQ(std::count(loader.log.begin(), loader.log.end(), "load C:\\x\\bad.dll"), 2);
     EXPECT_TRUE(table.Configure(ui, 1, 0));
     EXPECT_EQ(std::count(ui.events.begin(), ui.events.end(), shown), 3);
   }
@@ -208,6 +210,37 @@ TEST(PluginTableTest, AFaultDuringACheckKeepsTheRatingsBeforeIt) {
   EXPECT_FALSE(table.Initialized(0));
   // A plug-in that is not initialised is never asked to check.
   EXPECT_TRUE(table.Check(ui, 0, {"a"}).empty());
+}
+
+// A fault ends only that helper: Initialize loads the plug-in again, and a plug-in that now
+// behaves is initialised, until Korvale quits or it faults again.
+TEST(PluginTableTest, APluginThatFaultedCanBeInitialisedAgain) {
+  for (const char* stage : {"load", "name", "init", "setting", "check"}) {
+    SCOPED_TRACE(stage);
+    std::vector<PluginEntry> entries = Entries({"p.dll"});
+    test::FakeLoader loader;
+    loader.plugins["p.dll"] = Named("P");
+    loader.plugins["p.dll"].faultAt = stage;
+    if (std::string(stage) == "load") loader.faultOnLoad.insert("p.dll");
+    if (std::string(stage) == "setting") loader.plugins["p.dll"].inits = {1};
+    PluginTable table(entries, loader);
+    test::RecordingUi ui;
+    ui.answers = {true};
+    table.LoadAll(ui, 1);
+    if (std::string(stage) == "check") table.Check(ui, 0, {"a"});
+    ASSERT_TRUE(table.Faulted(0));
+    ASSERT_FALSE(table.Initialized(0));
+
+    loader.faultOnLoad.clear();
+    loader.plugins["p.dll"].faultAt.clear();
+    loader.plugins["p.dll"].inits = {0};
+    EXPECT_TRUE(table.InitializePlugin(ui, 1, 0));
+    EXPECT_FALSE(table.Faulted(0));
+    EXPECT_TRUE(entries[0].Initialized);
+    EXPECT_NE(entries[0].Library, nullptr);
+    EXPECT_EQ(table.Check(ui, 0, {"abc"}), (std::vector<Rating>{{0, 30, "length 3"}}));
+    EXPECT_EQ(std::count(loader.log.begin(), loader.log.end(), "load p.dll"), 2);
+  }
 }
 
 }  // namespace

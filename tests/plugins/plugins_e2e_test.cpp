@@ -30,8 +30,8 @@ const char* const kFaults[] = {"av", "div", "stack", "throw", "abort", "exit", "
 
 std::string FaultText(const std::string& name) {
   return "The plug-in \"" + name +
-         "\" stopped working and has been closed.\nIt counts as not initialized until Korvale "
-         "starts again.";
+         "\" stopped working and has been closed.\nIt counts as not initialized until you "
+         "initialize it again in Options.";
 }
 
 // How long a program start, a new window or an ending may take on a busy machine: waits return

@@ -7,7 +7,8 @@
 //   initfail-refuse chkInit fails; chkSetting keeps the settings
 //   longname        a name of 300 characters
 //   fault-K-S       fault K (av, div, stack, throw, abort, exit, hang) inside call S (name,
-//                   init, check); every other call as rate-0
+//                   name2 (the second chkName only), init, setting, check); every other call
+//                   as rate-0
 // Built with KVL_THREE_EXPORTS it lacks chkCheck.
 #include <windows.h>
 
@@ -78,7 +79,8 @@ void Put(const std::string& text, char* buffer, std::int32_t* size, std::int32_t
 extern "C" {
 
 __declspec(dllexport) void __stdcall chkName(char* buffer, std::int32_t* size) {
-  MaybeFault("name");
+  static int calls = 0;
+  MaybeFault(++calls == 2 ? "name2" : "name");
   const std::string name = Is("longname") ? std::string(300, 'n') : OwnName();
   // A long name is written only as far as the buffer goes, but its whole length is claimed.
   Put(name, buffer, size, *size);
