@@ -45,7 +45,12 @@ void TfrmMain::FillHotkeyPressed(int id) {
                      MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
     return;
   }
-  TfrmFill dialog(settings_, session_.Document(), SelectedPosition(), target);
+  // The dialog works on a copy (sharing the items' data): the document may change while it is
+  // open, from the tray menu or by a reload of a file changed elsewhere, and what is typed must
+  // be the item the dialog showed.
+  TPassList items;
+  items.Assign(session_.Document());
+  TfrmFill dialog(settings_, items, SelectedPosition(), target);
   fillDialog_ = &dialog;
   dialog.RunModal(hwnd_);
   fillDialog_ = nullptr;

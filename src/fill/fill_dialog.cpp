@@ -15,6 +15,41 @@ namespace {
 // Posted at the end of WM_INITDIALOG: the showing steps run once the dialog is on the screen.
 constexpr UINT kShowMessage = WM_APP + 1;
 
+// How long the dialog waits for the target's thread: a hung program must not hang Korvale too.
+constexpr DWORD kTargetAnswerMs = 500;
+
+// True when the target's thread takes a message within kTargetAnswerMs.
+bool Answers(HWND target) {
+  DWORD_PTR ignored = 0;
+  return ::SendMessageTimeoutA(target, WM_NULL, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                               kTargetAnswerMs, &ignored) != 0;
+}
+
+struct EnableRequest {
+  HWND window;
+  BOOL enable;
+};
+
+DWORD WINAPI EnableOnItsOwn(LPVOID parameter) {
+  const EnableRequest request = *static_cast<EnableRequest*>(parameter);
+  delete static_cast<EnableRequest*>(parameter);
+  ::EnableWindow(request.window, request.enable);
+  return 0;
+}
+
+// EnableWindow on another program's window waits until that program has handled WM_ENABLE, without
+// a limit: it runs on a thread of its own, which the dialog waits for only so long. A program
+// that hangs gets its window enabled whenever it wakes up.
+void EnableTarget(HWND target, bool enable) {
+  auto* request = new EnableRequest{target, enable ? TRUE : FALSE};
+  win::UniqueHandle thread(::CreateThread(nullptr, 0, EnableOnItsOwn, request, 0, nullptr));
+  if (!thread) {
+    delete request;
+    return;
+  }
+  ::WaitForSingleObject(thread.get(), kTargetAnswerMs);
+}
+
 struct MacroEntry {
   int id;
   const char* code;
@@ -36,7 +71,7 @@ TfrmFill::TfrmFill(Settings& settings, const TPassList& document, int preselecte
       target_(reinterpret_cast<HWND>(target.window)) {}
 
 TfrmFill::~TfrmFill() {
-  if (targetDisabled_) ::EnableWindow(target_, TRUE);
+  if (targetDisabled_) EnableTarget(target_, true);
 }
 
 // FormCreate
@@ -61,7 +96,12 @@ bool TfrmFill::OnInit() {
 
 void TfrmFill::FormShow() {
   // Only a window we disabled is enabled again.
-  if (::IsWindow(target_) && target_ != Handle()) targetDisabled_ = !::EnableWindow(target_, FALSE);
+  // A target that does not answer is left as it is: disabling it would wait for it.
+  if (::IsWindow(target_) && target_ != Handle() && ::IsWindowEnabled(target_) &&
+      Answers(target_)) {
+    targetDisabled_ = true;
+    EnableTarget(target_, false);
+  }
   ::SetForegroundWindow(Handle());
   if (preselected_ > 0 && preselected_ <= document_.ItemCount()) {
     ::SendMessageA(Item(IDC_FILL_LIST), LB_SETCURSEL, static_cast<WPARAM>(preselected_ - 1), 0);
@@ -125,7 +165,7 @@ void TfrmFill::ShowStyleError() {
 }
 
 void TfrmFill::GiveBackTarget() {
-  if (targetDisabled_) ::EnableWindow(target_, TRUE);
+  if (targetDisabled_) EnableTarget(target_, true);
   targetDisabled_ = false;
   if (::IsWindow(target_)) ::SetForegroundWindow(target_);
 }

@@ -224,6 +224,10 @@ class TfrmOption final : public win::Dialog {
     for (win::TUpDownEdit* box : {&udUndo_, &udHistory_, &udDays_}) {
       box->OnChanged = [this] { Changed(); };
     }
+    // A key typed without Ctrl or Alt becomes Ctrl+Alt and the key (FillHotkeyOfControlWord
+    // holds the same rule for a word the box was given).
+    ::SendMessageA(Item(IDC_OPT_HOTKEY), HKM_SETRULES, HKCOMB_NONE | HKCOMB_S,
+                   MAKELPARAM(HOTKEYF_CONTROL | HOTKEYF_ALT, 0));
     ::SendMessageA(Item(IDC_OPT_HOTKEY), HKM_SETHOTKEY,
                    HotkeyControlWord(controls.FillSys, controls.FillMain), 0);
     SetItemText(IDC_OPT_FILENAME, controls.Filename);

@@ -10,7 +10,8 @@ struct ModifierPair {
   std::uint16_t stored;
   std::uint8_t control;
 };
-constexpr ModifierPair kModifiers[] = {{1, 4}, {2, 2}, {4, 1}};  // Alt, Ctrl, Shift
+constexpr std::uint16_t kStoredAlt = 1, kStoredCtrl = 2, kStoredShift = 4;
+constexpr ModifierPair kModifiers[] = {{kStoredAlt, 4}, {kStoredCtrl, 2}, {kStoredShift, 1}};
 constexpr std::uint8_t kControlExtendedKey = 8;
 
 // Keys that the hotkey control names apart from their number-pad twins only with the extended
@@ -97,7 +98,10 @@ FillHotkey FillHotkeyOfControlWord(std::uint16_t word) {
   for (const ModifierPair& m : kModifiers) {
     if (modifiers & m.control) fillSys |= m.stored;
   }
-  return {fillSys, static_cast<std::uint16_t>(word & 0xFF)};
+  const auto key = static_cast<std::uint16_t>(word & 0xFF);
+  // Without Ctrl or Alt the hotkey would take its key from every program.
+  if (key != 0 && (fillSys & (kStoredAlt | kStoredCtrl)) == 0) fillSys = kStoredAlt | kStoredCtrl;
+  return {fillSys, key};
 }
 
 std::string BackupFolderPath(std::string folder) {

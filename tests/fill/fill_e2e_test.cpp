@@ -25,6 +25,13 @@ constexpr char kStyleError[] =
     "Filling style error!\nPlease follow the introduction in the help file.";
 constexpr int kFormField1 = 101, kFormField2 = 102;
 constexpr int kTestHotkeyId = 7;
+constexpr UINT kFormHang = WM_APP + 7;  // makes the login form stop handling messages
+
+// True when window's thread takes a message within ms.
+bool Answers(HWND window, UINT ms) {
+  DWORD_PTR ignored = 0;
+  return ::SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, ms, &ignored) != 0;
+}
 
 std::string ReadFile(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
@@ -145,6 +152,14 @@ class FillTest : public ::testing::Test {
     ASSERT_TRUE(WaitUntil(focused)) << "the form's focus is not where it starts";
   }
 
+  // What the form wrote when its button fired; empty when it never did. The file is read until it
+  // opens: the form's rename may be under way at the first look.
+  std::string FormOutput() {
+    std::string text;
+    WaitUntil([&] { return fs::exists(output_) && !(text = ReadFile(output_)).empty(); });
+    return text;
+  }
+
   static void BringToFront(HWND window) {
     ASSERT_TRUE(WaitUntil([&] {
       ::SetForegroundWindow(window);
@@ -198,8 +213,7 @@ TEST_F(FillTest, TheHotkeyFillsTheFormInFrontWithTheSelectedItem) {
   EXPECT_TRUE(WaitUntil([&] { return !IsEnabled(formWindow_); }));
 
   Click(ok);
-  ASSERT_TRUE(WaitUntil([&] { return fs::exists(output_); })) << "the form's button never fired";
-  EXPECT_EQ(ReadFile(output_), "bob\nx1\n");
+  EXPECT_EQ(FormOutput(), "bob\nx1\n");
   EXPECT_TRUE(IsEnabled(formWindow_));
   EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
   Quit();
@@ -232,8 +246,7 @@ TEST_F(FillTest, TheFillTypesIntoTheFieldThatHadTheFocusAtTheHotkey) {
     SetText(Child(dialog, IDC_FILL_TEXT), c.style);
     Click(Child(dialog, IDOK));
     if (*c.received != '\0') {
-      ASSERT_TRUE(WaitUntil([&] { return fs::exists(output_); })) << "the form never submitted";
-      EXPECT_EQ(ReadFile(output_), c.received);
+      EXPECT_EQ(FormOutput(), c.received);
     } else {
       auto box = NextBox({dialog});
       ASSERT_TRUE(box.has_value())
@@ -263,6 +276,45 @@ TEST_F(FillTest, TheFillTypesIntoTheFieldThatHadTheFocusAtTheHotkey) {
   EXPECT_EQ(Text(Child(formWindow_, kFormField1)), "");
   EXPECT_FALSE(fs::exists(output_));
   Quit();
+}
+
+TEST_F(FillTest, AHungTargetDoesNotHangKorvale) {
+  StartWithDocument();
+  SelectInTree(2, "Login");
+  StartForm();
+  ::PostMessageA(formWindow_, kFormHang, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !Answers(formWindow_, 200); }));
+  PressFillHotkey();
+  HWND dialog = WaitForFillDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(Answers(main_, 5000)) << "Korvale waits for the hung program";
+  Click(Child(dialog, IDCANCEL));
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
+  EXPECT_TRUE(Answers(main_, 5000)) << "Korvale waits for the hung program";
+  form_.Kill();
+  Quit();
+}
+
+// The tray menu reaches the main window while the fill dialog is open: an item deleted then must
+// not change what the dialog types.
+TEST_F(FillTest, ADeleteWhileTheDialogIsOpenDoesNotChangeWhatIsTyped) {
+  StartWithDocument();
+  SelectInTree(1, "Bank");
+  StartForm();
+  PressFillHotkey();
+  HWND dialog = WaitForFillDialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return ListSelection(Child(dialog, IDC_FILL_LIST)) == 0; }));
+  ::PostMessageA(main_, WM_COMMAND, CommandOf(Action::Delete), 0);
+  auto box = NextBox({dialog});
+  ASSERT_TRUE(box.has_value()) << "the delete was not asked for";
+  Answer(*box, IDYES);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box->window); }));
+  ASSERT_TRUE(WaitUntil([&] { return Text(Child(main_, IDC_TXT_TITLE)) == "Login"; }));
+  BringToFront(dialog);
+  Click(Child(dialog, IDOK));
+  EXPECT_EQ(FormOutput(), "anna\npw2\n");
+  // The document is changed now: the test ends without saving it.
 }
 
 TEST_F(FillTest, DialogWithoutAPickStyleErrorsSecondPressAndCancel) {

@@ -12,6 +12,8 @@
 // --vanish         destroys the first field when the form is disabled
 // --no-focus       starts with no window focused
 //
+// The message kHang (WM_APP + 7), posted to the form, makes it stop handling messages for good.
+//
 // Until the fill dialog first disables it, the form puts the focus back where it started whenever
 // it is activated, so the test knows the focus at the hotkey; from then on it leaves the focus to
 // the default handling, which puts it on the form itself.
@@ -27,6 +29,7 @@ namespace {
 
 constexpr int kField1 = 101;
 constexpr int kField2 = 102;
+constexpr UINT kHang = WM_APP + 7;
 
 std::string output;
 HWND switchTo = nullptr;
@@ -94,6 +97,8 @@ LRESULT CALLBACK Form(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) WriteFields(hwnd);
       return 0;
+    case kHang:
+      for (;;) ::Sleep(1000);
     case WM_DESTROY: ::PostQuitMessage(0); return 0;
     default: break;
   }

@@ -147,30 +147,34 @@ TEST(OptionRules, CheckBoxesEnableTheirControls) {
 }
 
 // The stored modifiers (1 Alt, 2 Ctrl, 4 Shift) against the hotkey control's word (high byte:
-// 1 Shift, 2 Ctrl, 4 Alt, 8 extended key; low byte: the key).
+// 1 Shift, 2 Ctrl, 4 Alt, 8 extended key; low byte: the key). A key read back without Ctrl or Alt
+// becomes Ctrl+Alt and the key, as the box's rules make it: it would take the key (or the capital
+// letter) from every program.
 TEST(OptionRules, HotkeyMapsBetweenStoredBitsAndTheControlsWord) {
   struct Case {
-    std::uint16_t fillSys, fillMain, word;
+    std::uint16_t fillSys, fillMain, word, readBack;
   };
   const Case cases[] = {
-      {3, 'P', 0x0650},   // Ctrl+Alt+P, the default
-      {1, 'A', 0x0441},   // Alt
-      {2, 'A', 0x0241},   // Ctrl
-      {4, 'A', 0x0141},   // Shift
-      {7, 0x70, 0x0770},  // Ctrl+Alt+Shift+F1
-      {0, 'Z', 0x005A},   // no modifier
-      {6, 0x2D, 0x0B2D},  // Ctrl+Shift+Insert: an extended key
-      {1, 0x25, 0x0C25},  // Alt+Left arrow
-      {2, 0x60, 0x0260},  // Ctrl+number pad 0: not extended
+      {3, 'P', 0x0650, 3},   // Ctrl+Alt+P, the default
+      {1, 'A', 0x0441, 1},   // Alt
+      {2, 'A', 0x0241, 2},   // Ctrl
+      {4, 'A', 0x0141, 3},   // Shift
+      {7, 0x70, 0x0770, 7},  // Ctrl+Alt+Shift+F1
+      {0, 'Z', 0x005A, 3},   // no modifier
+      {6, 0x2D, 0x0B2D, 6},  // Ctrl+Shift+Insert: an extended key
+      {1, 0x25, 0x0C25, 1},  // Alt+Left arrow
+      {2, 0x60, 0x0260, 2},  // Ctrl+number pad 0: not extended
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HotkeyControlWord(c.fillSys, c.fillMain), c.word) << c.fillSys << "+" << c.fillMain;
     const FillHotkey back = FillHotkeyOfControlWord(c.word);
-    EXPECT_EQ(back.FillSys, c.fillSys) << std::hex << c.word;
+    EXPECT_EQ(back.FillSys, c.readBack) << std::hex << c.word;
     EXPECT_EQ(back.FillMain, c.fillMain) << std::hex << c.word;
   }
   // Bits the stored value may carry beyond the three modifiers do not reach the control.
   EXPECT_EQ(HotkeyControlWord(0xFFF3, 'P'), 0x0650);
+  // An empty box stays empty.
+  EXPECT_EQ(FillHotkeyOfControlWord(0).FillSys, 0);
 }
 
 TEST(OptionRules, PickedFolderEndsWithABackslash) {

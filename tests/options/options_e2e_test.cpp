@@ -328,6 +328,14 @@ TEST_F(OptionsTest, ANewHotkeyIsStoredTakenAndOpensTheFillDialog) {
   OpenOptions();
   ShowPage(1);
   HWND hotkey = Control(IDC_OPT_HOTKEY);
+  // A key alone would be taken from every program: the box makes it Ctrl+Alt and the key.
+  ::PostMessageA(hotkey, WM_KEYDOWN, 'J', 1 | ::MapVirtualKeyA('J', MAPVK_VK_TO_VSC) << 16);
+  ::PostMessageA(hotkey, WM_KEYUP, 'J',
+                 1 | ::MapVirtualKeyA('J', MAPVK_VK_TO_VSC) << 16 | 3u << 30);
+  ASSERT_TRUE(WaitUntil([&] {
+    return ::SendMessageA(hotkey, HKM_GETHOTKEY, 0, 0) ==
+           MAKEWORD('J', HOTKEYF_CONTROL | HOTKEYF_ALT);
+  }));
   // Held down, as the control sees them: Ctrl, Shift, then K.
   const UINT keys[] = {VK_CONTROL, VK_SHIFT, 'K'};
   for (UINT key : keys) {
