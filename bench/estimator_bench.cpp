@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "plugins/dict/estimator.h"
+#include "rules_bench.h"
 
 namespace {
 
@@ -70,9 +71,13 @@ void BM_EstimateLongPassword(benchmark::State& state) {
 }
 BENCHMARK(BM_EstimateLongPassword)->DenseRange(0, 11)->Unit(benchmark::kMillisecond);
 
+}  // namespace
+
+namespace kvl::bench {
+
 // The slowest case's processor time (the machine may be shared), measured again here so that
 // the goal line stands on its own.
-void PrintGoal() {
+void PrintEstimatorGoal() {
   double slowest = 0;
   const char* which = "";
   for (const Case& c : Cases()) {
@@ -89,13 +94,4 @@ void PrintGoal() {
               slowest, kGoalMilliseconds, slowest < kGoalMilliseconds ? "met" : "NOT MET");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  PrintGoal();
-  return 0;
-}
+}  // namespace kvl::bench

@@ -1,25 +1,79 @@
 #include "update/update_list.h"
 
+#include <algorithm>
 #include <limits>
 
-#include "skins/ini_text.h"
+#include "skins/skin_values.h"
 
 namespace kvl::update {
 namespace {
 
-// One value as GetPrivateProfileString gives it with a 255-byte buffer and the default "0".
-class ProfileReader {
- public:
-  explicit ProfileReader(std::string_view bytes) : ini_(bytes) {}
-  std::string Read(std::string_view section, std::string_view key) const {
-    return ini_.Value(section, key).value_or("0");
-  }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
- private:
-  skins::IniText ini_;
-};
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string Lower(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+std::string_view Unquote(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
 
 }  // namespace
+
+ListIndex::ListIndex(std::string_view bytes) : text_(bytes) {
+  std::string_view rest = text_;
+  if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);  // UTF-8 mark of editors
+  // Keys before the first section, and those of a later section of a name already seen, count
+  // nowhere.
+  constexpr std::size_t kNowhere = static_cast<std::size_t>(-1);
+  std::size_t current = kNowhere;
+  // Room for every section a list of this size can open, so that the index is never rebuilt.
+  const auto opened = static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '['));
+  sections_.reserve(opened);
+  keys_.reserve(opened);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find_first_of("\r\n");
+    const std::string_view line = Trim(rest.substr(0, end));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+
+    if (!line.empty() && line.front() == '[') {
+      const std::size_t close = line.rfind(']');
+      if (close == std::string_view::npos) continue;
+      const auto [section, added] =
+          sections_.try_emplace(Lower(Trim(line.substr(1, close - 1))), keys_.size());
+      if (added) keys_.emplace_back();
+      current = added ? section->second : kNowhere;
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (current == kNowhere || equals == std::string_view::npos) continue;
+    keys_[current].try_emplace(Lower(Trim(line.substr(0, equals))), Trim(line.substr(equals + 1)));
+  }
+}
+
+std::string ListIndex::Read(std::string_view section, std::string_view key) const {
+  const auto keys = sections_.find(Lower(section));
+  if (keys == sections_.end()) return "0";
+  const auto value = keys_[keys->second].find(Lower(key));
+  if (value == keys_[keys->second].end()) return "0";
+  return std::string(Unquote(value->second).substr(0, skins::kMaxValueLength));
+}
 
 int ListNumber(std::string_view text, int limit) {
   bool negative = false;
@@ -81,7 +135,7 @@ std::string Fill(std::string_view format, std::string_view value) {
 }
 
 UpdateList AnalyseList(std::string_view bytes, const UpdateTexts& texts) {
-  const ProfileReader list(bytes);
+  const ListIndex list(bytes);
   UpdateList result;
   const int total = ListNumber(list.Read("General", "Total"), kMaxEntries);
   result.Lines = {"", texts.Available, ""};

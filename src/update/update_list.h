@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kvl::update {
@@ -38,6 +39,24 @@ struct UpdateList {
   std::vector<TUpSoft> Softs;
   std::vector<std::string> Names;  // lstSofts, indexed like Softs
   std::vector<std::string> Lines;  // the result lines after "Analysing informations..."
+};
+
+// A list's values as the Windows profile functions give them with a 255-byte buffer and the
+// default "0", by the rules skins::IniText follows (names without regard to case, the first
+// section and the first key of a name counting, blanks and matching quotes dropped). The list is
+// indexed once: a lookup is then one search, where scanning every section for each of the
+// check's hundred lookups an entry let a 1 MiB list of many sections hold the window for minutes.
+class ListIndex {
+ public:
+  explicit ListIndex(std::string_view bytes);
+  ListIndex(const ListIndex&) = delete;  // the views would point into the other's text
+  ListIndex& operator=(const ListIndex&) = delete;
+  std::string Read(std::string_view section, std::string_view key) const;
+
+ private:
+  std::string text_;                                       // the values are views into it
+  std::unordered_map<std::string, std::size_t> sections_;  // lower-case name -> keys_ index
+  std::vector<std::unordered_map<std::string, std::string_view>> keys_;
 };
 
 // Reads a list as the Windows profile functions would with a 255-byte buffer and the default

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "skins/ini_text.h"
 #include "update/english_texts.h"
+#include "update/slow_list.h"
 
 namespace kvl::update {
 namespace {
@@ -134,6 +138,61 @@ TEST(AnalyseList, HugeCountsStayBounded) {
   // Per entry: five lines, the description and the empty line; around them five more.
   EXPECT_EQ(list.Lines.size(), static_cast<std::size_t>(kMaxEntries) * (6 + kMaxDescLines) + 5);
   EXPECT_EQ(list.Lines[list.Lines.size() - 2], std::to_string(kMaxEntries) + " softwares total");
+}
+
+TEST(ListIndex, ReadsEveryListAsTheProfileReaderDoes) {
+  // Random lists from the shapes that matter (names in other cases and with blanks, sections and
+  // keys given twice, quotes, comments, keys before any section, lines cut by CR or LF, the
+  // editors' UTF-8 mark), read both ways for every name they use and one they do not.
+  const std::string shapes[] = {"[A]",
+                                "[ a ]",
+                                "[b]",
+                                "[B]x",
+                                "[a",
+                                "[]",
+                                "k=1",
+                                " K = 2 ",
+                                "k=\"3\"",
+                                "j='4'",
+                                "j=\"5'",
+                                "=6",
+                                "; k=7",
+                                "l=x=8",
+                                "m=",
+                                "junk",
+                                "",
+                                "[ÄB]",
+                                "k=" + std::string(300, 'v')};
+  const std::string names[] = {"a", "A", "b", "", "äb", "ÄB", "k", "K", "j", "l", "m", "x"};
+  std::mt19937 random(23);
+  for (int round = 0; round < 300; ++round) {
+    std::string text = random() % 4 == 0 ? "\xEF\xBB\xBF" : "";
+    for (int line = random() % 12; line > 0; --line) {
+      text += shapes[random() % std::size(shapes)];
+      text += "\n\r\r\n"[random() % 3];
+    }
+    const skins::IniText profile(text);
+    const ListIndex index(text);
+    for (const std::string& section : names) {
+      for (const std::string& key : names) {
+        SCOPED_TRACE(text + " / " + section + " / " + key);
+        EXPECT_EQ(index.Read(section, key), profile.Value(section, key).value_or("0"));
+      }
+    }
+  }
+}
+
+TEST(AnalyseList, ASlowListTakesUnderASecond) {
+  // Scanning every section for each lookup took minutes on this list, on the window thread.
+  const std::string list = SlowList();
+  ASSERT_LE(list.size(), kMaxListSize);
+  // Processor time where the C library gives it, so that other work on the machine does not
+  // count.
+  const std::clock_t start = std::clock();
+  const UpdateList result = AnalyseList(list, EnglishTexts());
+  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  EXPECT_EQ(result.Softs.size(), static_cast<std::size_t>(kMaxEntries));
+  EXPECT_LT(seconds, 1.0) << seconds;
 }
 
 TEST(NewerThanBuild, ComparesAsPlainText) {
