@@ -193,6 +193,20 @@ int TPassList::DelItem(int index) {
   return 0;
 }
 
+void TPassList::DelItems(std::vector<int> positions) {
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  auto next = positions.begin();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    while (next != positions.end() && *next < static_cast<int>(i) + 1) ++next;
+    if (next != positions.end() && *next == static_cast<int>(i) + 1) continue;
+    if (kept != i) entries_[kept] = std::move(entries_[i]);
+    ++kept;
+  }
+  entries_.resize(kept);
+}
+
 int TPassList::EditItem(int index, TPassItem item) {
   if (DelItem(index) != 0) return 0;
   return AddItem(std::move(item));

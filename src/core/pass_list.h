@@ -171,6 +171,10 @@ class TPassList {
   // 0: deleted; 1: index out of range, nothing changed.
   int DelItem(int index);
 
+  // Removes the items at the given positions in one pass, where deleting them one by one would
+  // move the items after each; positions outside 1..ItemCount are ignored.
+  void DelItems(std::vector<int> positions);
+
   // Replaces the item at index (which loses its status) and returns its new position;
   // 0 when index is out of range, nothing changed.
   int EditItem(int index, TPassItem item);

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "core/burn.h"
 #include "lifecycle/copy_rules.h"
 
 namespace kvl {
@@ -318,9 +318,7 @@ class Merger {
   }
 
   void Apply() {
-    // Deleted from the end, so that the positions still to go stay where they are.
-    std::sort(removed_.begin(), removed_.end(), std::greater<>());
-    for (int position : removed_) ours_.DelItem(position);
+    ours_.DelItems(std::move(removed_));
 
     std::vector<TPassItem> added;
     added.reserve(incoming_.size());
@@ -382,6 +380,7 @@ MergeSummary MergeChanges(const TPassList& base, TPassList& ours, const TPassLis
       ours.UserName = theirs.UserName;
       ours.PassHint = theirs.PassHint;
       ours.NeedCheck = theirs.NeedCheck;
+      Burn(ours.MasterPassword);  // the assignment may free its buffer
       ours.MasterPassword = theirs.MasterPassword;
       summary.documentDataTaken = true;
     } else {

@@ -135,6 +135,28 @@ TEST(PassList, DeleteAndEdit) {
   EXPECT_EQ(TitlesOf(list), (std::vector<std::string>{"b", "z"}));
 }
 
+TEST(PassList, DelItemsRemovesThePositionsGivenAndKeepsTheStatusesOfTheRest) {
+  struct Case {
+    std::vector<int> positions;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {{}, {"a", "b", "c", "d"}},       {{4, 1}, {"b", "c"}},
+      {{2, 2, 3}, {"a", "d"}},  // a position given twice goes once
+      {{0, 5, -1, 3}, {"a", "b", "d"}}, {{1, 2, 3, 4}, {}},
+  };
+  for (const Case& c : cases) {
+    TPassList list;
+    for (const char* t : {"a", "b", "c", "d"}) list.AddItem(Item(t));
+    for (int i = 1; i <= 4; ++i) list.GetSafeStatus(i)->MarkCount = i;
+    list.DelItems(c.positions);
+    EXPECT_EQ(TitlesOf(list), c.left);
+    for (int i = 1; i <= list.ItemCount(); ++i) {
+      EXPECT_EQ(list.GetSafeStatus(i)->MarkCount, list.GetItem(i)->Title[0] - 'a' + 1);
+    }
+  }
+}
+
 TEST(PassList, AddItemKeepsAGivenStatus) {
   TPassList list;
   TSafeStatus status{2, "weak", 1.5};
