@@ -88,17 +88,26 @@ bool DocumentSession::SaveTo(const std::string& fileName) {
       expected = FileStamp{};
       continue;
     }
+    expected = check.stamp;
+    // Only touched (its time set, or written again as it was): nothing to merge.
+    if (fileName == baseFile_ && check.stamp.hash == baseStamp_.hash) continue;
     TPassList theirs;
     // Asking for a password may take long: no other saver waits for it.
     if (!DecodeTheirs(fileName, check.current, theirs, [&] { saver.Release(); })) return false;
-    BeginChange();
+    TPassList merged;
+    merged.Assign(document_);
     // A file the document was not read from has no common base: its items are merged as a copy.
     const MergeSummary summary = fileName == baseFile_
-                                     ? MergeChanges(base_, document_, theirs, fileName)
-                                     : MergeCopy(document_, theirs, fileName);
+                                     ? MergeChanges(base_, merged, theirs, fileName)
+                                     : MergeCopy(merged, theirs, fileName);
+    // Theirs brought nothing (saved again by another program, say): ours goes over it as it is.
+    if (summary.Empty()) continue;
+    // The message waits for the user: no other saver waits for it.
+    saver.Release();
+    BeginChange();
+    document_ = std::move(merged);
     ui_.ShowMerged(DescribeMerge(summary));
     ui_.DocumentReloaded();
-    expected = check.stamp;
   }
   ui_.ShowSaveFailed(currentFile_);
   return false;

@@ -85,7 +85,10 @@ TEST_F(Sync, SaveOverAnotherWritersFileKeepsBothItems) {
   Open("a.kvl");
   Add("ours");
   Write("a.kvl", {"one", "theirs"});
+  bool lockedWhileTelling = true;
+  ui_.onMerged = [&] { lockedWhileTelling = !fs_.locked.empty(); };
   ASSERT_TRUE(session_.Save());
+  EXPECT_FALSE(lockedWhileTelling);
   EXPECT_EQ(OnDisk("a.kvl"), (Titles{"one", "ours", "theirs"}));
   EXPECT_EQ(Shown(), (Titles{"one", "ours", "theirs"}));
   EXPECT_EQ(Count("merged: "), 1);
@@ -107,6 +110,29 @@ TEST_F(Sync, SaveOverAnotherWritersFileKeepsBothItems) {
   ui_.saveAnswers.push_back(SaveAnswer::kYes);
   ASSERT_TRUE(session_.CloseDocument());
   EXPECT_EQ(OnDisk("a.kvl"), (Titles{"late", "one"}));
+}
+
+// A file touched, or saved again with the same items, brings nothing: the save says nothing and
+// adds no undo step.
+TEST_F(Sync, AFileThatBringsNothingIsSavedOverQuietly) {
+  const std::function<void(MemoryFileSystem&)> others[] = {
+      [](MemoryFileSystem& fs) { fs.times["a.kvl"] += 1000; },
+      [this](MemoryFileSystem&) { Write("a.kvl", {"one"}); },
+  };
+  for (const auto& other : others) {
+    ui_ = ScriptedUi{};
+    Write("a.kvl", {"one"});
+    Open("a.kvl");
+    Add("ours");
+    other(fs_);
+    ASSERT_TRUE(session_.Save());
+    EXPECT_EQ(Count("merged: "), 0);
+    EXPECT_EQ(OnDisk("a.kvl"), (Titles{"one", "ours"}));
+    ASSERT_TRUE(session_.Undo());
+    EXPECT_EQ(Shown(), (Titles{"one"}));
+    ui_.saveAnswers.push_back(SaveAnswer::kNo);
+    ASSERT_TRUE(session_.CloseDocument());
+  }
 }
 
 // Theirs under another password: the lock is let go before asking; Cancel writes nothing and

@@ -29,6 +29,7 @@ class ScriptedUi final : public SessionUi {
   std::pair<bool, bool> stacks{true, true};  // Undo and Redo as last told
   std::vector<TUndoStack::PushResult> warnings;
   std::function<void()> onPassword;  // runs as the password is asked for
+  std::function<void()> onMerged;    // runs as a merge is told
   std::deque<bool> yesNo;            // answers to the yes/no questions, in the order asked
 
   SaveAnswer AskSaveChanges(const std::string& file) override {
@@ -58,7 +59,10 @@ class ScriptedUi final : public SessionUi {
   void FormatChanged() override { ++formatChanges; }
   void UndoStacksChanged(bool canUndo, bool canRedo) override { stacks = {canUndo, canRedo}; }
   void BackupDocument(const std::string& file) override { log.push_back("backup " + file); }
-  void ShowMerged(const std::string& text) override { log.push_back("merged: " + text); }
+  void ShowMerged(const std::string& text) override {
+    log.push_back("merged: " + text);
+    if (onMerged) onMerged();
+  }
   void ShowLockTimeout(const std::string& file) override { log.push_back("lock-timeout " + file); }
   bool AskSaveRemoved(const std::string& file) override {
     log.push_back("ask-removed " + file);
@@ -78,7 +82,8 @@ class ScriptedUi final : public SessionUi {
   template <typename T>
   static T Next(std::deque<T>& queue, T fallback) {
     if (queue.empty()) return fallback;
-    T value = queue.front();
+    // Moved out: a copy would leave the queue to free a typed password unwiped.
+    T value = std::move(queue.front());
     queue.pop_front();
     return value;
   }
