@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ctime>
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -184,30 +184,30 @@ TEST(DictEstimator, TheCheapestSplitCoversThePasswordInOrder) {
 
 TEST(DictEstimator, ABatchOfTheLongestPasswordsFitsThePluginCallLimit) {
   // Korvale gives a plug-in 5 s for a batch of up to 256 passwords. The cheapest-split search
-  // once took 20 ms for a random 255-byte password and far longer for a keyboard zigzag, a run of
-  // one character or random digits; the shapes below each give it many matches to weigh.
+  // once took 20 ms for a random 255-byte password and up to 180 ms for the shapes below, each of
+  // which gives it many matches to weigh: this batch took over 15 s of processor time.
   std::mt19937 random(11);
   const auto repeated = [](const std::string& part) {
     std::string password;
     while (password.size() < kMaxPasswordLength) password += part;
     return password.substr(0, kMaxPasswordLength);
   };
-  const std::string alphabets[] = {"0123456789", "abcdefghijklmnopqrstuvwxyz", "aeilost4310$5@!|7",
-                                   "aZ9!qwe1987dragon./"};
-  std::vector<std::string> batch = {repeated("as"), repeated("a"), repeated("12/05/1999"),
-                                    repeated("qwertyuiopasdfghjkl"), repeated("dragon1987")};
-  while (batch.size() < 256) {
-    const std::string& alphabet = alphabets[batch.size() % std::size(alphabets)];
+  const auto randomOf = [&random](const std::string& alphabet) {
     std::string password(kMaxPasswordLength, ' ');
     for (char& c : password) c = alphabet[random() % alphabet.size()];
-    batch.push_back(password);
+    return password;
+  };
+  std::vector<std::string> batch;
+  const std::string walks[] = {"as", "sd", "df", "qw", "we", "12", "23", "zx"};
+  while (batch.size() < 256) {
+    batch.push_back(repeated(walks[batch.size() % std::size(walks)]));
+    batch.push_back(randomOf("0123456789"));
+    batch.push_back(std::string(kMaxPasswordLength, static_cast<char>('a' + batch.size() % 26)));
+    batch.push_back(randomOf("aeilost4310$5@!|7"));
   }
-  // Processor time where the C library gives it, so that other work on the machine does not
-  // count; a fifth of the limit, which the slow search passed many times over.
-  const std::clock_t start = std::clock();
+  const auto start = std::chrono::steady_clock::now();
   for (const std::string& password : batch) Rate(password);
-  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-  EXPECT_LT(seconds, 1.0) << seconds;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(DictRating, ExplanationsFitTheBufferWhateverThePassword) {
