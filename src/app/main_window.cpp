@@ -799,9 +799,14 @@ std::optional<std::string> TfrmMain::AskPassword(const std::string& userName,
 }
 
 void TfrmMain::ShowOpenFailed(const std::string& fileName, int result) {
-  static constexpr UINT kMessages[] = {
-      0, IDS_OPEN_MISSING, IDS_OPEN_FORMAT, IDS_OPEN_PASSWORD, IDS_OPEN_NEWER, IDS_OPEN_OLDER};
-  if (result < 1 || result > 5) return;
+  static constexpr UINT kMessages[] = {0,
+                                       IDS_OPEN_MISSING,
+                                       IDS_OPEN_FORMAT,
+                                       IDS_OPEN_PASSWORD,
+                                       IDS_OPEN_NEWER,
+                                       IDS_OPEN_OLDER,
+                                       IDS_OPEN_MEMORY};
+  if (result < 1 || result > kOpenOutOfMemory) return;
   win::ShowMessage(hwnd_, kMessages[result], IDS_CAPTION_WARNING, MB_OK | MB_ICONINFORMATION,
                    fileName.c_str());
 }

@@ -124,6 +124,9 @@ enum OpenResult : int {
   kOpenWrongPassword = 3,
   kOpenNewerVersion = 4,
   kOpenOlderVersion = 5,
+  // The document may be sound, but this process could not find the memory its key derivation
+  // asks for (a strong document): another try with more memory free may open it.
+  kOpenOutOfMemory = 6,
 };
 
 // Positions are 1-based. Copies of the list (Assign) share the unchanged item data with their

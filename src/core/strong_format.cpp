@@ -215,10 +215,12 @@ int DecodeStrongItems(std::span<const std::uint8_t> file, crypto::AeadCipher& ci
   const auto check = file.subspan(header.Size - kChecksumSize - kCheckSize, kCheckSize);
 
   DerivedKey derived;
-  // Within the caps only a lack of memory can stop the derivation; the file is not at fault,
-  // but it cannot be opened either.
-  if (Derive(password, salt, header.Costs, derived) != crypto::Argon2Result::kOk) {
-    return kOpenFormatError;
+  // Within the caps only a lack of memory can stop the derivation: the file is not at fault, and
+  // calling it damaged would send the user after a sound document.
+  switch (Derive(password, salt, header.Costs, derived)) {
+    case crypto::Argon2Result::kOk: break;
+    case crypto::Argon2Result::kOutOfMemory: return kOpenOutOfMemory;
+    case crypto::Argon2Result::kBadParameters: return kOpenFormatError;
   }
   if (!SameBytes(derived.Check(), check)) return kOpenWrongPassword;
   SecretBytes content;

@@ -56,13 +56,14 @@ bool EncodeStrongDocument(const DocumentHeader& header, std::string_view passwor
                           std::vector<std::uint8_t>& out);
 
 // Reads a whole version-5 file with password: its items go to items, the rest to document.
-// kOpenOk, kOpenWrongPassword, or kOpenFormatError for a damaged file; on any other than kOpenOk,
-// what document and items took is of no use.
+// kOpenOk, kOpenWrongPassword, kOpenFormatError for a damaged file, or kOpenOutOfMemory when the
+// derivation found too little memory; on any other than kOpenOk, what document and items took is
+// of no use.
 int DecodeStrongItems(std::span<const std::uint8_t> file, crypto::AeadCipher& cipher,
                       std::string_view password, DocumentHeader& document, ItemSink& items);
 
-// Reads a whole version-5 file into list (which holds the master password to try): kOpenOk,
-// kOpenWrongPassword, or kOpenFormatError for a damaged file. The list changes only on kOpenOk.
+// Reads a whole version-5 file into list (which holds the master password to try): as
+// DecodeStrongItems. The list changes only on kOpenOk.
 int DecodeStrongDocument(std::span<const std::uint8_t> file, crypto::AeadCipher& cipher,
                          TPassList& list);
 

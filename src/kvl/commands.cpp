@@ -181,6 +181,7 @@ std::string OpenMessage(int result) {
     case kOpenWrongPassword: return "wrong master password";
     case kOpenNewerVersion: return "was written by a newer version of Korvale";
     case kOpenOlderVersion: return "was written by an older version of Korvale";
+    case kOpenOutOfMemory: return "not enough memory to open it";
     default: return "cannot be opened (result " + std::to_string(result) + ")";
   }
 }

@@ -11,7 +11,7 @@
 
 namespace kvl::cli {
 
-// Exit codes beyond the open results 1 to 5 (kvl::OpenResult), as sysexits.h names them.
+// Exit codes beyond the open results 1 to 6 (kvl::OpenResult), as sysexits.h names them.
 inline constexpr int kExitUsage = 64;
 inline constexpr int kExitData = 65;
 inline constexpr int kExitIo = 74;

@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <tuple>
 
-#include "core/crypto/blake2b.h"
 #include "core/dates.h"
 #include "core/document_format.h"
+#include "support/allocation_hook.h"
 #include "support/fake_services.h"
 #include "support/items.h"
+#include "support/strong_header.h"
 
 namespace kvl {
 namespace {
@@ -21,6 +24,11 @@ using test::MakeItem;
 using test::MemoryFileSystem;
 using test::SeededRandom;
 using Bytes = std::vector<std::uint8_t>;
+
+// The largest single allocation so far, and the size above which allocations fail; see
+// OnAllocation at the end of this file.
+std::atomic<std::size_t> gLargestAllocation{0};
+std::atomic<std::size_t> gRefusedAbove{SIZE_MAX};
 
 // The least work the derivation allows, so that tests can open a file hundreds of times.
 constexpr crypto::Argon2Costs kCheap = {1, 8, 1};
@@ -79,28 +87,9 @@ bool Untouched(const TPassList& list) {
          list.Format == DocumentFormat::kClassic;
 }
 
-// Where the header fields of a file written by Sample() stand.
-struct Layout {
-  std::size_t kdfAt, passesAt, memoryAt, lanesAt, cipherAt, checksumAt;
-};
-Layout LayoutOf(const TPassList& list) {
-  const std::size_t kdfAt = 5 + 1 + list.PassHint.size() + 1 + list.UserName.size();
-  return {kdfAt,
-          kdfAt + 1,
-          kdfAt + 5,
-          kdfAt + 9,
-          kdfAt + 10 + kStrongSaltSize,
-          kdfAt + kStrongHeaderTail - 16};
-}
-
-void Put32(Bytes& file, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-// Writes the header checksum anew, as someone crafting a file would.
-void Reseal(Bytes& file, const Layout& at) {
-  crypto::Blake2bDigest(std::span(file).first(at.checksumAt), file.data() + at.checksumAt, 16);
-}
+using test::CraftCosts;
+using test::Reseal;
+using test::StrongLayoutOf;
 
 TEST(StrongDocument, RoundTripsAndKeepsTheHeaderReadable) {
   const TPassList list = Sample();
@@ -145,8 +134,8 @@ TEST(StrongDocument, VectorsSurviveBothConversions) {
 
 TEST(StrongDocument, EverySaveHasAFreshSaltAndNonce) {
   const TPassList list = Sample();
-  const Layout at = LayoutOf(list);
   const Bytes a = Encode(list, 1);
+  const auto at = StrongLayoutOf(a);
   const Bytes b = Encode(list, 2);
   const auto salt = [&](const Bytes& f) {
     return Bytes(f.begin() + at.lanesAt + 1, f.begin() + at.cipherAt);
@@ -199,7 +188,7 @@ TEST(StrongDocument, AChangedHintOrUserNameIsRefusedEvenWithItsChecksumRemade) {
   const TPassList list = Sample();
   ASSERT_FALSE(list.PassHint.empty());
   ASSERT_FALSE(list.UserName.empty());
-  const Layout at = LayoutOf(list);
+  const auto at = StrongLayoutOf(Encode(list));
   const std::size_t hintAt = 6;
   const std::size_t userAt = hintAt + list.PassHint.size() + 1;
   for (std::size_t field : {hintAt, userAt}) {
@@ -213,10 +202,11 @@ TEST(StrongDocument, AChangedHintOrUserNameIsRefusedEvenWithItsChecksumRemade) {
 }
 
 // A crafted header cannot make an open take more memory or time than the caps allow, even with
-// its checksum made to match: it is refused before the derivation runs.
+// its checksum made to match: it is refused before the derivation runs, before any memory the
+// header asks for is taken.
 TEST(StrongDocument, CostCapsHoldAgainstCraftedHeaders) {
   const TPassList list = Sample();
-  const Layout at = LayoutOf(list);
+  const auto at = StrongLayoutOf(Encode(list));
   struct Case {
     const char* what;
     std::uint32_t passes, memoryKiB;
@@ -234,16 +224,19 @@ TEST(StrongDocument, CostCapsHoldAgainstCraftedHeaders) {
       {"less than 8 KiB a lane", 1, 31, 4, false},
       {"cheap but allowed", 2, 16, 2, true},
   };
+  // The file itself and the list's bookkeeping take a few hundred bytes.
+  constexpr std::size_t kSmall = 4096;
   for (const Case& c : cases) {
     Bytes crafted = Encode(list);
-    Put32(crafted, at.passesAt, c.passes);
-    Put32(crafted, at.memoryAt, c.memoryKiB);
-    crafted[at.lanesAt] = c.lanes;
-    Reseal(crafted, at);
+    CraftCosts(crafted, c.passes, c.memoryKiB, c.lanes);
     TPassList reader = Bystander(list.MasterPassword);
+    gLargestAllocation = 0;
     // Allowed costs other than those the file was made with give another key: the password
     // check tells it as a wrong password.
     EXPECT_EQ(DecodeDocument(crafted, reader), c.allowed ? kOpenWrongPassword : kOpenFormatError)
+        << c.what;
+    // A refused header got nothing of what it asked for; an allowed one its memory and no more.
+    EXPECT_LE(gLargestAllocation.load(), c.allowed ? std::size_t{c.memoryKiB} * 1024 : kSmall)
         << c.what;
     EXPECT_EQ(StrongCostsAllowed({c.passes, c.memoryKiB, c.lanes}), c.allowed) << c.what;
   }
@@ -255,6 +248,27 @@ TEST(StrongDocument, CostCapsHoldAgainstCraftedHeaders) {
     TPassList reader = Bystander(list.MasterPassword);
     EXPECT_EQ(DecodeDocument(crafted, reader), kOpenFormatError) << field;
   }
+}
+
+// A derivation that finds too little memory is no damage: the open says so, the list stays as it
+// was, and the same file opens once the memory is there.
+TEST(StrongDocument, TooLittleMemoryIsToldApartFromDamage) {
+  TPassList list = Sample();
+  list.StrongCosts = {1, 64, 1};
+  Bytes file = Encode(list);
+  CraftCosts(file, 1, kMaxStrongMemoryKiB, 1);
+  TPassList reader = Bystander(list.MasterPassword);
+  gRefusedAbove = std::size_t{64} << 20;
+  const int rc = DecodeDocument(file, reader);
+  gRefusedAbove = SIZE_MAX;
+  EXPECT_EQ(rc, kOpenOutOfMemory);
+  EXPECT_TRUE(Untouched(reader));
+
+  // The same, at the costs the file was made with, opens.
+  CraftCosts(file, 1, 64, 1);
+  gRefusedAbove = std::size_t{64} << 20;
+  EXPECT_EQ(DecodeDocument(file, reader), kOpenOk);
+  gRefusedAbove = SIZE_MAX;
 }
 
 class FailingCipher final : public crypto::AeadCipher {
@@ -297,3 +311,12 @@ TEST(StrongDocument, OpensTheStoredVector) {
 
 }  // namespace
 }  // namespace kvl
+
+// Records the largest request, and refuses those above gRefusedAbove as a full memory would.
+void kvl::test::OnAllocation(std::size_t size) {
+  if (size > kvl::gRefusedAbove.load(std::memory_order_relaxed)) throw std::bad_alloc();
+  std::size_t largest = kvl::gLargestAllocation.load(std::memory_order_relaxed);
+  while (size > largest &&
+         !kvl::gLargestAllocation.compare_exchange_weak(largest, size, std::memory_order_relaxed)) {
+  }
+}
