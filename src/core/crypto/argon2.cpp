@@ -53,12 +53,21 @@ void Permute(Block& r, const std::array<std::size_t, 16>& at) {
   Mix(v(3), v(4), v(9), v(14));
 }
 
+// The working blocks of Compress. The caller owns them and wipes them once the run is done: as
+// locals of Compress, the last call's would stay behind on the stack, and from the two the last
+// block, and so the key, can be computed.
+struct Scratch {
+  Block r;
+  Block keep;
+};
+
 // The compression G(x, y). With xorInto the result is XORed into out (later passes); otherwise
 // it replaces out.
-void Compress(const Block& x, const Block& y, Block& out, bool xorInto) {
-  Block r;
+void Compress(const Block& x, const Block& y, Block& out, bool xorInto, Scratch& scratch) {
+  Block& r = scratch.r;
+  Block& keep = scratch.keep;
   for (std::size_t i = 0; i < kBlockWords; ++i) r[i] = x[i] ^ y[i];
-  Block keep = r;
+  keep = r;
   if (xorInto) {
     for (std::size_t i = 0; i < kBlockWords; ++i) keep[i] ^= out[i];
   }
@@ -178,6 +187,7 @@ Argon2Result Argon2(Argon2Type type, const Argon2Costs& costs,
   const Block zero{};
   Block input{};
   Block addresses{};
+  Scratch scratch;
   for (std::uint32_t pass = 0; pass < costs.passes; ++pass) {
     for (std::uint32_t slice = 0; slice < kSyncPoints; ++slice) {
       // Lanes only ever read other lanes' finished slices, so taking them in turn gives the
@@ -196,8 +206,8 @@ Argon2Result Argon2(Argon2Type type, const Argon2Costs& costs,
         }
         auto nextAddresses = [&] {
           ++input[6];
-          Compress(zero, input, addresses, false);
-          Compress(zero, addresses, addresses, false);
+          Compress(zero, input, addresses, false, scratch);
+          Compress(zero, addresses, addresses, false, scratch);
         };
         std::uint32_t start = 0;
         if (pass == 0 && slice == 0) {
@@ -242,7 +252,7 @@ Argon2Result Argon2(Argon2Type type, const Argon2Costs& costs,
 
           Compress(memory[laneBase + prevColumn],
                    memory[std::size_t{refLane} * laneLength + refColumn], memory[laneBase + column],
-                   pass > 0);
+                   pass > 0, scratch);
         }
       }
     }
@@ -261,6 +271,7 @@ Argon2Result Argon2(Argon2Type type, const Argon2Costs& costs,
   BurnBytes(seed.data(), seed.size());
   BurnBytes(last.data(), sizeof last);
   BurnBytes(addresses.data(), sizeof addresses);
+  BurnBytes(&scratch, sizeof scratch);
   return Argon2Result::kOk;
 }
 

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "core/crypto/aead.h"
@@ -16,12 +17,20 @@ int Size(std::size_t n) {
   return static_cast<int>(n);
 }
 
+// libcrypto takes lengths as int: a longer part cast to int would be cut, and only the part
+// left would be encrypted, or decrypted and checked against the tag.
+bool FitsInt(std::size_t n) {
+  return n <= static_cast<std::size_t>(INT_MAX);
+}
+
 class OpenSslAesGcm final : public AeadCipher {
  public:
   bool Seal(std::span<const std::uint8_t, kAeadKeySize> key,
             std::span<const std::uint8_t, kAeadNonceSize> nonce,
             std::span<const std::uint8_t> associated, std::span<const std::uint8_t> plain,
             std::vector<std::uint8_t>& sealed) override {
+    sealed.clear();
+    if (!FitsInt(plain.size()) || !FitsInt(associated.size())) return false;
     sealed.assign(plain.size() + kAeadTagSize, 0);
     CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     int len = 0;
@@ -48,6 +57,7 @@ class OpenSslAesGcm final : public AeadCipher {
     plain.clear();
     if (sealed.size() < kAeadTagSize) return false;
     const std::size_t size = sealed.size() - kAeadTagSize;
+    if (!FitsInt(size) || !FitsInt(associated.size())) return false;
     std::uint8_t tag[kAeadTagSize];
     std::copy_n(sealed.data() + size, kAeadTagSize, tag);
     std::vector<std::uint8_t> out(size);
@@ -62,7 +72,8 @@ class OpenSslAesGcm final : public AeadCipher {
             1 &&
         EVP_DecryptUpdate(ctx.get(), out.data(), &len, sealed.data(), Size(size)) == 1 &&
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, Size(kAeadTagSize), tag) == 1 &&
-        EVP_DecryptFinal_ex(ctx.get(), out.data() + len, &tail) == 1;
+        EVP_DecryptFinal_ex(ctx.get(), out.data() + len, &tail) == 1 &&
+        static_cast<std::size_t>(len + tail) == size;
     if (ok) {
       plain.swap(out);
     } else {

@@ -59,12 +59,20 @@ PUCHAR Data(std::span<const std::uint8_t> bytes) {
   return bytes.empty() ? nullptr : const_cast<PUCHAR>(bytes.data());
 }
 
+// CNG takes lengths as ULONG (32 bits): a longer part cast to ULONG would be cut, and only the
+// part left would be encrypted, or decrypted and checked against the tag.
+bool FitsUlong(std::size_t n) {
+  return n <= ULONG_MAX;
+}
+
 class CngAesGcm final : public AeadCipher {
  public:
   bool Seal(std::span<const std::uint8_t, kAeadKeySize> key,
             std::span<const std::uint8_t, kAeadNonceSize> nonce,
             std::span<const std::uint8_t> associated, std::span<const std::uint8_t> plain,
             std::vector<std::uint8_t>& sealed) override {
+    sealed.clear();
+    if (!FitsUlong(plain.size()) || !FitsUlong(associated.size())) return false;
     sealed.assign(plain.size() + kAeadTagSize, 0);
     GcmKey gcm(key);
     auto info = ModeInfo(nonce, associated, sealed.data() + plain.size());
@@ -85,6 +93,7 @@ class CngAesGcm final : public AeadCipher {
     plain.clear();
     if (sealed.size() < kAeadTagSize) return false;
     const std::size_t size = sealed.size() - kAeadTagSize;
+    if (!FitsUlong(size) || !FitsUlong(associated.size())) return false;
     std::uint8_t tag[kAeadTagSize];
     std::copy_n(sealed.data() + size, kAeadTagSize, tag);
     std::vector<std::uint8_t> out(size);
