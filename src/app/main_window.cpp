@@ -506,7 +506,7 @@ void TfrmMain::actUserExecute() {
   if (ShowUserDialog(hwnd_, data)) {
     BeginChange();
     doc.UserName = data.Name;
-    doc.MasterPassword = data.Password;
+    AssignSecret(doc.MasterPassword, data.Password);
     doc.PassHint = data.Hint;
     doc.NeedCheck = data.NeedCheck;
     // Only the document node's caption changes: the selection and the item nodes stay.

@@ -237,8 +237,16 @@ bool EncodeDocument(const DocumentHeader& header, std::string_view password,
     std::swap(positions[i - 1], positions[j]);
   }
 
-  std::string text;
+  // Sized once for the longest item and wiped on every way out: a string that grew would free its
+  // earlier buffers with item texts in them.
+  SecretText plain;
+  std::string& text = plain.text;
+  text.reserve(kMaxItemBlocks * kBlockSize);
   std::array<std::uint8_t, kBlockSize> x{};
+  struct WipeBlock {
+    std::array<std::uint8_t, kBlockSize>& block;
+    ~WipeBlock() { BurnBytes(block.data(), block.size()); }
+  } wipeBlock{x};
   for (std::uint32_t position : positions) {
     const ItemView item = items.Item(position);
     PutDate(out, item.Modified);
@@ -263,8 +271,6 @@ bool EncodeDocument(const DocumentHeader& header, std::string_view password,
       for (std::size_t t = 0; t < kBlockSize; ++t) out[base + order[t]] = x[t];
     }
   }
-  Burn(text);
-  BurnBytes(x.data(), x.size());
   return true;
 }
 
@@ -304,7 +310,11 @@ int DecodeDocumentItems(std::span<const std::uint8_t> file, std::string_view pas
   items.Reserve(
       std::min<std::size_t>(count > 0 ? static_cast<std::size_t>(count) : 0, in.Remaining() / 44),
       in.Remaining());
-  std::string text;
+  // Sized once for the longest item and wiped on every way out, a damaged item's early return
+  // included: a string that grew would free its earlier buffers with item texts in them.
+  SecretText plain;
+  std::string& text = plain.text;
+  text.reserve(kMaxItemBlocks * kBlockSize);
   for (std::int32_t n = 0; n < count; ++n) {
     std::uint16_t year = 0;
     std::uint8_t month = 0;
@@ -331,7 +341,6 @@ int DecodeDocumentItems(std::span<const std::uint8_t> file, std::string_view pas
                all.substr(std::size_t{len[0]} + len[1] + len[2], len[3]),
                EncodeDate(year, month, day)});
   }
-  Burn(text);
   return kOpenOk;
 }
 

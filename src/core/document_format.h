@@ -37,9 +37,12 @@ std::uint16_t CheckWordA(std::string_view password);
 std::uint16_t CheckWordB(std::string_view password);
 
 // The number of 36-byte blocks of an item whose four texts hold textBytes bytes.
-inline std::size_t BlockCount(std::size_t textBytes) {
+inline constexpr std::size_t BlockCount(std::size_t textBytes) {
   return textBytes == 0 ? 1 : (textBytes + kBlockSize - 1) / kBlockSize;
 }
+
+// The most blocks one item takes: four texts of kShortTextMax bytes.
+inline constexpr std::size_t kMaxItemBlocks = BlockCount(4 * kShortTextMax);
 
 // The whole file for a document, in the list's Format; false when the random source (or, for a
 // strong document, the derivation or the cipher) failed or the master password is one no

@@ -221,7 +221,7 @@ void TPassList::Assign(const TPassList& source) {
   if (&source == this) return;
   entries_ = source.entries_;
   UserName = source.UserName;
-  MasterPassword = source.MasterPassword;
+  AssignSecret(MasterPassword, source.MasterPassword);
   PassHint = source.PassHint;
   NeedCheck = source.NeedCheck;
   Format = source.Format;

@@ -23,12 +23,6 @@
 namespace kvl::cli {
 namespace {
 
-// A text wiped when it goes.
-struct SecretText {
-  std::string text;
-  ~SecretText() { Burn(text); }
-};
-
 // What a password shows as unless asked for: the same for every password, so that not even
 // its length shows.
 constexpr std::string_view kMaskedPassword = "********";

@@ -1,5 +1,6 @@
 #include "lifecycle/document_session.h"
 
+#include "core/burn.h"
 #include "settings/day_math.h"
 
 namespace kvl {
@@ -17,6 +18,8 @@ void DocumentSession::OpenDocument(const std::string& fileName, double now) {
 
   TPassList opened;
   opened.MasterPassword = ShortText(*password);
+  // The typed password is not needed again: whatever the open gives, it goes wiped.
+  Burn(*password);
   FileStamp stamp;
   const int result = opened.OpenFile(fileName, fs_, stamp);
   if (result != kOpenOk) {
@@ -58,7 +61,8 @@ bool DocumentSession::NewDocument(const std::string& userName, const std::string
   noDocument_ = false;
   document_.InitItems();
   document_.UserName = ShortText(userName);
-  document_.MasterPassword = ShortText(password);
+  // The closed document's password stays in the list's buffer until it is replaced.
+  AssignSecret(document_.MasterPassword, std::string_view(password).substr(0, kShortTextMax));
   document_.PassHint = ShortText(hint);
   document_.NeedCheck = needCheck;
   document_.Format = format;

@@ -60,7 +60,7 @@ class TfrmNew final : public win::Dialog {
       return;
     }
     data_.Name = ShortText(name);
-    data_.Password = ShortText(pass1);
+    AssignSecret(data_.Password, std::string_view(pass1).substr(0, kShortTextMax));
     data_.Hint = ShortText(ItemText(IDC_NEW_HINT));
     data_.NeedCheck = IsChecked(IDC_NEW_CORRECT);
     data_.Strong = IsChecked(IDC_NEW_STRONG);
@@ -99,8 +99,7 @@ class TfrmPass final : public win::Dialog {
       Burn(pass1);
       return;
     }
-    Burn(password_);
-    password_ = ShortText(pass1);
+    AssignSecret(password_, std::string_view(pass1).substr(0, kShortTextMax));
     Burn(pass1);
     End(IDOK);
   }
@@ -161,7 +160,7 @@ bool ShowPassDialog(HWND owner, std::string& password) {
   std::string copy = password;
   TfrmPass dialog(copy);
   const bool confirmed = dialog.RunModal(owner) == IDOK;
-  if (confirmed) password = copy;
+  if (confirmed) AssignSecret(password, copy);
   Burn(copy);
   return confirmed;
 }

@@ -17,6 +17,7 @@
 #include "core/pass_list.h"
 #include "support/allocation_hook.h"
 #include "support/fake_services.h"
+#include "support/freed_secrets.h"
 #include "support/items.h"
 
 namespace kvl {
@@ -157,10 +158,16 @@ TEST(DamagedDocuments, EveryTruncationIsAFormatError) {
   const Sample& s = TheSample();
   const std::size_t hintEnd = s.hintAt + s.hint.size();
   const std::size_t nameEnd = s.nameAt + s.user.size();
+  const std::vector<std::string> secrets = {"x7!Qp2", "hunter2", "ada@example.org",
+                                            std::string(40, 'r')};
   for (std::size_t size = 0; size < s.bytes.size(); ++size) {
     const std::string what = "cut to " + std::to_string(size) + " bytes";
+    const std::vector<std::uint8_t> cut(s.bytes.begin(), s.bytes.begin() + static_cast<long>(size));
+    // The items read before the cut are wiped before their memory goes, however the read ends.
+    test::FreedSecrets freed(secrets);
     // Even with the right password: a file cut inside or after the check words is still damaged.
-    const Opened o = Open({s.bytes.begin(), s.bytes.begin() + static_cast<long>(size)});
+    const Opened o = Open(cut);
+    EXPECT_EQ(freed.TotalHits(), 0) << what;
     EXPECT_EQ(o.rc, kOpenFormatError) << what;
     ExpectUnchangedUnlessOpened(o, what);
     // The header readers need only their own field.

@@ -10,6 +10,8 @@
 #include "lifecycle/tree_rules.h"
 #include "support/allocation_hook.h"
 #include "support/fake_services.h"
+#include "support/freed_secrets.h"
+#include "support/items.h"
 
 namespace kvl {
 namespace {
@@ -512,6 +514,54 @@ TEST_F(Session, EndOfTheWindowsSession) {
   EXPECT_FALSE(session_.QueryEndSession());
   EXPECT_TRUE(session_.QueryEndSession());
   EXPECT_FALSE(session_.Quitting());
+}
+
+// The typed passwords and the documents' passwords are wiped before their memory goes, whatever
+// an open ends with, and when a new document or another open replaces the one before.
+TEST_F(Session, PasswordsAreWipedBeforeTheirMemoryGoes) {
+  const std::string shortPassword = "Marker-Session-Password-1";
+  const std::string longPassword = "Marker-Session-Password-Much-Longer-2";
+  const std::string wrongPassword = "Marker-Session-Password-Wrong-3";
+  const std::string itemSecret = "Marker-Session-Item-Secret-4";
+  for (const auto& [name, password] :
+       {std::pair{"a.kvl", shortPassword}, {"b.kvl", longPassword}}) {
+    TPassList list;
+    list.MasterPassword = password;
+    list.UserName = "Anna";
+    list.AddItem(test::MakeItem("Bank", "anna", itemSecret, "", EncodeDate(2026, 12, 1)));
+    ASSERT_EQ(list.SaveFile(name, fs_, random_), 0);
+  }
+  const std::vector<std::string> secrets = {shortPassword, longPassword, wrongPassword, itemSecret};
+  auto expectNoneFreed = [&](const char* what, const std::function<void()>& step) {
+    test::FreedSecrets freed(secrets);
+    step();
+    EXPECT_EQ(freed.TotalHits(), 0) << what;
+  };
+  auto open = [&](const char* file, const std::string& password) {
+    ui_.passwords.push_back(password);
+    session_.OpenDocument(file, kToday);
+  };
+
+  expectNoneFreed("open", [&] { open("a.kvl", shortPassword); });
+  ASSERT_EQ(session_.CurrentFile(), "a.kvl");
+  expectNoneFreed("wrong password", [&] { open("b.kvl", wrongPassword); });
+  ASSERT_EQ(session_.CurrentFile(), "a.kvl");
+  Change();
+  ui_.saveAnswers = {SaveAnswer::kCancel};
+  expectNoneFreed("refused close", [&] { open("b.kvl", longPassword); });
+  ASSERT_EQ(session_.CurrentFile(), "a.kvl");
+  expectNoneFreed("undo", [&] { session_.Undo(); });
+  ui_.saveAnswers = {SaveAnswer::kNo};
+  expectNoneFreed("redo, then another open", [&] {
+    session_.Redo();
+    open("b.kvl", longPassword);
+  });
+  ASSERT_EQ(session_.CurrentFile(), "b.kvl");
+  expectNoneFreed("new document", [&] {
+    session_.NewDocument("Anna", shortPassword, "", true);
+    open("a.kvl", shortPassword);
+  });
+  ASSERT_EQ(session_.CurrentFile(), "a.kvl");
 }
 
 }  // namespace
