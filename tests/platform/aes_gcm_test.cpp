@@ -61,7 +61,9 @@ TEST(AesGcm, ASealedPartBeyond32BitLengthsIsRefused) {
 
   // The sealed 100 bytes, 4 GiB of anything, then their tag: cut to 32 bits, the length is 100
   // and the tag matches.
-  const std::size_t size = (std::size_t{1} << 32) + plain.size() + kAeadTagSize;
+  // Shifted as 64 bits: an i686 build compiles this too, and skips it above.
+  const auto size =
+      static_cast<std::size_t>((std::uint64_t{1} << 32) + plain.size() + kAeadTagSize);
   LazyMemory crafted(size);
   if (crafted.Data() == nullptr) GTEST_SKIP() << "no address space for the crafted part";
   std::memcpy(crafted.Data(), sealed.data(), plain.size());
