@@ -10,6 +10,7 @@ packages=(
   wine64 xvfb xauth imagemagick xdotool python3 fp-utils
   john-data wamerican libtext-names-perl python3-zxcvbn
   libssl-dev libargon2-dev syncthing
+  g++-i686-linux-gnu qemu-user
 )
 
 missing=()

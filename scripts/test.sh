@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: native unit tests, the same under ASan and UBSan, the fuzz targets, the Windows
-# tests under Wine (x86_64), and the i686 build. Installs what the machine lacks first.
+# tests under Wine (x86_64), the i686 build, and the core's tests as i686 code under qemu-i386.
+# Installs what the machine lacks first.
 #   KVL_FUZZ_SECONDS  seconds per fuzz target (default 60; 0 only replays the corpus)
 #
 # The Windows tests mostly wait on windows, so they run in two lanes, each with its own Wine prefix
@@ -53,7 +54,7 @@ phase "Windows x86_64 build"
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 -j "$jobs"
 
-phase "Windows tests under Wine (two lanes), the fuzz targets and the i686 build"
+phase "Windows tests under Wine (two lanes), the fuzz targets, the i686 build and i686 core tests"
 # The end-to-end suites of the second lane; everything else runs in the first.
 lane2='^(korvale_e2e_tests|mintor_e2e_tests|plugins_e2e_tests|options_e2e_tests)$'
 # Each lane's display number is fixed here, before either starts: two `xvfb-run -a` started
@@ -79,15 +80,21 @@ lane_pid[1]=$!
 timed "Wine lane 2" lane 2 -R "$lane2" &
 lane_pid[2]=$!
 
-# The fuzz targets and the i686 build take a processor each, side by side.
+# The fuzz targets and the i686 build take a processor each, side by side; the core's tests as
+# 32-bit code (qemu-i386) build beside them on one job.
 timed "Fuzz targets" scripts/fuzz.sh "${KVL_FUZZ_SECONDS:-60}" >"$logs/fuzz.log" 2>&1 &
 fuzz=$!
+timed "Core tests as i686 code" env KVL_JOBS=1 scripts/i686-tests.sh >"$logs/i686.log" 2>&1 &
+i686=$!
 status=0
 cmake --preset win32 >/dev/null
 timed "i686 build" cmake --build --preset win32 -j 1 || status=1
 if wait "$fuzz"; then result=passed; else result=FAILED; status=1; fi
 step "Fuzz targets: $result"
 cat "$logs/fuzz.log"
+if wait "$i686"; then result=passed; else result=FAILED; status=1; fi
+step "Core tests as i686 code: $result"
+cat "$logs/i686.log"
 # 32-bit programs cannot run here: a 32-bit plug-in's export table is checked in the file.
 scripts/check-exports.sh build/win32/bin/Plugins/Dict.dll \
   build/win32/tests/plugins/test_plugins/test_plugin.dll || status=1
