@@ -1,5 +1,6 @@
 // The parts of DocumentSession that deal with other writers of the document's file: the checked
 // save with its merge, following the file, and conflict copies (see document_session.h).
+#include "core/burn.h"
 #include "core/checked_save.h"
 #include "core/document_format.h"
 #include "lifecycle/conflict_copies.h"
@@ -38,10 +39,12 @@ bool DocumentSession::DecodeTheirs(const std::string& fileName,
   int result = DecodeDocument(bytes, other);
   if (result == kOpenWrongPassword && beforeAsking) beforeAsking();
   while (result == kOpenWrongPassword) {
-    const std::optional<std::string> password =
+    std::optional<std::string> password =
         ui_.AskPassword(DecodeUserName(bytes), DecodePassHint(bytes));
     if (!password) return false;
-    other.MasterPassword = ShortText(*password);
+    // A wrong password tried before is replaced in place, and the typed one goes wiped.
+    AssignSecret(other.MasterPassword, std::string_view(*password).substr(0, kShortTextMax));
+    Burn(*password);
     result = DecodeDocument(bytes, other);
   }
   if (result != kOpenOk) {

@@ -6,6 +6,7 @@
 #include "lifecycle/document_session.h"
 #include "lifecycle/scripted_ui.h"
 #include "support/fake_services.h"
+#include "support/freed_secrets.h"
 
 namespace kvl {
 namespace {
@@ -163,6 +164,23 @@ TEST_F(Sync, TheirsWithAnotherPasswordIsAskedFor) {
     ui_.saveAnswers.push_back(SaveAnswer::kNo);
     ASSERT_TRUE(session_.CloseDocument());
   }
+}
+
+// The passwords typed for theirs, a wrong one and then the right one, are wiped before their
+// memory goes (FreedSecrets searches every freed block).
+TEST_F(Sync, PasswordsTypedForTheirsAreWiped) {
+  const std::string theirs = "Marker-Sync-Theirs-Password-1";
+  const std::string wrong = "Marker-Sync-Wrong-Password-Longer-2";
+  Write("a.kvl", {"one"});
+  Open("a.kvl");
+  Add("ours");
+  Write("a.kvl", {"one", "theirs"}, theirs.c_str(), "Bo");
+  ui_.passwords = {wrong, theirs};
+  const std::vector<std::string> secrets = {theirs, wrong};
+  test::FreedSecrets freed(secrets);
+  EXPECT_TRUE(session_.Save());
+  EXPECT_EQ(freed.TotalHits(), 0);
+  EXPECT_EQ(OnDisk("a.kvl", theirs.c_str()), (Titles{"one", "ours", "theirs"}));
 }
 
 TEST_F(Sync, FollowFileReloadsOnlyADocumentWithoutChanges) {
