@@ -39,10 +39,14 @@ class HostChannel final : public PluginChannel {
     return name;
   }
   std::optional<std::int32_t> Init() override { return Number(Op::kInit, {}, After(LimitMs())); }
-  std::optional<std::int32_t> Setting(std::uintptr_t parent) override {
+  std::optional<std::int32_t> Setting(std::uintptr_t parent,
+                                      const StillWaiting& stillWaiting) override {
     plughost::Writer w(Op::kSetting);
     w.U64(parent);
-    return Number(Op::kSetting, w.Payload().substr(1), kNever);
+    stillWaiting_ = &stillWaiting;
+    std::optional<std::int32_t> result = Number(Op::kSetting, w.Payload().substr(1), kNever);
+    stillWaiting_ = nullptr;
+    return result;
   }
   std::vector<Rating> Check(const std::vector<std::string>& passwords) override;
   bool Faulted() const override { return faulted_; }
@@ -70,6 +74,11 @@ class HostChannel final : public PluginChannel {
   // The next frame's payload; nullopt on a fault.
   std::optional<std::string> Receive(Deadline deadline);
   bool Transfer(bool write, char* data, DWORD size, Deadline deadline);
+  // Waits for the transfer's event. Messages sent to this thread's windows by other threads are
+  // answered meanwhile, so that a plug-in's dialog owned by one of them can be shown.
+  bool WaitFor(Deadline deadline);
+  // Whether the helper has a window on the screen.
+  bool ShowsWindow() const;
   void Kill();
   void Stop();
 
@@ -78,24 +87,55 @@ class HostChannel final : public PluginChannel {
   win::UniqueHandle process_;
   win::UniqueHandle event_{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
   bool faulted_ = false;
+  // Set during a call without deadline (chkSetting): asked when it seems hung.
+  const StillWaiting* stillWaiting_ = nullptr;
 };
 
-// Waits for an overlapped transfer. Messages sent to this thread's windows by other threads are
-// answered meanwhile, so that a plug-in's dialog owned by one of them can be shown.
-bool WaitFor(HANDLE event, Deadline deadline) {
+// How often a call without deadline looks for the plug-in's windows.
+constexpr DWORD kWindowLook = 250;
+
+bool HostChannel::WaitFor(Deadline deadline) {
+  HANDLE event = event_.get();
+  ULONGLONG windowLast = ::GetTickCount64();  // when the plug-in last had a window up
   for (;;) {
+    const ULONGLONG now = ::GetTickCount64();
     DWORD remaining = INFINITE;
     if (deadline != kNever) {
-      const ULONGLONG now = ::GetTickCount64();
       if (now >= deadline) return false;
       remaining = static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, INFINITE - 1));
+    } else if (stillWaiting_ != nullptr) {
+      if (ShowsWindow()) {
+        windowLast = now;
+      } else if (now - windowLast >= static_cast<ULONGLONG>(limit_.count())) {
+        if (!(*stillWaiting_)()) return false;
+        windowLast = ::GetTickCount64();
+      }
+      remaining = kWindowLook;
     }
     const DWORD r = ::MsgWaitForMultipleObjects(1, &event, FALSE, remaining, QS_SENDMESSAGE);
     if (r == WAIT_OBJECT_0) return true;
+    if (r == WAIT_TIMEOUT) continue;
     if (r != WAIT_OBJECT_0 + 1) return false;
     MSG msg;
     ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
   }
+}
+
+bool HostChannel::ShowsWindow() const {
+  struct Search {
+    DWORD process;
+    bool found;
+  } search{::GetProcessId(process_.get()), false};
+  ::EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD process = 0;
+        ::GetWindowThreadProcessId(window, &process);
+        s->found = process == s->process && ::IsWindowVisible(window);
+        return !s->found;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 bool HostChannel::Transfer(bool write, char* data, DWORD size, Deadline deadline) {
@@ -108,7 +148,7 @@ bool HostChannel::Transfer(bool write, char* data, DWORD size, Deadline deadline
                           : ::ReadFile(pipe_.get(), data, size, &done, &overlapped);
     if (!ok) {
       if (::GetLastError() != ERROR_IO_PENDING) return false;
-      if (!WaitFor(event_.get(), deadline)) {
+      if (!WaitFor(deadline)) {
         ::CancelIo(pipe_.get());
         ::GetOverlappedResult(pipe_.get(), &overlapped, &done, TRUE);
         return false;

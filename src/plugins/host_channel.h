@@ -12,7 +12,8 @@
 namespace kvl {
 
 // How long one call may take before the plug-in counts as hung: chkName, chkInit, and each chunk
-// of a check's ratings. chkSetting shows the plug-in's own dialog and has no limit.
+// of a check's ratings. chkSetting shows the plug-in's own dialog and has no limit; after this
+// long without a window of the plug-in on the screen the user is asked whether to end it.
 inline constexpr std::chrono::milliseconds kPluginCallLimit{5000};
 // Loading also starts the helper process, which a busy machine can take seconds over: a slow
 // start must not count as the plug-in's fault.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,10 @@ struct Rating {
   bool operator==(const Rating&) const = default;
 };
 
+// Asked while a settings call has gone on for the call limit without a window of the plug-in on
+// the screen (again after each further limit): true to go on waiting, false to end the plug-in.
+using StillWaiting = std::function<bool()>;
+
 // Every call answers nullopt (or fewer ratings than passwords) once the plug-in has faulted:
 // crashed, hung past the time limit or ended its process. A faulted channel stays faulted.
 class PluginChannel {
@@ -32,8 +37,11 @@ class PluginChannel {
   virtual ~PluginChannel() = default;
   virtual std::optional<std::string> Name() = 0;
   virtual std::optional<std::int32_t> Init() = 0;
-  // parent: the window the plug-in's settings dialog belongs to.
-  virtual std::optional<std::int32_t> Setting(std::uintptr_t parent) = 0;
+  // parent: the window the plug-in's settings dialog belongs to. The call has no time limit of
+  // its own (the user may take long over the dialog), so a plug-in that hangs without showing
+  // one is ended only when stillWaiting says so; it then counts as faulted.
+  virtual std::optional<std::int32_t> Setting(std::uintptr_t parent,
+                                              const StillWaiting& stillWaiting) = 0;
   // chkCheck for each password in turn; the ratings of the passwords handled before a fault.
   virtual std::vector<Rating> Check(const std::vector<std::string>& passwords) = 0;
   virtual bool Faulted() const = 0;

@@ -93,7 +93,7 @@ bool PluginTable::InitializePlugin(PluginUi& ui, std::uintptr_t parent, int i) {
       break;
     }
     if (!ui.AskConfigure(*name)) break;
-    const std::optional<std::int32_t> accepted = slot.Channel->Setting(parent);
+    const std::optional<std::int32_t> accepted = Setting(ui, parent, i);
     if (!accepted) {
       Fault(ui, i);
       break;
@@ -133,7 +133,7 @@ void PluginTable::Uninstall(int i) {
 bool PluginTable::Configure(PluginUi& ui, std::uintptr_t parent, int i) {
   Slot& slot = slots_[Index(i)];
   std::optional<std::int32_t> accepted;
-  if (slot.Channel && !slot.Faulted) accepted = slot.Channel->Setting(parent);
+  if (slot.Channel && !slot.Faulted) accepted = Setting(ui, parent, i);
   if (!accepted) {
     Fault(ui, i);
     return true;
@@ -173,6 +173,11 @@ void PluginTable::Fault(PluginUi& ui, int i) {
   slot.Faulted = true;
   entries_[Index(i)].Initialized = false;
   ui.ShowFault(FallbackName(i));
+}
+
+std::optional<std::int32_t> PluginTable::Setting(PluginUi& ui, std::uintptr_t parent, int i) {
+  return slots_[Index(i)].Channel->Setting(
+      parent, [this, &ui, i] { return !ui.AskEndPlugin(FallbackName(i)); });
 }
 
 std::string PluginTable::FallbackName(int i) const {

@@ -31,6 +31,8 @@ class PluginUi {
   virtual void ShowInitializing(const std::string& name) = 0;
   // chkInit failed: configure the plug-in now?
   virtual bool AskConfigure(const std::string& name) = 0;
+  // Its settings call shows no window and does not end: end the plug-in?
+  virtual bool AskEndPlugin(const std::string& name) = 0;
 };
 
 class PluginTable {
@@ -91,6 +93,8 @@ class PluginTable {
   // After a call answered nothing: the plug-in counts as faulted and not initialised.
   void Fault(PluginUi& ui, int i);
   std::string FallbackName(int i) const;
+  // chkSetting, with the question whether to end a plug-in that seems hung.
+  std::optional<std::int32_t> Setting(PluginUi& ui, std::uintptr_t parent, int i);
 
   std::vector<PluginEntry>& entries_;
   PluginLoader& loader_;

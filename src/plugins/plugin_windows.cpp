@@ -128,6 +128,11 @@ bool WindowPluginUi::AskConfigure(const std::string& name) {
                           IDS_CAPTION_QUESTION, MB_YESNO | MB_ICONQUESTION, name.c_str()) == IDYES;
 }
 
+bool WindowPluginUi::AskEndPlugin(const std::string& name) {
+  return win::ShowMessage(loading_ ? loading_->Handle() : owner_, IDS_PLUGIN_ASK_END,
+                          IDS_CAPTION_QUESTION, MB_YESNO | MB_ICONQUESTION, name.c_str()) == IDYES;
+}
+
 std::unique_ptr<PluginLoader> MakePluginLoader(const std::string& programFolder) {
   return std::make_unique<HostLoader>(programFolder + "\\PlugHost.exe");
 }

@@ -29,6 +29,7 @@ class WindowPluginUi final : public PluginUi {
   void CloseLoadingWindow() override;
   void ShowInitializing(const std::string& name) override;
   bool AskConfigure(const std::string& name) override;
+  bool AskEndPlugin(const std::string& name) override;
 
  private:
   HWND owner_;

@@ -19,7 +19,8 @@ struct PluginScript {
   std::deque<std::int32_t> inits = {0};     // successive chkInit results; the last one repeats
   std::deque<std::int32_t> settings = {1};  // successive chkSetting results; the last repeats
   std::string faultAt;                      // "name", "init", "setting", "check" or ""
-  std::size_t ratingsBeforeFault = 0;       // for a fault in "check"
+  bool hangInSetting = false;  // chkSetting never returns nor shows a window: it asks the caller
+  std::size_t ratingsBeforeFault = 0;  // for a fault in "check"
   // The rating of a password; by default the password's length times 10.
   std::function<Rating(const std::string&)> rate = [](const std::string& p) {
     return Rating{0, static_cast<std::int32_t>(p.size()) * 10,
@@ -40,8 +41,17 @@ class FakeChannel final : public PluginChannel {
     if (Call("init")) return std::nullopt;
     return Next(script_.inits);
   }
-  std::optional<std::int32_t> Setting(std::uintptr_t parent) override {
+  std::optional<std::int32_t> Setting(std::uintptr_t parent,
+                                      const StillWaiting& stillWaiting) override {
     if (Call("setting(" + std::to_string(parent) + ")", "setting")) return std::nullopt;
+    if (script_.hangInSetting) {
+      // Each round stands for one call limit without a window; a hang never ends by itself.
+      for (int round = 0; round < 100; ++round) {
+        if (!stillWaiting()) break;
+      }
+      faulted_ = true;
+      return std::nullopt;
+    }
     return Next(script_.settings);
   }
   std::vector<Rating> Check(const std::vector<std::string>& passwords) override {
@@ -98,7 +108,8 @@ class FakeLoader final : public PluginLoader {
 class RecordingUi final : public PluginUi {
  public:
   std::vector<std::string> events;
-  std::deque<bool> answers;  // to the configuration question; No when none are left
+  std::deque<bool> answers;     // to the configuration question; No when none are left
+  std::deque<bool> endAnswers;  // to the question whether to end a hung plug-in; Yes when none
 
   void ShowInvalid(const std::string& path) override { events.push_back("invalid " + path); }
   void ShowFault(const std::string& name) override { events.push_back("fault " + name); }
@@ -112,6 +123,13 @@ class RecordingUi final : public PluginUi {
     if (answers.empty()) return false;
     const bool yes = answers.front();
     answers.pop_front();
+    return yes;
+  }
+  bool AskEndPlugin(const std::string& name) override {
+    events.push_back("ask-end " + name);
+    if (endAnswers.empty()) return true;
+    const bool yes = endAnswers.front();
+    endAnswers.pop_front();
     return yes;
   }
 };

@@ -44,7 +44,7 @@ TEST_F(HostChannelTest, APluginAnswersItsFourCalls) {
   PluginChannel& p = *loaded.Channel;
   EXPECT_EQ(p.Name(), "rate-1");
   EXPECT_EQ(p.Init(), 0);
-  EXPECT_EQ(p.Setting(0), 1);
+  EXPECT_EQ(p.Setting(0, [] { return true; }), 1);
   const std::vector<Rating> ratings = p.Check({"50/71", "abcd", "50", "long"});
   ASSERT_EQ(ratings.size(), 4u);
   EXPECT_EQ(ratings[0], (Rating{0, 71, "rate-1 says 71"}));
@@ -103,6 +103,41 @@ TEST_F(HostChannelTest, EveryFaultInsideAPluginIsContained) {
       }
       EXPECT_TRUE(p.Faulted());
       EXPECT_FALSE(p.Init().has_value());
+    }
+  }
+}
+
+// chkSetting has no time limit, but a plug-in that shows no window for the call limit is
+// reported, again after each further limit, and ended when the user says so. One that shows a
+// window is never asked about, however long it takes.
+TEST_F(HostChannelTest, ASettingsCallWithoutAWindowCanBeEnded) {
+  // Long enough for a new process's first window to come up on a busy machine.
+  HostLoader loader(e2e::WindowsPath(KVL_PLUGHOST_EXE), 3000ms);
+  struct Case {
+    const char* plugin;
+    std::optional<std::int32_t> result;
+    int questions;
+  };
+  for (const Case& c : {Case{"fault-hang-setting", std::nullopt, 2}, Case{"slowdialog", 1, 0}}) {
+    SCOPED_TRACE(c.plugin);
+    LoadedPlugin loaded = loader.Load(Plugin(c.plugin));
+    ASSERT_EQ(loaded.Outcome, LoadOutcome::kLoaded);
+    int questions = 0;
+    const auto start = std::chrono::steady_clock::now();
+    // The first question is answered "go on waiting", the second "end it".
+    auto call = std::async(std::launch::async, [&] {
+      return loaded.Channel->Setting(0, [&] { return ++questions < 2; });
+    });
+    if (call.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      std::fprintf(stderr, "%s: chkSetting still runs after 20 s\n", c.plugin);
+      std::fflush(stderr);
+      ::TerminateProcess(::GetCurrentProcess(), 1);
+    }
+    EXPECT_EQ(call.get(), c.result);
+    EXPECT_EQ(questions, c.questions);
+    EXPECT_EQ(loaded.Channel->Faulted(), !c.result.has_value());
+    if (c.questions > 0) {
+      EXPECT_GE(std::chrono::steady_clock::now() - start, 6000ms);
     }
   }
 }

@@ -98,6 +98,16 @@ class PluginPageTest : public ::testing::Test {
     table_ = std::make_unique<PluginTable>(entries_, loader_);
   }
 
+  // The test plug-in under name, loaded but never called, in a selected row of its own.
+  void InstallSelected(const std::string& name) {
+    Install({});
+    const fs::path plugin = folder_ / (name + ".dll");
+    fs::copy_file(e2e::WindowsPath(KVL_TEST_PLUGIN), plugin);
+    ASSERT_EQ(table_->Install(plugin.string()), LoadOutcome::kLoaded);
+    ::SendMessageA(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    ::SendMessageA(list_, LB_SETCURSEL, 0, 0);
+  }
+
   std::vector<std::string> Rows() {
     std::vector<std::string> rows;
     const auto count = ::SendMessageA(list_, LB_GETCOUNT, 0, 0);
@@ -140,6 +150,7 @@ TEST_F(PluginPageTest, ConfigureUninstallAndTheListHint) {
     void CloseLoadingWindow() override {}
     void ShowInitializing(const std::string&) override {}
     bool AskConfigure(const std::string&) override { return false; }
+    bool AskEndPlugin(const std::string&) override { return true; }
   } ui;
   table_->LoadAll(ui, 0);
   FillPluginList(options_, list_, *table_);
@@ -179,12 +190,7 @@ TEST_F(PluginPageTest, ConfigureUninstallAndTheListHint) {
 // chkInit succeeds, then the name call that follows faults: the page says what the table holds
 // (not initialised, and why), not success.
 TEST_F(PluginPageTest, InitializeReportsAFaultAfterASuccessfulInit) {
-  Install({});
-  const fs::path plugin = folder_ / "fault-exit-name2.dll";
-  fs::copy_file(e2e::WindowsPath(KVL_TEST_PLUGIN), plugin);
-  ASSERT_EQ(table_->Install(plugin.string()), LoadOutcome::kLoaded);
-  ::SendMessageA(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("fault-exit-name2"));
-  ::SendMessageA(list_, LB_SETCURSEL, 0, 0);
+  InstallSelected("fault-exit-name2");
   EveryBoxAnswered boxes;
   btnActiveClick(options_, list_, *table_);
   EXPECT_EQ(boxes.Stop(), (std::vector<std::string>{
@@ -193,6 +199,24 @@ TEST_F(PluginPageTest, InitializeReportsAFaultAfterASuccessfulInit) {
                               "again in Options."}));
   EXPECT_EQ(Rows(), (std::vector<std::string>{"fault-exit-name2(not initialized)"}));
   EXPECT_FALSE(table_->Initialized(0));
+}
+
+// Configure on a plug-in whose settings call hangs without a window: after the call limit the
+// user is asked, and Yes ends the plug-in; the page goes on.
+TEST_F(PluginPageTest, AHungSettingsCallCanBeEnded) {
+  InstallSelected("fault-hang-setting");
+  EveryBoxAnswered boxes;
+  btnConfigClick(options_, list_, *table_);
+  EXPECT_EQ(
+      boxes.Stop(),
+      (std::vector<std::string>{
+          "The plug-in \"fault-hang-setting.dll\" has not shown its settings and does not "
+          "answer.\nEnd the plug-in? Your document stays open; the plug-in counts as not "
+          "initialized until you initialize it again.",
+          "The plug-in \"fault-hang-setting.dll\" stopped working and has been "
+          "closed.\nIt counts as not initialized until you initialize it again in Options."}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"fault-hang-setting.dll(not initialized)"}));
+  EXPECT_TRUE(table_->Faulted(0));
 }
 
 // A plug-in whose helper faults while loading it is not installed, and the message says so.

@@ -212,6 +212,36 @@ TEST(PluginTableTest, AFaultDuringACheckKeepsTheRatingsBeforeIt) {
   EXPECT_TRUE(table.Check(ui, 0, {"a"}).empty());
 }
 
+// A settings call that hangs without a window asks whether to end the plug-in, at start-up and
+// from Options, until the user says yes; the plug-in then counts as faulted and the rest goes on.
+TEST(PluginTableTest, AHungSettingsCallIsEndedWhenTheUserSaysSo) {
+  std::vector<PluginEntry> entries = Entries({"p.dll", "q.dll"});
+  test::FakeLoader loader;
+  loader.plugins["p.dll"] = Named("P");
+  loader.plugins["p.dll"].inits = {1};
+  loader.plugins["p.dll"].hangInSetting = true;
+  loader.plugins["q.dll"] = Named("Q");
+  PluginTable table(entries, loader);
+  test::RecordingUi ui;
+  ui.answers = {true};
+  ui.endAnswers = {false, true};
+  table.LoadAll(ui, 1);
+  EXPECT_EQ(ui.events, (Log{"open", "initializing P", "ask P", "ask-end P", "ask-end P", "fault P",
+                            "initializing Q", "close"}));
+  EXPECT_TRUE(table.Faulted(0));
+  EXPECT_FALSE(table.Initialized(0));
+  EXPECT_TRUE(table.Initialized(1));
+
+  // From Options: a new install of Q, whose settings now hang.
+  loader.plugins["q.dll"].hangInSetting = true;
+  table.Uninstall(1);
+  ASSERT_EQ(table.Install("q.dll"), LoadOutcome::kLoaded);
+  ui.events.clear();
+  EXPECT_TRUE(table.Configure(ui, 1, 1));
+  EXPECT_EQ(ui.events, (Log{"ask-end q.dll", "fault q.dll"}));
+  EXPECT_TRUE(table.Faulted(1));
+}
+
 // A fault ends only that helper: Initialize loads the plug-in again, and a plug-in that now
 // behaves is initialised, until Korvale quits or it faults again.
 TEST(PluginTableTest, APluginThatFaultedCanBeInitialisedAgain) {

@@ -6,6 +6,7 @@
 //   initfail-accept chkInit fails until chkSetting has run; chkSetting accepts
 //   initfail-refuse chkInit fails; chkSetting keeps the settings
 //   longname        a name of 300 characters
+//   slowdialog      chkSetting shows a window for 8 s (busy all the while), then accepts
 //   fault-K-S       fault K (av, div, stack, throw, abort, exit, hang) inside call S (name,
 //                   name2 (the second chkName only), init, setting, check); every other call
 //                   as rate-0
@@ -94,6 +95,12 @@ __declspec(dllexport) std::int32_t __stdcall chkInit() {
 
 __declspec(dllexport) std::int32_t __stdcall chkSetting(void* /*parent*/) {
   MaybeFault("setting");
+  if (Is("slowdialog")) {
+    const HWND window = ::CreateWindowExA(0, "STATIC", "Settings", WS_POPUP | WS_VISIBLE, 0, 0, 200,
+                                          100, nullptr, nullptr, nullptr, nullptr);
+    ::Sleep(8000);
+    ::DestroyWindow(window);
+  }
   settingDone = true;
   return Is("initfail-refuse") ? 0 : 1;
 }
