@@ -40,11 +40,13 @@ int CheckedSave::Write(FileStamp expected, const std::vector<std::uint8_t>& byte
   // for the comparison and the move. Its hash is taken meanwhile: the flush waits on the disk.
   FileStamp saved;
   saved.exists = true;
-  std::thread hasher(
-      [&bytes, &saved] { crypto::Blake2bDigest(bytes, saved.hash.data(), saved.hash.size()); });
   std::string temp;
-  const int written = WriteTemporaryBeside(fs_, random_, target_, bytes, temp);
-  hasher.join();
+  int written = 0;
+  {
+    const std::jthread hasher(
+        [&bytes, &saved] { crypto::Blake2bDigest(bytes, saved.hash.data(), saved.hash.size()); });
+    written = WriteTemporaryBeside(fs_, random_, target_, bytes, temp);
+  }
   if (written != 0) return written;
   if (const int rc = fs_.Stat(temp, saved.info); rc != 0) {
     fs_.Remove(temp);
@@ -93,6 +95,7 @@ int CheckedSave::Write(FileStamp expected, const std::vector<std::uint8_t>& byte
     }
     const int rc = lock_->ReplaceWith(temp);
     lock_.reset();
+    if (rc == FileLock::kTryAgain) continue;
     if (rc != 0) return fail(rc);
     check.stamp = saved;
     return 0;

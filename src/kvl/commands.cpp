@@ -236,7 +236,7 @@ int OpenDocument(Context& c, const std::string& name, const std::string& path, T
 // Reads the command's file whole as the document the command read, with the password typed for
 // it; kOpenOk or kOpenFormatError.
 int ReadCommandFile(Context& c, std::string_view password) {
-  c.read.password = password;
+  AssignSecret(c.read.password, password);
   // A file that exists but cannot be read is no readable document.
   return ReadStamped(c.host.Files(), c.path, c.read.bytes, c.read.stamp) == 0 ? kOpenOk
                                                                               : kOpenFormatError;

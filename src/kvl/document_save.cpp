@@ -48,20 +48,20 @@ TPassList ListOf(const Writable& document) {
 int OpenTheirs(Context& c, CheckedSave& saver, const std::vector<std::uint8_t>& file,
                const TPassList& ours, TPassList& theirs) {
   int rc = kOpenWrongPassword;
+  // Each password tried replaces the one before in place: a freed buffer would keep it.
   for (const std::string& password : {std::cref(ours.MasterPassword), std::cref(c.read.password)}) {
-    theirs.MasterPassword = password;
+    AssignSecret(theirs.MasterPassword, password);
     rc = DecodeDocument(file, theirs);
     if (rc != kOpenWrongPassword) break;
   }
   if (rc == kOpenWrongPassword) {
     saver.Release();
-    std::string typed;
-    if (ReadPassword(
-            c, "Master password for " + c.inv.file + " as another program saved it: ", typed)) {
-      theirs.MasterPassword = typed;
+    SecretText typed;
+    if (ReadPassword(c, "Master password for " + c.inv.file + " as another program saved it: ",
+                     typed.text)) {
+      AssignSecret(theirs.MasterPassword, typed.text);
       rc = DecodeDocument(file, theirs);
     }
-    Burn(typed);
   }
   if (rc == kOpenWrongPassword) {
     return c.FailOnFile(rc,

@@ -188,6 +188,35 @@ TEST_F(CheckedSaveTest, AFailedStepLeavesTheFileAndNoLockBehind) {
   }
 }
 
+// Where the lock is let go before the move, a busy move means another saver may have come in:
+// the file is compared again, never moved over blindly.
+TEST_F(CheckedSaveTest, ABusyMoveComparesTheFileAgain) {
+  fs.busyMoves = 1;
+  CheckedSave saver(fs, random, kDoc);
+  SaveCheck check;
+  ASSERT_EQ(saver.Write(read, kOurs, check), 0);
+  EXPECT_FALSE(check.changed);
+  EXPECT_EQ(fs.files[kDoc], kOurs);
+
+  // Another saver's file came in meanwhile: it is handed over, not replaced.
+  SetUp();
+  fs.busyMoves = 1;
+  fs.beforeLock = [this] {
+    if (fs.busyMoves == 0 && fs.files[kDoc] == kRead) fs.files[kDoc] = kTheirs;
+  };
+  ASSERT_EQ(saver.Write(read, kOurs, check), 0);
+  EXPECT_TRUE(check.changed);
+  EXPECT_EQ(fs.files[kDoc], kTheirs);
+  saver.Release();
+
+  // A file busy for good ends as a lock that never comes free.
+  SetUp();
+  fs.busyMoves = 1000;
+  EXPECT_EQ(saver.Write(read, kOurs, check), LockTimeoutError());
+  EXPECT_EQ(fs.files[kDoc], kRead);
+  EXPECT_EQ(Names(fs), std::vector<std::string>{kDoc});
+}
+
 // A save writes the file a link names, with its temporary file beside that file; the links stay.
 TEST(SaveThroughLinks, ReplacesTheFileALinkNamesAndKeepsTheLink) {
   for (const bool checked : {false, true}) {

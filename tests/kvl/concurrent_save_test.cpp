@@ -3,6 +3,7 @@
 // that file as it is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -211,10 +212,12 @@ TEST_F(ConcurrentSave, TheBackupAfterAMergeHoldsTheMergedDocument) {
   const Result r =
       RunKvl(host_, {"rm", kDoc, "Mail", "--backup", folder.string()}, kPassword + "\n");
   ASSERT_EQ(r.rc, 0) << r.err;
-  const std::string today = FormatDate(Today());
+  // Named as kvl names it, with "/" between the folders.
+  std::string copy = folder.string() + "/" + FormatDate(Today()) + "/doc.kvl";
+  std::replace(copy.begin(), copy.end(), '\\', '/');
   TPassList backup;
   backup.MasterPassword = kPassword;
-  ASSERT_EQ(backup.OpenFile((folder / today / "doc.kvl").string(), disk_), kOpenOk);
+  ASSERT_EQ(backup.OpenFile(copy, disk_), kOpenOk);
   EXPECT_EQ(backup.ItemCount(), 2);
   EXPECT_TRUE(backup.TitleExists("Theirs"));
   fs::remove_all(folder);

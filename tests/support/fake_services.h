@@ -46,6 +46,8 @@ class MemoryFileSystem final : public FileSystem {
   // another writer's moments.
   std::function<void()> beforeMove;
   std::function<void()> beforeLock;
+  // How many moves over a locked file find it busy, as on systems where the lock is let go first.
+  int busyMoves = 0;
   Faults faults;
   // The longest path and the longest name (after the last "\\" or "/") taken, in bytes.
   std::size_t maxPath = SIZE_MAX;
@@ -156,7 +158,13 @@ class MemoryFileSystem final : public FileSystem {
       if (rc == 0) piece(out);
       return rc;
     }
-    int ReplaceWith(const std::string& from) override { return fs_.Replace(from, path_); }
+    int ReplaceWith(const std::string& from) override {
+      if (fs_.busyMoves > 0) {
+        --fs_.busyMoves;
+        return kTryAgain;
+      }
+      return fs_.Replace(from, path_);
+    }
 
    private:
     MemoryFileSystem& fs_;

@@ -158,12 +158,21 @@ class Win32FileLock final : public FileLock {
     }
   }
   // Where the system cannot move a file over one still open, the lock is let go just before the
-  // move: another saver coming in at that moment makes the move fail with a sharing error, and
-  // one that checked the file just before it was let go can still replace it after this move.
+  // move, which is tried once: a file busy then may be another saver's, so it is compared again
+  // under a new lock rather than moved over blindly. Left open is a saver that checked the file
+  // and let it go within that moment, before this move.
   int ReplaceWith(const std::string& from) override {
     if (MoveOverOpenFile(from, path_)) return 0;
     handle_.Close();
-    return MoveOver(from, path_);
+    if (::MoveFileExA(from.c_str(), path_.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return 0;
+    }
+    const int error = LastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return error;
+    // A virus scanner or a backup tool reading the file for a moment is waited out this way too.
+    ::Sleep(50);
+    return kTryAgain;
   }
 
  private:
