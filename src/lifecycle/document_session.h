@@ -58,7 +58,7 @@ class SessionUi {
   // The open dialog for a document of userName; the entered password, or nullopt on Cancel.
   virtual std::optional<std::string> AskPassword(const std::string& userName,
                                                  const std::string& hint) = 0;
-  // The message of an OpenFile result (1 to 5) for fileName.
+  // The message of an OpenFile result (1 to 6) for fileName.
   virtual void ShowOpenFailed(const std::string& fileName, int result) = 0;
   // The reminder of passwords older than the password period.
   virtual void ShowOutOfDate(const std::vector<std::string>& titles) = 0;
