@@ -14,6 +14,12 @@ namespace {
 // under every merge is reported as a failed save after this many merges.
 constexpr int kMaxMerges = 8;
 
+// True when a document that opened proves the password was its own: strong documents and
+// classic ones with password checking.
+bool ProvesPassword(const TPassList& list) {
+  return list.NeedCheck || list.Format == DocumentFormat::kStrong;
+}
+
 void Add(MergeSummary& total, const MergeSummary& one) {
   total.added += one.added;
   total.changed += one.changed;
@@ -37,7 +43,11 @@ bool DocumentSession::DecodeTheirs(const std::string& fileName,
                                    const std::function<void()>& beforeAsking) {
   other.MasterPassword = document_.MasterPassword;
   int result = DecodeDocument(bytes, other);
-  if (result == kOpenWrongPassword && beforeAsking) beforeAsking();
+  // A classic document without password checking opens with any password, as unreadable texts
+  // when it is not its own: merged, those would replace every item. Its password is asked for.
+  if (result == kOpenOk && !ProvesPassword(other)) result = kOpenWrongPassword;
+  // A question or a message waits for the user: no other saver waits for it.
+  if (result != kOpenOk && beforeAsking) beforeAsking();
   while (result == kOpenWrongPassword) {
     std::optional<std::string> password =
         ui_.AskPassword(DecodeUserName(bytes), DecodePassHint(bytes));
@@ -46,6 +56,8 @@ bool DocumentSession::DecodeTheirs(const std::string& fileName,
     AssignSecret(other.MasterPassword, std::string_view(*password).substr(0, kShortTextMax));
     Burn(*password);
     result = DecodeDocument(bytes, other);
+    // What the user typed is taken as theirs' password, checked or not.
+    if (result == kOpenOk) break;
   }
   if (result != kOpenOk) {
     ui_.ShowOpenFailed(fileName, result);
@@ -103,6 +115,11 @@ bool DocumentSession::SaveTo(const std::string& fileName) {
     const MergeSummary summary = fileName == baseFile_
                                      ? MergeChanges(base_, merged, theirs, fileName)
                                      : MergeCopy(merged, theirs, fileName);
+    // Theirs is what the document now holds of the file: the base of any later merge, so that
+    // none of theirs' changes is taken twice.
+    baseFile_ = fileName;
+    baseStamp_ = check.stamp;
+    base_.Assign(theirs);
     // Theirs brought nothing (saved again by another program, say): ours goes over it as it is.
     if (summary.Empty()) continue;
     // The message waits for the user: no other saver waits for it.
@@ -136,7 +153,8 @@ bool DocumentSession::FollowFile(double now) {
   }
   TPassList theirs;
   theirs.MasterPassword = document_.MasterPassword;
-  if (DecodeDocument(bytes, theirs) != kOpenOk) {
+  // A file that cannot prove it opened with our password is left to the next save, which asks.
+  if (DecodeDocument(bytes, theirs) != kOpenOk || !ProvesPassword(theirs)) {
     declined_ = stamp.info;
     return false;
   }

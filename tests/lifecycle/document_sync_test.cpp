@@ -113,6 +113,48 @@ TEST_F(Sync, SaveOverAnotherWritersFileKeepsBothItems) {
   EXPECT_EQ(OnDisk("a.kvl"), (Titles{"late", "one"}));
 }
 
+// After a merge, theirs is the base: a save that failed after merging, and then finds the other
+// writer's next change, takes that change once and brings nothing deleted back.
+TEST_F(Sync, AMergedFileIsTheBaseOfTheNextMerge) {
+  Write("a.kvl", {"one"});
+  Open("a.kvl");
+  Add("ours");
+  Write("a.kvl", {"one", "x"});
+  fs_.faults.replaceFails = true;
+  EXPECT_FALSE(session_.Save());
+  EXPECT_EQ(Shown(), (Titles{"one", "ours", "x"}));
+  fs_.faults.replaceFails = false;
+  Write("a.kvl", {"one"});
+  ASSERT_TRUE(session_.Save());
+  EXPECT_EQ(OnDisk("a.kvl"), (Titles{"one", "ours"}));
+}
+
+// A classic document without password checking opens with any password: the changed file is
+// merged only with the password the user gives for it, and never reloaded on its own.
+TEST_F(Sync, AFileThatDoesNotCheckItsPasswordIsAskedFor) {
+  Write("a.kvl", {"one"});
+  Open("a.kvl");
+  TPassList other;
+  other.UserName = "Anna";
+  other.MasterPassword = "secret";
+  other.NeedCheck = false;
+  TPassItem item;
+  item.Title = "theirs";
+  item.Modified = EncodeDate(2026, 12, 1);
+  other.AddItem(item);
+  ASSERT_EQ(other.SaveFile("a.kvl", fs_, random_), 0);
+  EXPECT_FALSE(session_.FollowFile(kToday));
+  EXPECT_EQ(Shown(), (Titles{"one"}));
+
+  Add("ours");
+  ui_.passwords.push_back(std::nullopt);
+  EXPECT_FALSE(session_.Save());
+  EXPECT_EQ(Count("password for Anna"), 2);  // the open's, and the file's
+  ui_.passwords.push_back("secret");
+  ASSERT_TRUE(session_.Save());
+  EXPECT_EQ(OnDisk("a.kvl"), (Titles{"ours", "theirs"}));
+}
+
 // A file touched, or saved again with the same items, brings nothing: the save says nothing and
 // adds no undo step.
 TEST_F(Sync, AFileThatBringsNothingIsSavedOverQuietly) {
