@@ -119,6 +119,22 @@ TEST_F(ConcurrentSave, EveryWritingCommandMergesWhatAnotherProgramSavedMeanwhile
   }
 }
 
+// merge saves what it took from OTHER the same way: over the file as read, or merged with it.
+TEST_F(ConcurrentSave, MergeTakesInWhatWasSavedMeanwhileToo) {
+  TPassList other;
+  other.UserName = "Ann";
+  other.MasterPassword = kPassword;
+  other.AddItem(Item("Zed", "z1"));
+  ASSERT_EQ(other.SaveFile("other.kvl", disk_, random_), 0);
+  TheyChange(kTheyAdd);
+  const Result r = RunKvl(host_, {"merge", kDoc, "other.kvl"}, kPassword + "\n" + kPassword + "\n");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(r.err.find("kvl: doc.kvl: Merged changes made elsewhere: 1 added\n"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(Contents(kPassword),
+            (std::vector<std::string>{"Bank:b1", "Mail:m1", "Theirs:t1", "Zed:z1"}));
+}
+
 // Their change and ours to the same item: both stay, theirs under the document's name.
 TEST_F(ConcurrentSave, AnItemChangedOnBothSidesIsKeptTwice) {
   TheyChange([](TPassList& theirs) { theirs.EditItem(1, Item("Bank", "theirs")); });
