@@ -13,6 +13,10 @@ foreach(file Korvale.exe Mintor.exe PlugHost.exe Korvale.chm)
 endforeach()
 set(programs ${stage}/Korvale/Korvale.exe ${stage}/Korvale/Mintor.exe
     ${stage}/Korvale/PlugHost.exe)
+# The x86_64 build's helper for i686 plug-ins, made without debugging information.
+if(EXISTS ${PROGRAM_DIR}/PlugHost32.exe)
+  file(COPY ${PROGRAM_DIR}/PlugHost32.exe DESTINATION ${stage}/Korvale)
+endif()
 if(EXISTS ${PROGRAM_DIR}/Plugins/Dict.dll)
   file(COPY ${PROGRAM_DIR}/Plugins/Dict.dll DESTINATION ${stage}/Korvale/Plugins)
   list(APPEND programs ${stage}/Korvale/Plugins/Dict.dll)

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "plugins/host_protocol.h"
+#include "plugins/plugin_machine.h"
 #include "win/handles.h"
 
 namespace kvl {
@@ -282,12 +283,40 @@ LoadOutcome HostChannel::Start(const std::string& hostExe, const std::string& pa
   return LoadOutcome::kLoaded;
 }
 
+#if defined(_WIN64)
+constexpr Processor kOwnProcessor = Processor::kX64;
+#else
+constexpr Processor kOwnProcessor = Processor::kX86;
+#endif
+
+// The processor the library at path is built for; kUnknown when it cannot be read.
+Processor LibraryProcessor(const std::string& path) {
+  win::UniqueHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
+  if (!file) return Processor::kUnknown;
+  std::string bytes(kPeProbeBytes, '\0');
+  DWORD read = 0;
+  if (!::ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) {
+    return Processor::kUnknown;
+  }
+  bytes.resize(read);
+  return PeProcessor(bytes);
+}
+
 }  // namespace
+
+std::string HostLoader::HelperFor(const std::string& path) const {
+  const std::string name = HelperName(kOwnProcessor, LibraryProcessor(path));
+  if (name == HelperName(kOwnProcessor, kOwnProcessor)) return hostExe_;
+  return hostExe_.substr(0, hostExe_.find_last_of("\\/") + 1) + name;
+}
 
 LoadedPlugin HostLoader::Load(const std::string& path) {
   auto channel = std::make_unique<HostChannel>(limit_);
   LoadedPlugin loaded;
-  loaded.Outcome = channel->Start(hostExe_, path);
+  // A helper that is missing or cannot start counts as a fault: the plug-in stays installed
+  // (both packages share one list), only not initialised.
+  loaded.Outcome = channel->Start(HelperFor(path), path);
   if (loaded.Outcome == LoadOutcome::kLoaded) loaded.Channel = std::move(channel);
   return loaded;
 }

@@ -1,5 +1,6 @@
-// Plug-ins run in helper processes: each loaded plug-in gets its own PlugHost.exe (built for the
-// same processor as Korvale), which loads the library by its full path and answers the four calls
+// Plug-ins run in helper processes: each loaded plug-in gets its own PlugHost.exe (or, for a
+// library of the other processor, the helper beside it built for that one: plugin_machine.h),
+// which loads the library by its full path and answers the four calls
 // over a pipe. A crash, a hang past the time limit or the end of that process is a fault of that
 // plug-in alone; Korvale ends the process and goes on.
 #pragma once
@@ -21,10 +22,12 @@ inline constexpr std::chrono::milliseconds kPluginLoadLimit{30000};
 
 class HostLoader final : public PluginLoader {
  public:
-  // hostExe: the full path of PlugHost.exe.
+  // hostExe: the full path of PlugHost.exe; the helpers for other processors lie beside it.
   explicit HostLoader(std::string hostExe, std::chrono::milliseconds limit = kPluginCallLimit)
       : hostExe_(std::move(hostExe)), limit_(limit) {}
   LoadedPlugin Load(const std::string& path) override;
+  // The full path of the helper that runs the library at path.
+  std::string HelperFor(const std::string& path) const;
 
  private:
   std::string hostExe_;

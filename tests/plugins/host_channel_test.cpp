@@ -11,6 +11,8 @@
 #include <future>
 
 #include "e2e/driver.h"
+#include "plugins/fake_plugins.h"
+#include "plugins/plugin_table.h"
 
 namespace kvl {
 namespace {
@@ -141,6 +143,37 @@ TEST_F(HostChannelTest, ASettingsCallWithoutAWindowCanBeEnded) {
     }
   }
 }
+
+#ifdef KVL_TEST_PLUGIN32
+// The helper is chosen by the processor in the library's PE header, here of the built x86_64 and
+// i686 test plug-ins.
+TEST_F(HostChannelTest, EachLibraryGoesToTheHelperOfItsProcessor) {
+  const std::string host = e2e::WindowsPath(KVL_PLUGHOST_EXE);
+  const std::string helper32 = host.substr(0, host.find_last_of("\\/") + 1) + "PlugHost32.exe";
+  const fs::path text = folder_ / "text.dll";
+  std::ofstream(text) << "not a library";
+  EXPECT_EQ(loader_.HelperFor(Plugin("x64")), host);
+  EXPECT_EQ(loader_.HelperFor(Plugin("i686", KVL_TEST_PLUGIN32)), helper32);
+  EXPECT_EQ(loader_.HelperFor(text.string()), host);
+  EXPECT_EQ(loader_.HelperFor((folder_ / "missing.dll").string()), host);
+  EXPECT_TRUE(fs::exists(helper32));  // built beside PlugHost.exe, as the package has it
+}
+
+// Both packages share one plug-in list, so an i686 plug-in must survive the x86_64 Korvale's
+// start-up. This Wine runs no 32-bit program: its helper cannot start here, so the plug-in counts
+// as faulted (on Windows it loads), but it stays installed.
+TEST_F(HostChannelTest, StartUpKeepsAnI686PluginInstalled) {
+  const std::string path = Plugin("rate-0", KVL_TEST_PLUGIN32);
+  std::vector<PluginEntry> entries{PluginEntry{path}};
+  PluginTable table(entries, loader_);
+  test::RecordingUi ui;
+  table.LoadAll(ui, 0);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].Path, path);
+  EXPECT_FALSE(table.Initialized(0));
+  EXPECT_EQ(ui.events, (std::vector<std::string>{"fault rate-0.dll"}));
+}
+#endif
 
 // A helper process may be anything that holds the pipe's other end. Whatever it sends, each call
 // ends within its limit, and a name is never longer than the contract's 255 bytes.
