@@ -20,11 +20,14 @@ namespace kvl::cli {
 // The command's document as Open or OpenItems read it: its save replaces only this file, and
 // merges what another program saved meanwhile against it.
 struct ReadDocument {
-  FileStamp stamp;  // of no file until the document is read
+  bool read = false;
+  FileInfo info;
   std::vector<std::uint8_t> bytes;
   std::string password;  // the master password it opened with
 
   ~ReadDocument() { Burn(password); }
+  // The stamp the save expects, taken only then: commands that only read never hash the file.
+  FileStamp Stamp() const { return read ? StampOf(bytes, info) : FileStamp{}; }
 };
 
 struct Context {

@@ -8,7 +8,6 @@
 #include "core/burn.h"
 #include "core/dates.h"
 #include "core/document_format.h"
-#include "core/file_stamp.h"
 #include "core/pass_list.h"
 #include "core/services.h"
 #include "kvl/arguments.h"
@@ -238,8 +237,8 @@ int OpenDocument(Context& c, const std::string& name, const std::string& path, T
 int ReadCommandFile(Context& c, std::string_view password) {
   AssignSecret(c.read.password, password);
   // A file that exists but cannot be read is no readable document.
-  return ReadStamped(c.host.Files(), c.path, c.read.bytes, c.read.stamp) == 0 ? kOpenOk
-                                                                              : kOpenFormatError;
+  c.read.read = c.host.Files().ReadWhole(c.path, c.read.bytes, c.read.info) == 0;
+  return c.read.read ? kOpenOk : kOpenFormatError;
 }
 
 int Open(Context& c, TPassList& list) {

@@ -87,7 +87,7 @@ int SaveOverFile(Context& c, const Writable& document, WhenChanged whenChanged,
     return WriteFailed(c, rc);
   }
   CheckedSave saver(c.host.Files(), c.host.Random(), c.path);
-  FileStamp expected = c.read.stamp;
+  FileStamp expected = c.read.Stamp();
   // What the next merge starts from: the document as read, then the other side as last merged.
   std::optional<TPassList> base;
   for (int round = 0;; ++round) {
