@@ -122,21 +122,21 @@ bool HostChannel::WaitFor(Deadline deadline) {
   }
 }
 
+// A visible top-level window of process *data.
+BOOL CALLBACK FindProcessWindow(HWND window, LPARAM data) {
+  auto* process = reinterpret_cast<DWORD*>(data);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  if (owner != *process || !::IsWindowVisible(window)) return TRUE;
+  *process = 0;  // found
+  return FALSE;
+}
+
 bool HostChannel::ShowsWindow() const {
-  struct Search {
-    DWORD process;
-    bool found;
-  } search{::GetProcessId(process_.get()), false};
-  ::EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        DWORD process = 0;
-        ::GetWindowThreadProcessId(window, &process);
-        s->found = process == s->process && ::IsWindowVisible(window);
-        return !s->found;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  DWORD process = ::GetProcessId(process_.get());
+  if (process == 0) return false;
+  ::EnumWindows(FindProcessWindow, reinterpret_cast<LPARAM>(&process));
+  return process == 0;
 }
 
 bool HostChannel::Transfer(bool write, char* data, DWORD size, Deadline deadline) {
