@@ -22,7 +22,9 @@ namespace hook {
 inline constexpr std::size_t kHeader = alignof(std::max_align_t);
 static_assert(kHeader >= sizeof(std::size_t));
 
-inline void Release(void* p) noexcept {
+// Kept out of line: inlined where the compiler knows the object's size, the step back to the
+// header reads as out of the object's bounds to it.
+[[gnu::noinline]] inline void Release(void* p) noexcept {
   if (p == nullptr) return;
   unsigned char* block = static_cast<unsigned char*>(p) - kHeader;
   std::size_t size = 0;
