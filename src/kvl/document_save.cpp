@@ -101,6 +101,11 @@ int SaveOverFile(Context& c, const Writable& document, WhenChanged whenChanged,
     }
     if (round == kMaxRounds) return Busy(c);
     expected = check.stamp;
+    // Reading the other file, merging and encoding take key derivations: other savers do not
+    // wait for them at first, and the next write compares the file again and merges once more
+    // if it changed. A save that keeps losing that race keeps the lock through its merge, so it
+    // ends (the lock's wait covers a merge).
+    if (round < kMaxRounds / 2) saver.Release();
     if (whenChanged == WhenChanged::kReplace) continue;
     if (!check.stamp.exists) {
       c.err += "kvl: " + c.inv.file + ": another program removed it meanwhile; saved anew\n";
