@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <ranges>
 
 namespace kvl::dict {
 namespace {
@@ -86,8 +85,9 @@ Estimate CheapestSplit(std::string_view pw, std::vector<Match> matches) {
   std::vector<double> rest(n + 1, 0.0);
   {
     std::vector<std::vector<std::size_t>> startingAt(n);
-    for (std::size_t index : std::views::join(endingAt))
-      startingAt[matches[index].begin].push_back(index);
+    for (const std::vector<std::size_t>& ending : endingAt) {
+      for (std::size_t index : ending) startingAt[matches[index].begin].push_back(index);
+    }
     for (std::size_t k = n; k-- > 0;) {
       rest[k] = rest[k + 1] + 1.0;
       for (std::size_t index : startingAt[k]) {
