@@ -268,7 +268,8 @@ std::string HelpText(Command command) {
              "Shows what a Korvale document tells without its master password: its format, the\n"
              "user name and the password hint; for a classic document whether the password is\n"
              "checked on opening and the number of items, for a strong one the costs of its key\n"
-             "derivation (Argon2id) and its cipher. Texts are shown as JSON strings.\n";
+             "derivation (Argon2id) and its cipher. Texts are shown as JSON strings. A classic\n"
+             "document cut short or damaged after its header is reported as damaged.\n";
     case Command::kList:
       return "Usage: kvl list FILE\n"
              "\n"
@@ -292,7 +293,9 @@ std::string HelpText(Command command) {
              "'kvl export' writes, or exported by another password manager. The master password\n"
              "(at least 4 bytes) is asked twice on the terminal, or else is the first line of\n"
              "standard input, and the items follow. Without --format or --from the format is\n"
-             "told by the input's start: JSON, or the columns of its header row.\n"
+             "told by the input's start: JSON, or the columns of its header row. An empty\n"
+             "input makes a document without items. A title that comes again in an export is\n"
+             "numbered: \"site (2)\", \"site (3)\".\n"
              "\n"
              "  --user NAME        the document's user name (required)\n"
              "  --hint TEXT        the password hint (default: none)\n"
@@ -302,8 +305,9 @@ std::string HelpText(Command command) {
              "  --from SOURCE      the CSV export of keepassxc, keepass (2), bitwarden,\n"
              "                     chrome (also Edge) or firefox, or passwordsafe's text export\n"
              "  --lossy            cut texts to 255 bytes and replace characters Windows-1252\n"
-             "                     cannot hold by ?, listing each change, instead of refusing\n"
-             "                     (other programs' exports only)\n"
+             "                     cannot hold by ?, listing each change and every field a\n"
+             "                     cut shortens or drops, instead of refusing (other\n"
+             "                     programs' exports only)\n"
              "  --force            replace OUT.kvl if it exists\n";
     case Command::kGenerate: return GenerateHelpText();
     case Command::kShow:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <tuple>
 
@@ -46,7 +47,12 @@ int ReadHeader(Context& c, const std::string& name, const std::string& path,
   auto fail = [&](int code, const std::string& message) {
     return c.Fail(code, name + ": " + message);
   };
-  if (!fs.FileExists(path)) return fail(kOpenMissing, OpenMessage(kOpenMissing));
+  if (!fs.FileExists(path)) {
+    // Something that is there but is no plain file is, in practice, a folder.
+    FileInfo info;
+    if (fs.Stat(path, info) == 0) return fail(kOpenFormatError, "is a folder, not a document");
+    return fail(kOpenMissing, OpenMessage(kOpenMissing));
+  }
   if (const int rc = fs.ReadFile(path, kMaxHeaderSize, head); rc != 0) {
     return fail(kOpenFormatError, "cannot be read: " + c.host.ErrorText(rc));
   }
@@ -60,6 +66,12 @@ int Info(Context& c) {
   std::vector<std::uint8_t> head;
   HeaderSummary summary;
   if (const int rc = ReadHeader(c, c.inv.file, c.path, head, summary); rc != 0) return rc;
+  if (summary.format == DocumentFormat::kClassic) {
+    std::vector<std::uint8_t> whole;
+    if (c.host.Files().ReadFile(c.path, SIZE_MAX, whole) != 0 || !ItemRecordsFit(whole, summary)) {
+      return c.Fail(kOpenFormatError, c.inv.file + ": " + OpenMessage(kOpenFormatError));
+    }
+  }
   std::string& out = c.out;
   out += "user: ";
   AppendJsonString(out, BytesToUtf8(DecodeUserName(head)));
@@ -105,6 +117,11 @@ int Export(Context& c) {
 bool ReadItems(Context& c, std::string_view text, std::vector<TPassItem>& items,
                std::vector<std::string>& notes, std::string& error) {
   Source source = Source::kKvlJson;
+  // Nothing but blank space is a document without items, whatever the format.
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos || text == "\xEF\xBB\xBF") {
+    items.clear();
+    return true;
+  }
   if (c.inv.format) {
     source = *c.inv.format == Format::kCsv ? Source::kKvlCsv : Source::kKvlJson;
   } else if (c.inv.from) {

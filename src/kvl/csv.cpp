@@ -29,7 +29,8 @@ CsvRecord::~CsvRecord() {
   for (std::string& field : fields) Burn(field);
 }
 
-bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, CsvError& error) {
+bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, CsvError& error,
+              bool backslashEscapes) {
   records.clear();
   std::size_t pos = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   std::size_t line = 1;
@@ -63,6 +64,11 @@ bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, CsvError& 
             return fail("quoted field is not closed");
           }
           const char c = text[pos++];
+          if (backslashEscapes && c == '\\' && pos < text.size() &&
+              (text[pos] == '"' || text[pos] == '\\')) {
+            field.push_back(text[pos++]);
+            continue;
+          }
           if (c == '"') {
             if (pos < text.size() && text[pos] == '"') {
               field.push_back('"');

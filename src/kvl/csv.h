@@ -33,7 +33,10 @@ struct CsvError {
 
 // Splits a whole text into records. Empty lines are skipped, a leading UTF-8 byte order mark too.
 // A quote inside an unquoted field, text after a closing quote, or a quoted field that is never
-// closed make it fail.
-bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, CsvError& error);
+// closed make it fail. With backslashEscapes, as KeePass 2 writes its export, a backslash inside
+// a quoted field takes the quote or backslash after it literally; a doubled quote still reads as
+// one quote, so files written the RFC 4180 way with that header read the same.
+bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, CsvError& error,
+              bool backslashEscapes = false);
 
 }  // namespace kvl::cli

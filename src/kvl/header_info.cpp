@@ -1,7 +1,9 @@
 #include "kvl/header_info.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "core/dates.h"
 #include "core/document_format.h"
 #include "core/pass_list.h"
 
@@ -32,9 +34,26 @@ int ReadHeaderSummary(std::span<const std::uint8_t> file, HeaderSummary& summary
                               std::uint32_t{file[countAt + 2]} << 16 |
                               std::uint32_t{file[countAt + 3]} << 24;
   summary.needCheck = file[flagAt] == 1;
+  summary.itemsAt = countAt + 4;
   // A count of 0 or below is a document without items, as opening it reads it.
   summary.itemCount = count > 0x7FFFFFFF ? 0 : static_cast<std::int32_t>(count);
   return kOpenOk;
+}
+
+bool ItemRecordsFit(std::span<const std::uint8_t> file, const HeaderSummary& summary) {
+  if (summary.format != DocumentFormat::kClassic) return true;
+  std::size_t at = summary.itemsAt;
+  for (std::int32_t n = 0; n < summary.itemCount; ++n) {
+    // Year (2), month, day, four lengths, then the blocks; the date is checked as opening does.
+    if (file.size() - std::min(at, file.size()) < 8) return false;
+    const int year = file[at] | file[at + 1] << 8;
+    if (!IsValidDate(year, file[at + 2], file[at + 3])) return false;
+    const std::size_t total =
+        std::size_t{file[at + 4]} + file[at + 5] + file[at + 6] + file[at + 7];
+    at += 8 + BlockCount(total) * kBlockSize;
+    if (at > file.size()) return false;
+  }
+  return true;
 }
 
 }  // namespace kvl::cli

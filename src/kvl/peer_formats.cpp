@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <optional>
+#include <set>
 
 #include "core/burn.h"
 #include "core/dates.h"
@@ -12,7 +13,6 @@
 #include "kvl/encoding.h"
 #include "kvl/exchange.h"
 #include "kvl/json.h"
-#include "lifecycle/copy_rules.h"
 
 namespace kvl::cli {
 namespace {
@@ -259,10 +259,11 @@ struct PeerItem {
 
 constexpr std::array<const char*, 4> kFieldNames = {"title", "user", "password", "comment"};
 
-// A text as document bytes: whole, or with --lossy cut to 255 bytes with every character
-// Windows-1252 lacks (and any byte that is not UTF-8) as "?", each change noted.
-bool ToText(std::string_view utf8, bool lossy, const std::string& where, std::string& out,
-            std::vector<std::string>& notes, std::string& error) {
+// A text as document bytes: whole, or with --lossy with every character Windows-1252 lacks (and
+// any byte that is not UTF-8) as "?", each change noted. Cutting to 255 bytes is left to the
+// caller, who knows what the text is made of.
+bool ToFullText(std::string_view utf8, bool lossy, const std::string& where, std::string& out,
+                std::vector<std::string>& notes, std::string& error) {
   const std::string problem = ToDocumentText(utf8, out);
   if (problem.empty()) return true;
   if (!lossy) {
@@ -290,14 +291,92 @@ bool ToText(std::string_view utf8, bool lossy, const std::string& where, std::st
                     (replaced == 1 ? " character" : " characters") +
                     " Windows-1252 cannot hold replaced by \"?\"");
   }
-  if (out.size() > kShortTextMax) {
-    notes.push_back(where + ": cut from " + std::to_string(out.size()) + " to " +
-                    std::to_string(kShortTextMax) + " bytes");
-    std::string cut = ShortText(out);
-    Burn(out);
-    out = std::move(cut);
-  }
   return true;
+}
+
+// How many document bytes a UTF-8 text becomes: one for each character, and one for each byte
+// that is not UTF-8 (it becomes "?").
+std::size_t DocumentLength(std::string_view utf8) {
+  std::size_t length = 0;
+  for (std::size_t pos = 0; pos < utf8.size(); ++length) {
+    char32_t cp = 0;
+    if (!NextCodePoint(utf8, pos, cp)) ++pos;
+  }
+  return length;
+}
+
+// The cut of a text to 255 bytes, noted; a CR whose LF the cut took goes with it.
+std::string CutText(std::string& text, const std::string& where, std::string_view detail,
+                    std::vector<std::string>& notes) {
+  notes.push_back(where + ": cut from " + std::to_string(text.size()) + " to " +
+                  std::to_string(kShortTextMax) + " bytes" + std::string(detail));
+  std::string cut = ShortText(text);
+  Burn(text);
+  if (!cut.empty() && cut.back() == '\r') cut.pop_back();
+  return cut;
+}
+
+bool ToText(std::string_view utf8, bool lossy, const std::string& where, std::string& out,
+            std::vector<std::string>& notes, std::string& error) {
+  if (!ToFullText(utf8, lossy, where, out, notes, error)) return false;
+  if (out.size() > kShortTextMax) out = CutText(out, where, "", notes);
+  return true;
+}
+
+// The comment: first the lines of the fields with no place of their own (address, group, TOTP
+// secret, ...), then the free notes, so that a cut to 255 bytes takes notes before secrets. Line
+// breaks as CR LF. A cut names each field it shortened or dropped.
+bool CommentText(const PeerItem& peer, bool lossy, const std::string& where, std::string& out,
+                 std::vector<std::string>& notes, std::string& error) {
+  struct Piece {
+    std::string_view label;
+    std::size_t end = 0;  // in document bytes, where the piece and its line break end
+  };
+  std::vector<Piece> pieces;
+  std::string utf8;
+  std::size_t length = 0;
+  auto add = [&](std::string_view label, std::string_view text) {
+    if (text.empty()) return;
+    if (!utf8.empty()) {
+      utf8 += "\r\n";
+      length += 2;
+    }
+    const std::string lines = WithCrLf(text);
+    utf8 += lines;
+    length += DocumentLength(lines);
+    pieces.push_back({label, length});
+  };
+  for (const std::string& extra : peer.extras) {
+    add(std::string_view(extra).substr(0, extra.find(": ")), extra);
+  }
+  add("notes", peer.texts[3]);
+  const bool ok = ToFullText(utf8, lossy, where, out, notes, error);
+  Burn(utf8);
+  if (!ok || out.size() <= kShortTextMax) return ok;
+  std::string cut;
+  std::string dropped;
+  std::size_t start = 0;
+  for (const Piece& piece : pieces) {
+    std::string& list = start + 2 >= kShortTextMax ? dropped : cut;
+    if (piece.end > kShortTextMax) list += (list.empty() ? "" : ", ") + std::string(piece.label);
+    start = piece.end;
+  }
+  std::string detail;
+  if (!cut.empty()) detail += "; cut: " + cut;
+  if (!dropped.empty()) detail += "; dropped: " + dropped;
+  out = CutText(out, where, detail, notes);
+  return true;
+}
+
+// A title not yet taken: the title itself, else the title with " (2)", " (3)", ... appended,
+// the title shortened so that the whole fits 255 bytes.
+std::string NumberedTitle(const std::set<std::string>& taken, const std::string& title) {
+  std::string candidate = title;
+  for (int n = 2; taken.contains(candidate); ++n) {
+    const std::string tag = " (" + std::to_string(n) + ")";
+    candidate = title.substr(0, std::min(title.size(), kShortTextMax - tag.size())) + tag;
+  }
+  return candidate;
 }
 
 }  // namespace
@@ -359,7 +438,8 @@ bool ReadPeerItems(Source source, std::string_view text, const PeerImport& optio
   std::vector<CsvRecord> records;
   if (layout.separator == '\t') {
     ParseTabbed(text, records);
-  } else if (CsvError parseError; !ParseCsv(text, records, parseError)) {
+  } else if (CsvError parseError;
+             !ParseCsv(text, records, parseError, source == Source::kKeePass)) {
     error = "malformed CSV at line " + std::to_string(parseError.line) + ": " + parseError.message;
     return false;
   }
@@ -436,33 +516,26 @@ bool ReadPeerItems(Source source, std::string_view text, const PeerImport& optio
     if (item.texts[0].empty()) item.texts[0] = "Untitled";
   }
 
-  // Titles are taken in order; a title already taken gets the suffix rule of copied items.
-  TPassList taken;
-  const std::string sourceName(layout.name);
+  // Titles are taken in order; one already taken is numbered: "site (2)", "site (3)", ...
+  std::set<std::string> taken;
   items.reserve(read.size());
   for (std::size_t i = 0; i < read.size(); ++i) {
     PeerItem& peer = read[i];
-    std::string comment = peer.texts[3];
-    for (const std::string& extra : peer.extras) {
-      comment += (comment.empty() ? "" : "\n") + extra;
-    }
-    peer.texts[3] = WithCrLf(comment);
-    Burn(comment);
     TPassItem& item = items.emplace_back();
-    std::string* targets[] = {&item.Title, &item.User, &item.Password, &item.Comment};
+    std::string* targets[] = {&item.Title, &item.User, &item.Password};
     const std::string name = "item " + std::to_string(i + 1) + " " + QuotedUtf8(peer.texts[0]);
-    for (std::size_t f = 0; f < 4; ++f) {
-      if (!ToText(peer.texts[f], options.lossy, name + ": " + kFieldNames[f], *targets[f], notes,
-                  error)) {
-        items.clear();
-        return false;
-      }
+    bool ok = true;
+    for (std::size_t f = 0; f < 3 && ok; ++f) {
+      ok = ToText(peer.texts[f], options.lossy, name + ": " + kFieldNames[f], *targets[f], notes,
+                  error);
+    }
+    if (!ok || !CommentText(peer, options.lossy, name + ": comment", item.Comment, notes, error)) {
+      items.clear();
+      return false;
     }
     item.Modified = peer.modified.value_or(options.today);
-    item.Title = UniqueCopyTitle(taken, item.Title, sourceName);
-    TPassItem title;
-    title.Title = item.Title;
-    taken.AddItem(std::move(title));
+    item.Title = NumberedTitle(taken, item.Title);
+    taken.insert(item.Title);
   }
   return true;
 }

@@ -1,7 +1,8 @@
 // Items from the exports of other password managers: the CSV files of KeePassXC, KeePass 2,
 // Bitwarden, Chrome and Edge, and Firefox, and the tab-separated text of Password Safe. Their
 // columns map onto title, user, password, comment and date; what has no place of its own (web
-// address, group or folder, TOTP secret, ...) is kept in the comment as "Label: value" lines.
+// address, group or folder, TOTP secret, ...) is kept in the comment as "Label: value" lines,
+// before the notes.
 #pragma once
 
 #include <string>
@@ -39,8 +40,9 @@ struct PeerImport {
   bool lossy = false;
 };
 
-// Reads the items of a peer format. Titles that come twice get "(<source name>)" appended, as
-// the program does for items copied in. On failure items is empty and error holds one line
+// Reads the items of a peer format. A title that comes again is numbered: "site (2)",
+// "site (3)", ... The fields with no place of their own go first in the comment, the notes
+// after them. On failure items is empty and error holds one line
 // naming the line or the item; notes gets one line per change --lossy made.
 bool ReadPeerItems(Source source, std::string_view text, const PeerImport& options,
                    std::vector<TPassItem>& items, std::vector<std::string>& notes,

@@ -67,6 +67,31 @@ TEST(CsvRead, TakesAnyLineEndSkipsEmptyLinesAndCountsLines) {
   EXPECT_EQ(parsed[2].line, 6u);
 }
 
+// KeePass 2 escapes with a backslash inside quotes; a doubled quote still reads as one there.
+TEST(CsvRead, BackslashEscapesReadOnlyWhenAsked) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> plain, backslashed;  // empty: that reading refuses the text
+  };
+  const Case cases[] = {
+      {R"("a\"b","dom\\ann")", {}, {"a\"b", "dom\\ann"}},
+      {R"("dom\\ann","x""y","c:\dir\")", {"dom\\\\ann", "x\"y", "c:\\dir\\"}, {}},
+      {R"("\n and \t","end\\")", {"\\n and \\t", "end\\\\"}, {"\\n and \\t", "end\\"}},
+      {R"("x""y",plain\)", {"x\"y", "plain\\"}, {"x\"y", "plain\\"}},
+  };
+  for (const Case& c : cases) {
+    for (const bool backslash : {false, true}) {
+      const std::vector<std::string>& expected = backslash ? c.backslashed : c.plain;
+      std::vector<CsvRecord> parsed;
+      CsvError error;
+      EXPECT_EQ(ParseCsv(c.text, parsed, error, backslash), !expected.empty()) << c.text;
+      if (!expected.empty()) {
+        EXPECT_EQ(Fields(parsed), std::vector<std::vector<std::string>>{expected}) << c.text;
+      }
+    }
+  }
+}
+
 TEST(CsvRead, RefusesMalformedQuoting) {
   struct Case {
     std::string text;

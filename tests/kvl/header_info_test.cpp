@@ -88,6 +88,25 @@ TEST(HeaderSummary, RefusesEveryCutHeader) {
   }
 }
 
+// Item dates and lengths are plain: a file cut inside its items is damaged without the password,
+// as opening it finds.
+TEST(HeaderSummary, ItemRecordsFitOnlyTheWholeFile) {
+  const auto bytes = Document(4, 4, 5, true);
+  HeaderSummary summary;
+  ASSERT_EQ(ReadHeaderSummary(bytes, summary), kOpenOk);
+  EXPECT_TRUE(ItemRecordsFit(bytes, summary));
+  for (std::size_t size = HeaderSize(4, 4); size < bytes.size(); ++size) {
+    const auto cut = std::span<const std::uint8_t>(bytes).first(size);
+    TPassList list;
+    list.MasterPassword = "secret";
+    ASSERT_EQ(DecodeDocument(cut, list), kOpenFormatError) << size;
+    EXPECT_FALSE(ItemRecordsFit(cut, summary)) << size;
+  }
+  auto badDate = bytes;
+  badDate[HeaderSize(4, 4) + 2] = 13;  // the first item's month
+  EXPECT_FALSE(ItemRecordsFit(badDate, summary));
+}
+
 TEST(HeaderSummary, TellsVersionsAndDamage) {
   const auto good = Document(2, 3, 1, false);
   struct Case {

@@ -35,8 +35,8 @@ std::vector<Sample> Samples() {
        "\"otpauth://totp/x?secret=ABC\",\"0\",\"2024-03-05T10:11:12Z\",\"2023-01-01T00:00:00Z\"\n"
        "\"Root\",\"Plain\",\"\",\"p\",\"\",\"\",\"\",\"0\",\"not a date\",\"\"\n",
        {MakeItem("Bank", "ann", "s3cret",
-                 "PIN at home\r\nGroup: Root/Bank\r\nURL: https://bank.example\r\n"
-                 "TOTP: otpauth://totp/x?secret=ABC",
+                 "Group: Root/Bank\r\nURL: https://bank.example\r\n"
+                 "TOTP: otpauth://totp/x?secret=ABC\r\nPIN at home",
                  EncodeDate(2024, 3, 5)),
         MakeItem("Plain", "", "p", "Group: Root", kToday)}},
       {Source::kKeePass,
@@ -44,7 +44,14 @@ std::vector<Sample> Samples() {
        "\"Mail\",\"ann@example.org\",\"m@il,\"\"x\"\"\",\"https://mail.example\",\"two lines\r\n"
        "here\"\r\n",
        {MakeItem("Mail", "ann@example.org", "m@il,\"x\"",
-                 "two lines\r\nhere\r\nURL: https://mail.example", kToday)}},
+                 "URL: https://mail.example\r\ntwo lines\r\nhere", kToday)}},
+      // KeePass 2's own export escapes with a backslash.
+      {Source::kKeePass,
+       "\"Account\",\"Login Name\",\"Password\",\"Web Site\",\"Comments\"\r\n"
+       "\"say \\\"hi\\\"\",\"dom\\\\ann\",\"a\\\\\\\"b\\\\\",\"https://x.example/?q=\\\"1\\\"\","
+       "\"C:\\\\dir\\\\ and \\\"quotes\\\"\"\r\n",
+       {MakeItem("say \"hi\"", "dom\\ann", "a\\\"b\\",
+                 "URL: https://x.example/?q=\"1\"\r\nC:\\dir\\ and \"quotes\"", kToday)}},
       {Source::kBitwarden,
        "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,login_password,"
        "login_totp\n"
@@ -60,7 +67,7 @@ std::vector<Sample> Samples() {
        ",https://ann@bare.example:8080/x?y,bob,b,\xC3\xA4 note\r\n",
        {MakeItem("shop.example", "ann", "sh0p", "URL: https://shop.example/login", kToday),
         MakeItem("bare.example:8080", "bob", "b",
-                 "\xE4 note\r\nURL: https://ann@bare.example:8080/x?y", kToday)}},
+                 "URL: https://ann@bare.example:8080/x?y\r\n\xE4 note", kToday)}},
       {Source::kFirefox,
        "\"url\",\"username\",\"password\",\"httpRealm\",\"formActionOrigin\",\"guid\","
        "\"timeCreated\",\"timeLastUsed\",\"timePasswordChanged\"\n"
@@ -78,7 +85,7 @@ std::vector<Sample> Samples() {
        "old\t\t\t\tann@example.org\t\t\t\tline one\xC2\xBBline two\r\n"
        "Top\tu\tp\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r\n",
        {MakeItem("Wi.Fi", "admin", "w1f1",
-                 "line one\r\nline two\r\nGroup: Home\r\nE-mail: ann@example.org",
+                 "Group: Home\r\nE-mail: ann@example.org\r\nline one\r\nline two",
                  EncodeDate(2024, 2, 2)),
         MakeItem("Top", "u", "p", "", kToday)}},
   };
@@ -205,18 +212,55 @@ TEST(PeerFormats, LongOrForeignTextsAreRefusedOrWithLossyCutAndListed) {
                        item + ": user: 2 characters Windows-1252 cannot hold replaced by \"?\""}));
 }
 
-TEST(PeerFormats, EqualTitlesGetTheSourcesNameAppended) {
+TEST(PeerFormats, EqualTitlesAreNumbered) {
   std::vector<TPassItem> items;
   std::vector<std::string> notes;
   std::string error;
+  const std::string full(255, 'f');
   ASSERT_TRUE(ReadPeerItems(Source::kChrome,
                             "name,url,username,password\nsite,,a,1\nsite,,b,2\nsite,,c,3\n"
-                            "site(Chrome),,d,4\n",
+                            "other,,d,4\n" +
+                                full + ",,e,5\n" + full + ",,f,6\n",
                             {kToday, false}, items, notes, error));
   std::vector<std::string> titles;
   for (const TPassItem& item : items) titles.push_back(item.Title);
-  EXPECT_EQ(titles, (std::vector<std::string>{"site", "site(Chrome)", "site(Chrome)(Chrome)",
-                                              "site(Chrome)(Chrome)(Chrome)"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"site", "site (2)", "site (3)", "other", full,
+                                              std::string(251, 'f') + " (2)"}));
+}
+
+// With --lossy a comment too long is cut from its end, where the notes are: the fields with no
+// place of their own come first, and each field cut or dropped is named.
+TEST(PeerFormats, LossyCutsNotesBeforeSecretsAndNamesWhatItCut) {
+  struct Case {
+    std::size_t notes;
+    std::string folder;
+    std::string comment;
+    std::string note;  // what the note adds after "cut from N to 255 bytes"
+  };
+  const std::string head = "URL: https://a.example\r\nTOTP: JBSWY3DP\r\n";
+  const Case cases[] = {
+      {356, "", head + std::string(255 - head.size(), 'n'), "; cut: notes"},
+      {10, std::string(300, 'g'), "Folder: " + std::string(247, 'g'),
+       "; cut: Folder; dropped: URL, TOTP, notes"},
+      // The cut falls between CR and LF: the CR goes too.
+      {10, std::string(246, 'g'), "Folder: " + std::string(246, 'g'),
+       "; dropped: URL, TOTP, notes"},
+  };
+  for (const Case& c : cases) {
+    std::vector<TPassItem> items;
+    std::vector<std::string> notes;
+    std::string error;
+    const std::string text =
+        "folder,name,notes,login_uri,login_username,login_password,login_totp\n" + c.folder +
+        ",x,\"" + std::string(c.notes, 'n') + "\",https://a.example,ann,pw,JBSWY3DP\n";
+    ASSERT_TRUE(ReadPeerItems(Source::kBitwarden, text, {kToday, true}, items, notes, error))
+        << error;
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].Comment, c.comment) << c.note;
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_TRUE(notes[0].starts_with("item 1 \"x\": comment: cut from ")) << notes[0];
+    EXPECT_TRUE(notes[0].ends_with(" to 255 bytes" + c.note)) << notes[0];
+  }
 }
 
 // A KeePassXC export of a few hundred entries comes back whole from kvl export.
@@ -255,9 +299,9 @@ TEST(PeerFormats, AKeePassXcExportImportsWithEveryField) {
     EXPECT_EQ(title, field("Entry \xC3\xA9 ", i));
     EXPECT_EQ(item.Find("user")->text, field("user", i));
     EXPECT_EQ(item.Find("password")->text, field("p\"w,", i));
-    EXPECT_EQ(item.Find("comment")->text, field("note\r\nline ", i) + "\r\nGroup: Root/G" +
-                                              std::to_string(i % 7) +
-                                              "\r\nURL: " + field("https://site.example/", i));
+    EXPECT_EQ(item.Find("comment")->text, "Group: Root/G" + std::to_string(i % 7) +
+                                              "\r\nURL: " + field("https://site.example/", i) +
+                                              "\r\n" + field("note\r\nline ", i));
     EXPECT_EQ(item.Find("modified")->text, "2025-01-02");
   }
   EXPECT_EQ(std::count(seen.begin(), seen.end(), true), count);

@@ -243,6 +243,11 @@ TEST_F(ProgramTest, EveryFailureHasItsExitCodeAndOneLineAndNoOutput) {
   const std::string damaged = PathOf("damaged.kvl");
   WriteWhole(damaged, "This is not a password document.\n");
   const std::string missing = PathOf("missing.kvl");
+  // The header still counts the items the cut took.
+  const std::string cut = PathOf("cut.kvl");
+  WriteWhole(cut, ReadWhole(Vector("block_sizes.kvl")).substr(0, 100));
+  const std::string folder = PathOf("folder.kvl");
+  fs::create_directory(folder);
 
   struct Case {
     std::vector<std::string> args;
@@ -260,6 +265,9 @@ TEST_F(ProgramTest, EveryFailureHasItsExitCodeAndOneLineAndNoOutput) {
       {{"info", missing}, "", 1, missing},
       {{"info", damaged}, "", 2, damaged},
       {{"info", newer}, "", 4, newer},
+      {{"info", cut}, "", 2, cut},
+      {{"info", folder}, "", 2, folder},
+      {{"export", folder}, "pw\n", 2, folder},
       {{"import", PathOf("bad.kvl"), "--user", "u"}, "abcd\n{\"items\": [1]}", kExitData, ""},
       {{"export", "--formt", "csv", checked}, "", kExitUsage, ""},
       {{"frobnicate"}, "", kExitUsage, ""},
@@ -276,6 +284,19 @@ TEST_F(ProgramTest, EveryFailureHasItsExitCodeAndOneLineAndNoOutput) {
     }
   }
   EXPECT_FALSE(fs::exists(PathOf("bad.kvl")));
+  EXPECT_NE(Kvl({"info", folder}).err.find("is a folder"), std::string::npos);
+}
+
+// Only the master password on standard input: a document without items.
+TEST_F(ProgramTest, EmptyInputImportsAsAnEmptyDocument) {
+  for (const std::string input : {"abcd\n", "abcd\n \r\n\n", "abcd\n\xEF\xBB\xBF"}) {
+    const std::string file = PathOf("empty.kvl");
+    fs::remove(file);
+    const Result r = Kvl({"import", file, "--user", "A"}, input);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(Kvl({"info", file}).out,
+              "user: \"A\"\nhint: \"\"\nformat: classic\nneed_check: false\nitems: 0\n");
+  }
 }
 
 TEST_F(ProgramTest, ImportReplacesAFileOnlyWhenForced) {
