@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -182,10 +181,10 @@ TEST(DictEstimator, TheCheapestSplitCoversThePasswordInOrder) {
   }
 }
 
-TEST(DictEstimator, ABatchOfTheLongestPasswordsFitsThePluginCallLimit) {
-  // Korvale gives a plug-in 5 s for a batch of up to 256 passwords. The cheapest-split search
-  // once took 20 ms for a random 255-byte password and up to 180 ms for the shapes below, each of
-  // which gives it many matches to weigh: this batch took over 15 s of processor time.
+TEST(DictEstimator, TheLongestPasswordsOfManyMatchesAreRated) {
+  // The shapes that give the cheapest-split search the most matches to weigh, at the longest
+  // length. How long they take is measured by kvl_rules_bench (Korvale gives a plug-in 5 s for a
+  // batch of 256): the search was once cubic in the length and took over 15 s for this batch.
   std::mt19937 random(11);
   const auto repeated = [](const std::string& part) {
     std::string password;
@@ -205,9 +204,12 @@ TEST(DictEstimator, ABatchOfTheLongestPasswordsFitsThePluginCallLimit) {
     batch.push_back(std::string(kMaxPasswordLength, static_cast<char>('a' + batch.size() % 26)));
     batch.push_back(randomOf("aeilost4310$5@!|7"));
   }
-  const auto start = std::chrono::steady_clock::now();
-  for (const std::string& password : batch) Rate(password);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  for (const std::string& password : batch) {
+    const Rating rating = Rate(password);
+    EXPECT_GE(rating.mark, 0) << password;
+    EXPECT_LE(rating.mark, 100) << password;
+    EXPECT_FALSE(rating.explanation.empty()) << password;
+  }
 }
 
 TEST(DictRating, ExplanationsFitTheBufferWhateverThePassword) {
