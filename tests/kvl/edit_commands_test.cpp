@@ -214,7 +214,8 @@ TEST_F(EditCommands, ErrorsLeaveTheDocumentByteForByte) {
       {{"add", doc_, "New", "--generate", "--small", "off"},
        p,
        kExitData,
-       "kvl: Can't generate password with the options.\n"},
+       "kvl: Can't generate password with the options: no character class is on (--small, "
+       "--capital, --number or --sign).\n"},
       {{"add", doc_, "New", "--length", "5"},
        p,
        kExitUsage,
