@@ -188,7 +188,8 @@ TEST_F(EditCommands, ErrorsLeaveTheDocumentByteForByte) {
       {{"show", doc_, "mail"},
        p,
        kExitData,
-       f + "the title \"mail\" matches 2 items: item 2 \"MAIL\", item 3 \"Mail\"\n"},
+       f + "the title \"mail\" matches 2 items: item 2 \"MAIL\", item 3 \"Mail\"; pick one "
+           "with --index 1 to 2\n"},
       {{"show", doc_, "Nope"}, p, kExitData, f + "no item has the title \"Nope\"\n"},
       {{"show", doc_, "Bank"}, "wrong\n", 3, f + "wrong master password\n"},
       {{"add", doc_, "Bank"},
@@ -242,7 +243,8 @@ TEST_F(EditCommands, ErrorsLeaveTheDocumentByteForByte) {
       {{"rm", doc_, "mail"},
        p,
        kExitData,
-       f + "the title \"mail\" matches 2 items: item 2 \"MAIL\", item 3 \"Mail\"\n"},
+       f + "the title \"mail\" matches 2 items: item 2 \"MAIL\", item 3 \"Mail\"; pick one "
+           "with --index 1 to 2\n"},
       {{"rm", doc_, "Bank"}, "", 3, f + "no master password given\n"},
       {{"passwd", doc_},
        p + "abc\n",
