@@ -287,9 +287,9 @@ std::string HelpText(Command command) {
     case Command::kList:
       return "Usage: kvl list FILE\n"
              "\n"
-             "Prints the title of every item, one per line, in the document's order. The master\n"
-             "password is read from the terminal without echo, or else from the first line of\n"
-             "standard input.\n";
+             "Prints the title of every item, one per line, in title order (letters a to z as\n"
+             "their capitals). The master password is read from the terminal without echo, or\n"
+             "else from the first line of standard input.\n";
     case Command::kExport:
       return "Usage: kvl export FILE [--format json|csv]\n"
              "\n"
@@ -336,8 +336,8 @@ std::string HelpText(Command command) {
              "Prints the title of every item whose title, user, password or comment holds TEXT,\n"
              "with the same case, one per line in title order, as 'list' prints them.\n";
     case Command::kAdd:
-      return "Usage: kvl add FILE TITLE [--user U] [--comment C] [--backup DIR]\n"
-             "                 [--generate [GENERATOR OPTIONS]]\n"
+      return "Usage: kvl add FILE TITLE [--user U] [--comment C] [--generate [GENERATOR OPTIONS]]\n"
+             "                 [--backup DIR] [--force]\n"
              "\n"
              "Adds an item dated today. Its password is generated with --generate (the options of\n"
              "'kvl generate' but --count, default 8 small letters), else asked twice on the\n"
@@ -397,7 +397,7 @@ std::string HelpText(Command command) {
              "\n"
              "  --format text|json  the output format (default: text)\n";
     case Command::kConvert:
-      return "Usage: kvl convert FILE --to strong|classic [--backup DIR]\n"
+      return "Usage: kvl convert FILE --to strong|classic [--backup DIR] [--force]\n"
              "\n"
              "Rewrites a Korvale document in the other format, with the same items, user data and\n"
              "master password. The strong format derives the key from the master password with\n"

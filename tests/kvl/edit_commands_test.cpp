@@ -355,17 +355,18 @@ TEST_F(EditCommands, ADocumentWithoutPasswordCheckingChangesOnlyWithForce) {
   const std::string warning = "kvl: " + doc_ +
                               ": warning: this document does not check its master password, so a "
                               "wrong one gives unreadable text instead of an error\n";
+  // The refusal is the one line of the error: no warning says the same before it.
   for (const std::string& password : {kPassword, std::string("mistyped")}) {
     const Result r = RunKvl(host_, {"rm", doc_, "A"}, password + "\n");
-    EXPECT_NE(r.rc, 0);
-    EXPECT_TRUE(r.err.starts_with(warning)) << r.err;
+    EXPECT_EQ(r.rc, kExitData);
+    EXPECT_EQ(r.err, "kvl: " + doc_ +
+                         ": does not check its master password, so a wrong one would save "
+                         "unreadable texts over it; add --force if the password is right\n");
     EXPECT_EQ(ReadWhole(doc_), before);
   }
-  const Result r = RunKvl(host_, {"rm", doc_, "A"}, kPassword + "\n");
-  EXPECT_EQ(r.err, warning + "kvl: " + doc_ +
-                       ": does not check its master password, so a wrong one would save "
-                       "unreadable texts over it; add --force if the password is right\n");
-  ASSERT_EQ(RunKvl(host_, {"rm", doc_, "A", "--force"}, kPassword + "\n").rc, 0);
+  const Result r = RunKvl(host_, {"rm", doc_, "A", "--force"}, kPassword + "\n");
+  ASSERT_EQ(r.rc, 0);
+  EXPECT_EQ(r.err, warning);
   EXPECT_EQ(Titles(doc_), "B\n");
 }
 
