@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string_view>
 
 #include "kvl/generate.h"
@@ -23,7 +24,7 @@ const std::vector<CommandRule>& Commands() {
   static const std::vector<CommandRule> commands = {
       {"info", Command::kInfo, "", {}, {}},
       {"list", Command::kList, "", {}, {}},
-      {"show", Command::kShow, "TITLE", {}, {"--show-password"}},
+      {"show", Command::kShow, "TITLE", {"--index"}, {"--show-password"}},
       {"search", Command::kSearch, "TEXT", {}, {}},
       {"export", Command::kExport, "", {"--format"}, {}},
       {"check", Command::kCheck, "", {"--format"}, {}},
@@ -40,9 +41,9 @@ const std::vector<CommandRule>& Commands() {
       {"edit",
        Command::kEdit,
        "TITLE",
-       {"--title", "--user", "--comment", "--backup"},
+       {"--title", "--user", "--comment", "--backup", "--index"},
        {"--password-from-stdin", "--force"}},
-      {"rm", Command::kRemove, "TITLE", {"--backup"}, {"--force"}},
+      {"rm", Command::kRemove, "TITLE", {"--backup", "--index"}, {"--force"}},
       {"passwd", Command::kPasswd, "", {"--hint", "--backup"}, {"--force"}},
       {"merge", Command::kMerge, "OTHER", {"--base", "--backup"}, {"--force"}},
       {"convert", Command::kConvert, "", {"--to", "--backup"}, {"--force"}},
@@ -88,6 +89,18 @@ bool ParseFormat(Command command, const std::string& value, std::optional<Format
     error = "unknown format '" + value + (check ? "' (text or json)" : "' (json or csv)");
     return false;
   }
+  return true;
+}
+
+// A position from 1 among the items of equal titles.
+bool ParseIndex(const std::string& value, std::optional<int>& index, std::string& error) {
+  int parsed = 0;
+  const auto [end, rc] = std::from_chars(value.data(), value.data() + value.size(), parsed);
+  if (rc != std::errc() || end != value.data() + value.size() || parsed < 1) {
+    error = "option '--index' takes a number from 1, not '" + value + "'";
+    return false;
+  }
+  index = parsed;
   return true;
 }
 
@@ -199,6 +212,8 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
     if (!taken) return false;
     if (generatorOption) {
       inv.generatorOptions.push_back(name + "=" + *taken);
+    } else if (name == "--index") {
+      if (!ParseIndex(*taken, inv.index, error)) return false;
     } else if (name == "--format") {
       if (!ParseFormat(inv.command, *taken, inv.format, error)) return false;
     } else {
@@ -273,9 +288,9 @@ std::string HelpText(Command command) {
     case Command::kList:
       return "Usage: kvl list FILE\n"
              "\n"
-             "Prints the title of every item, one per line, in the document's order. The master\n"
-             "password is read from the terminal without echo, or else from the first line of\n"
-             "standard input.\n";
+             "Prints the title of every item, one per line, in title order (letters a to z as\n"
+             "their capitals). The master password is read from the terminal without echo, or\n"
+             "else from the first line of standard input.\n";
     case Command::kExport:
       return "Usage: kvl export FILE [--format json|csv]\n"
              "\n"
@@ -311,19 +326,22 @@ std::string HelpText(Command command) {
              "  --force            replace OUT.kvl if it exists\n";
     case Command::kGenerate: return GenerateHelpText();
     case Command::kShow:
-      return "Usage: kvl show FILE TITLE [--show-password]\n"
+      return "Usage: kvl show FILE TITLE [--index N] [--show-password]\n"
              "\n"
              "Shows the item with this title: its title, user, comment and date of change, and\n"
              "its password as ******** unless --show-password is given. A title that no item has\n"
-             "exactly may differ in the case of the letters a to z from one item's title.\n";
+             "exactly may differ in the case of the letters a to z from one item's title.\n"
+             "\n"
+             "  --index N  of several items with this title, the N-th (from 1) as 'list' shows\n"
+             "             them; also for edit and rm\n";
     case Command::kSearch:
       return "Usage: kvl search FILE TEXT\n"
              "\n"
              "Prints the title of every item whose title, user, password or comment holds TEXT,\n"
-             "with the same case, one per line in the document's order.\n";
+             "with the same case, one per line in title order, as 'list' prints them.\n";
     case Command::kAdd:
-      return "Usage: kvl add FILE TITLE [--user U] [--comment C] [--backup DIR]\n"
-             "                 [--generate [GENERATOR OPTIONS]]\n"
+      return "Usage: kvl add FILE TITLE [--user U] [--comment C] [--generate [GENERATOR OPTIONS]]\n"
+             "                 [--backup DIR] [--force]\n"
              "\n"
              "Adds an item dated today. Its password is generated with --generate (the options of\n"
              "'kvl generate' but --count, default 8 small letters), else asked twice on the\n"
@@ -336,24 +354,25 @@ std::string HelpText(Command command) {
              "                  (a wrong one would save unreadable texts); also for edit, rm,\n"
              "                  passwd and merge\n";
     case Command::kEdit:
-      return "Usage: kvl edit FILE TITLE [--title T] [--user U] [--comment C]\n"
-             "                  [--password-from-stdin] [--backup DIR]\n"
+      return "Usage: kvl edit FILE TITLE [--index N] [--title T] [--user U] [--comment C]\n"
+             "                  [--password-from-stdin] [--backup DIR] [--force]\n"
              "\n"
-             "Changes the item with this title and dates it today. The new password is asked\n"
-             "twice on the terminal, or else is the line of standard input after the master\n"
-             "password.\n";
+             "Changes the item with this title and dates it today; of several, the N-th (from\n"
+             "1) as 'list' shows them with --index N. The new password is asked twice on the\n"
+             "terminal, or else is the line of standard input after the master password.\n";
     case Command::kRemove:
-      return "Usage: kvl rm FILE TITLE [--backup DIR]\n"
+      return "Usage: kvl rm FILE TITLE [--index N] [--backup DIR] [--force]\n"
              "\n"
-             "Removes the item with this title.\n";
+             "Removes the item with this title; of several, the N-th (from 1) as 'list' shows\n"
+             "them with --index N.\n";
     case Command::kPasswd:
-      return "Usage: kvl passwd FILE [--hint TEXT] [--backup DIR]\n"
+      return "Usage: kvl passwd FILE [--hint TEXT] [--backup DIR] [--force]\n"
              "\n"
              "Gives the document a new master password (at least 4 bytes), asked twice on the\n"
              "terminal, or else the line of standard input after the current one. --hint\n"
              "replaces the password hint (--hint '' removes it).\n";
     case Command::kMerge:
-      return "Usage: kvl merge FILE OTHER.kvl [--base BASE.kvl] [--backup DIR]\n"
+      return "Usage: kvl merge FILE OTHER.kvl [--base BASE.kvl] [--backup DIR] [--force]\n"
              "\n"
              "Adds to FILE what another copy of it holds: every item of OTHER.kvl that FILE\n"
              "lacks, with its date. An item FILE holds already (the same title, user, password,\n"
@@ -382,7 +401,7 @@ std::string HelpText(Command command) {
              "\n"
              "  --format text|json  the output format (default: text)\n";
     case Command::kConvert:
-      return "Usage: kvl convert FILE --to strong|classic [--backup DIR]\n"
+      return "Usage: kvl convert FILE --to strong|classic [--backup DIR] [--force]\n"
              "\n"
              "Rewrites a Korvale document in the other format, with the same items, user data and\n"
              "master password. The strong format derives the key from the master password with\n"

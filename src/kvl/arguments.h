@@ -46,6 +46,8 @@ struct Invocation {
   std::optional<std::string> title;   // edit: the new title
   std::optional<std::string> backup;  // write commands: the backup folder
   std::optional<std::string> base;    // merge: the state FILE and OTHER both started from
+  // show, edit, rm: which of the items TITLE matches, from 1, in the order list shows them.
+  std::optional<int> index;
   bool needCheck = false;
   bool force = false;
   bool lossy = false;

@@ -101,6 +101,10 @@ int SaveOverFile(Context& c, const Writable& document, WhenChanged whenChanged,
 int Save(Context& c, const Writable& document);
 int Save(Context& c, const TPassList& list);
 
+// 0 for a document that checks its master password, is strong, or with --force; else kExitData
+// with the message written, since a mistyped password would save unreadable texts over it.
+int RefuseUnproven(Context& c, const DocumentHeader& header);
+
 // 0 for a document that checks its master password (or with --force), else kExitData: with a
 // wrong password, the items of the document name names would be unreadable texts, and saved
 // into the command's document for good.

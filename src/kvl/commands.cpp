@@ -39,6 +39,20 @@ constexpr const char* kUncheckedNote =
     "warning: this document does not check its master password, so a wrong one gives unreadable "
     "text instead of an error";
 
+// A command that changes a document refuses one without check words unless --force is given,
+// and says why in its one line: a warning before it would only say the same twice.
+bool RefusesUnchecked(const Invocation& inv) {
+  switch (inv.command) {
+    case Command::kAdd:
+    case Command::kEdit:
+    case Command::kRemove:
+    case Command::kPasswd:
+    case Command::kMerge:
+    case Command::kConvert: return !inv.force;
+    default: return false;
+  }
+}
+
 // Reads and checks the plain header of the document name (as given) at path; 0 or the open
 // result.
 int ReadHeader(Context& c, const std::string& name, const std::string& path,
@@ -96,7 +110,7 @@ int List(Context& c) {
   if (const int rc = OpenItems(c, items, header); rc != 0) return rc;
   OutputPieces out(c.host, c.out);
   WriteTitles(items, out);
-  return out.Finish() ? 0 : c.Fail(kExitIo, "cannot write to standard output");
+  return out.Finish() ? 0 : c.Fail(kExitIo, CannotWriteOutput(c.host));
 }
 
 int Export(Context& c) {
@@ -109,7 +123,7 @@ int Export(Context& c) {
   } else {
     WriteJsonExport(header, items, out);
   }
-  return out.Finish() ? 0 : c.Fail(kExitIo, "cannot write to standard output");
+  return out.Finish() ? 0 : c.Fail(kExitIo, CannotWriteOutput(c.host));
 }
 
 // The items of the import's input, in the format --format or --from names, else the one its
@@ -230,7 +244,7 @@ int OpenWith(Context& c, const std::string& name, const std::string& path,
   if (rc != kOpenOk) return c.Fail(rc, name + ": " + OpenMessage(rc));
   // Without check words any password opens the document; a mistyped one gives unreadable texts
   // with no error, which a script would otherwise take for the document's content.
-  if (!header.NeedCheck && header.Format == DocumentFormat::kClassic)
+  if (!header.NeedCheck && header.Format == DocumentFormat::kClassic && !RefusesUnchecked(c.inv))
     c.err += "kvl: " + name + ": " + kUncheckedNote + "\n";
   return 0;
 }
@@ -319,6 +333,12 @@ std::string QuotedText(std::string_view bytes) {
   std::string out;
   AppendJsonString(out, BytesToUtf8(bytes));
   return out;
+}
+
+std::string CannotWriteOutput(Host& host) {
+  const int code = host.OutputError();
+  const std::string text = "cannot write to standard output";
+  return code == 0 ? text : text + ": " + host.ErrorText(code);
 }
 
 bool ReadLine(std::istream& in, std::string& line) {

@@ -46,10 +46,15 @@ class Host {
     static_cast<void>(out);
     return true;
   }
+  // The system's error code of the last write to standard output that failed, 0 when unknown.
+  virtual int OutputError() { return 0; }
   // The files documents are read from and saved to, and the randomness of saves.
   virtual FileSystem& Files() { return SystemFileSystem(); }
   virtual RandomSource& Random() { return SystemRandom(); }
 };
+
+// "cannot write to standard output" with the system's reason when the host knows it.
+std::string CannotWriteOutput(Host& host);
 
 // Reads one line of in (without its CR LF or LF) into line. False at the end of input.
 bool ReadLine(std::istream& in, std::string& line);

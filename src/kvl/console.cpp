@@ -190,7 +190,10 @@ std::vector<std::string> SystemConsole::Arguments(int, char**) {
 }
 
 bool SystemConsole::WriteStdout(std::string_view text) {
-  return WriteStream(STD_OUTPUT_HANDLE, stdout, text);
+  ::SetLastError(0);
+  if (WriteStream(STD_OUTPUT_HANDLE, stdout, text)) return true;
+  outputError_ = static_cast<int>(::GetLastError());
+  return false;
 }
 
 bool SystemConsole::WriteStderr(std::string_view text) {
@@ -290,7 +293,10 @@ std::vector<std::string> SystemConsole::Arguments(int argc, char** argv) {
 }
 
 bool SystemConsole::WriteStdout(std::string_view text) {
-  return WriteAll(stdout, text);
+  errno = 0;
+  if (WriteAll(stdout, text)) return true;
+  outputError_ = errno;
+  return false;
 }
 
 bool SystemConsole::WriteStderr(std::string_view text) {

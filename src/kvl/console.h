@@ -34,10 +34,12 @@ class SystemConsole final : public Host {
   std::string ErrorText(int code) override;
   int EnsureFolder(const std::string& path) override;
   bool FlushOutput(std::string& out) override;
+  int OutputError() override { return outputError_; }
 
  private:
   class InputBuffer;
   std::unique_ptr<InputBuffer> input_;
+  int outputError_ = 0;
 };
 
 }  // namespace kvl::cli

@@ -71,8 +71,10 @@ bool SameFolded(std::string_view a, std::string_view b) {
 }
 
 // The position of the item the command's TITLE names: the one with exactly that title, else the
-// one whose title differs from it only in the case of a to z. 0, with the message written and
-// rc set, when none or several do.
+// one whose title differs from it only in the case of a to z; of several, the one --index
+// counts to among them in the order list shows (imports make equal titles freely, so a script
+// needs a way to name each). 0, with the message written and rc set, when none fits, or several
+// and no --index picks one.
 int FindTitle(Context& c, const TPassList& list, int& rc) {
   std::string title;
   if ((rc = DocumentText(c, "the title", c.inv.operand, title)) != 0) return 0;
@@ -85,24 +87,34 @@ int FindTitle(Context& c, const TPassList& list, int& rc) {
     if (SameFolded(t, title)) folded.push_back(n);
   }
   const std::vector<std::size_t>& found = exact.empty() ? folded : exact;
-  if (found.size() == 1) return order[found[0]];
   if (found.empty()) {
     rc = c.FailOnFile(kExitData, "no item has the title " + QuotedText(title));
     return 0;
   }
+  const std::size_t pick = c.inv.index ? static_cast<std::size_t>(*c.inv.index) : 1;
+  if (pick <= found.size() && (found.size() == 1 || c.inv.index)) return order[found[pick - 1]];
   std::string names;
   for (std::size_t n : found) {
     names += (names.empty() ? "" : ", ") + std::string("item ") + std::to_string(n + 1) + " " +
              QuotedText(list.GetItem(order[n])->Title);
   }
-  rc = c.FailOnFile(kExitData, "the title " + QuotedText(title) + " matches " +
-                                   std::to_string(found.size()) + " items: " + names);
+  const std::string count = std::to_string(found.size());
+  rc = c.FailOnFile(kExitData, "the title " + QuotedText(title) + " matches " + count +
+                                   (found.size() == 1 ? " item: " : " items: ") + names +
+                                   (c.inv.index ? "; --index " + std::to_string(pick) +
+                                                      " is not among them (1 to " + count + ")"
+                                                : "; pick one with --index 1 to " + count));
   return 0;
 }
 
-// Opens the document and finds the item TITLE names; 0 or the exit code, with index set.
-int OpenItem(Context& c, TPassList& list, int& index) {
+// Opens the document and finds the item TITLE names; 0 or the exit code, with index set. For a
+// change, a document without check words is refused first: after a mistyped password its titles
+// are unreadable, and "no item has the title" would hide why.
+int OpenItem(Context& c, TPassList& list, int& index, bool toChange) {
   if (const int rc = Open(c, list); rc != 0) return rc;
+  if (toChange) {
+    if (const int rc = RefuseUnproven(c, list.Header()); rc != 0) return rc;
+  }
   int rc = 0;
   index = FindTitle(c, list, rc);
   return rc;
@@ -229,7 +241,7 @@ int Save(Context& c, const TPassList& list) {
 int Show(Context& c) {
   TPassList list;
   int index = 0;
-  if (const int rc = OpenItem(c, list, index); rc != 0) return rc;
+  if (const int rc = OpenItem(c, list, index, false); rc != 0) return rc;
   const TPassItem& item = *list.GetItem(index);
   std::string& out = c.out;
   out += "title: " + QuotedText(item.Title) + "\nuser: " + QuotedText(item.User) + "\npassword: ";
@@ -299,8 +311,7 @@ int Edit(Context& c) {
   if (const int rc = ReadGivenTexts(c, texts); rc != 0) return rc;
   TPassList list;
   int index = 0;
-  if (const int rc = OpenItem(c, list, index); rc != 0) return rc;
-  if (const int rc = RefuseUnproven(c, list.Header()); rc != 0) return rc;
+  if (const int rc = OpenItem(c, list, index, true); rc != 0) return rc;
   TPassItem item = *list.GetItem(index);
   if (c.inv.title) {
     const ItemTitleProblem problem = CheckItemTitle(list, texts.title, &item.Title);
@@ -324,7 +335,7 @@ int Edit(Context& c) {
 int Remove(Context& c) {
   TPassList list;
   int index = 0;
-  if (const int rc = OpenItem(c, list, index); rc != 0) return rc;
+  if (const int rc = OpenItem(c, list, index, true); rc != 0) return rc;
   list.DelItem(index);
   return Save(c, list);
 }

@@ -1,5 +1,6 @@
 #include "kvl/generate.h"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
 #include <string_view>
@@ -31,11 +32,13 @@ struct Option {
   Target target;
 };
 
+// The options' names of the classes, in the order of generator::CharClass.
+constexpr const char* kClassNames[] = {"small", "capital", "number", "sign"};
+
 std::vector<Option> OptionsFor(GeneratorSettings& s, std::int32_t& count) {
-  const char* classes[] = {"small", "capital", "number", "sign"};
   std::vector<Option> options;
   for (int c = 0; c < generator::kClassCount; ++c) {
-    const std::string name = std::string("--") + classes[c];
+    const std::string name = std::string("--") + kClassNames[c];
     generator::ClassOptions& cls = s.classes[c];
     options.push_back({name, &cls.enabled});
     options.push_back({name + "-min", NumberOption{&cls.min, 0, generator::kMaxCount}});
@@ -99,16 +102,70 @@ bool Parse(const std::vector<std::string>& args, GeneratorSettings& s, std::int3
     const std::string& value = *taken;
     if (!SetValue(*option, value, error)) return false;
   }
+  // A class's maximum of 10 is the window's first start, where the length is 8 too; on the
+  // command line a class maximum the user did not give grows with the length, so that
+  // "--length 12" alone makes a password rather than a refusal.
+  const std::int32_t longest = s.fixedLength ? s.length : s.lengthMax;
+  for (int c = 0; c < generator::kClassCount; ++c) {
+    if (given.count(std::string("--") + kClassNames[c] + "-max") == 0) {
+      s.classes[c].max = std::max(s.classes[c].max, longest);
+    }
+  }
   return true;
+}
+
+// Which options conflict, named with their values as the user gave them; empty when none of
+// these rules explains the refusal.
+std::string Conflict(const GeneratorSettings& s) {
+  std::int32_t lowest = 0;
+  std::int32_t highest = 0;
+  bool anyOn = false;
+  for (int c = 0; c < generator::kClassCount; ++c) {
+    const generator::ClassOptions& cls = s.classes[c];
+    if (!cls.enabled) continue;
+    const std::string name = std::string("--") + kClassNames[c];
+    if (cls.min > cls.max) {
+      return name + "-min " + std::to_string(cls.min) + " is above " + name + "-max " +
+             std::to_string(cls.max);
+    }
+    anyOn = true;
+    lowest += cls.min;
+    highest += cls.max;
+  }
+  if (!anyOn) return "no character class is on (--small, --capital, --number or --sign)";
+  if (!s.fixedLength && s.lengthMin > s.lengthMax) {
+    return "--length-min " + std::to_string(s.lengthMin) + " is above --length-max " +
+           std::to_string(s.lengthMax);
+  }
+  const std::string shortest = s.fixedLength ? "--length " + std::to_string(s.length)
+                                             : "--length-min " + std::to_string(s.lengthMin);
+  const std::string longest = s.fixedLength ? "--length " + std::to_string(s.length)
+                                            : "--length-max " + std::to_string(s.lengthMax);
+  const std::int32_t upper = s.fixedLength ? s.length : s.lengthMax;
+  const std::int32_t lower = s.fixedLength ? s.length : s.lengthMin;
+  if (lowest > upper) {
+    return "the classes' minimums add up to " + std::to_string(lowest) + ", more than " + longest;
+  }
+  if (highest < lower) {
+    return "the classes' maximums add up to " + std::to_string(highest) + ", less than " + shortest;
+  }
+  return {};
 }
 
 int GenerateOne(const GeneratorSettings& settings, RandomSource& random, std::string& password,
                 std::string& err) {
   switch (generator::GeneratePassword(settings, random, password)) {
     case generator::GenerateResult::kDone: return 0;
-    case generator::GenerateResult::kImpossible:
-      err += "kvl: " KVL_TEXT_CANT_GENERATE "\n";
+    case generator::GenerateResult::kImpossible: {
+      const std::string conflict = Conflict(settings);
+      std::string text = KVL_TEXT_CANT_GENERATE;
+      if (!conflict.empty()) {
+        text.pop_back();  // its full stop: the reason follows
+        text += ": " + conflict + ".";
+      }
+      err += "kvl: " + text + "\n";
       return 1;
+    }
     case generator::GenerateResult::kRandomFailed:
       err += "kvl: " KVL_TEXT_RANDOM_FAILED "\n";
       return kExitIo;
@@ -180,22 +237,24 @@ std::string GenerateHelpText() {
          "\n"
          "  --small on|off         small letters a-z (default: on)\n"
          "  --small-min N          at least N of them (default: 0)\n"
-         "  --small-max N          at most N of them (default: 10)\n"
+         "  --small-max N          at most N of them (default: 10, or the longest length when\n"
+         "                         that is more)\n"
          "  --capital on|off       capital letters A-Z (default: off), with --capital-min N\n"
-         "                         and --capital-max N (defaults 0 and 10)\n"
+         "                         and --capital-max N (defaults as for --small)\n"
          "  --number on|off        digits 0-9 (default: off), with --number-min N and\n"
-         "                         --number-max N (defaults 0 and 10)\n"
+         "                         --number-max N (defaults as for --small)\n"
          "  --sign on|off          the 33 other printable ASCII characters, space included\n"
          "                         (default: off), with --sign-min N and --sign-max N\n"
-         "                         (defaults 0 and 10)\n"
+         "                         (defaults as for --small)\n"
          "  --fixed-length on|off  a fixed length (default: on), else a range\n"
          "  --length N             the fixed length (default: 8)\n"
          "  --length-min N         the range's lower bound (default: 6)\n"
          "  --length-max N         the range's upper bound (default: 10)\n"
-         "  --count N              how many passwords (default: 1)\n"
+         "  --count N              how many passwords (default: 1, at most 100000)\n"
          "\n"
-         "Counts go up to 32767. Exit codes: 0 success; 1 no password satisfies the options;\n"
-         "64 usage error; 74 the system's random source failed.\n";
+         "Lengths and the classes' counts go up to 32767. Exit codes: 0 success; 1 no password\n"
+         "satisfies the options (the message names the options that conflict); 64 usage error;\n"
+         "74 the system's random source failed.\n";
 }
 
 }  // namespace kvl::cli

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   std::string err;
   int rc = kvl::cli::Run(console.Arguments(argc, argv), console, in, out, err);
   if (!out.empty() && !console.WriteStdout(out)) {
-    err += "kvl: cannot write to standard output\n";
+    err += "kvl: " + kvl::cli::CannotWriteOutput(console) + "\n";
     if (rc == 0) rc = kvl::cli::kExitIo;
   }
   kvl::Burn(out);

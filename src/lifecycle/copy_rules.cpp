@@ -1,12 +1,24 @@
 #include "lifecycle/copy_rules.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "settings/path_text.h"
 
 namespace kvl {
 namespace {
+
+// Built by appending rather than as "(" + text + ")": GCC 12 at -O3 takes the inlined insert at
+// the front of a temporary for an overlapping copy and stops the build (-Werror=restrict).
+std::string InParentheses(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '(';
+  out += text;
+  out += ')';
+  return out;
+}
 
 std::string WithTag(const std::string& title, const std::string& tag) {
   if (tag.size() >= kShortTextMax) return ShortText(tag);
@@ -16,7 +28,7 @@ std::string WithTag(const std::string& title, const std::string& tag) {
 }  // namespace
 
 std::string CopySuffix(const std::string& sourcePath) {
-  return "(" + BaseNameOfFile(sourcePath) + ")";
+  return InParentheses(BaseNameOfFile(sourcePath));
 }
 
 std::string UniqueCopyTitle(const TPassList& target, std::string title,
@@ -36,7 +48,7 @@ std::string UniqueCopyTitle(const std::function<bool(std::string_view)>& taken, 
   if (!taken(title)) return title;
   std::string candidate = WithTag(title, suffix);
   for (int n = 2; taken(candidate); ++n) {
-    candidate = WithTag(title, "(" + std::to_string(n) + ")");
+    candidate = WithTag(title, InParentheses(std::to_string(n)));
   }
   return candidate;
 }

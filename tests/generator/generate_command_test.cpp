@@ -50,6 +50,34 @@ TEST(KvlGenerate, FlagsSetTheOptions) {
   }
 }
 
+// A class maximum the user did not give follows the length, for generate and add --generate.
+TEST(KvlGenerate, AnyLengthFitsTheDefaults) {
+  struct Case {
+    std::vector<std::string> args;
+    std::size_t shortest;
+    std::size_t longest;
+  };
+  const Case cases[] = {
+      {{"--length=12"}, 12, 12},
+      {{"--length=16", "--capital=on"}, 16, 16},
+      {{"--length=300", "--number=on", "--number-max=20"}, 300, 300},
+      {{"--fixed-length=off", "--length-min=11", "--length-max=40"}, 11, 40},
+  };
+  for (const Case& c : cases) {
+    test::SeededRandom random;
+    std::string out, err;
+    ASSERT_EQ(RunGenerate(c.args, random, out, err), 0) << c.args[0] << ": " << err;
+    ASSERT_EQ(out.back(), '\n');
+    out.pop_back();
+    EXPECT_GE(out.size(), c.shortest) << out;
+    EXPECT_LE(out.size(), c.longest) << out;
+    std::string password;
+    ASSERT_EQ(GenerateItemPassword(c.args, random, password, err), 0) << err;
+    EXPECT_GE(password.size(), c.shortest);
+    EXPECT_LE(password.size(), c.longest);
+  }
+}
+
 TEST(KvlGenerate, RefusesWhatItCannotDo) {
   struct Case {
     std::vector<std::string> args;
@@ -57,16 +85,35 @@ TEST(KvlGenerate, RefusesWhatItCannotDo) {
     const char* message;
   };
   const Case cases[] = {
-      {{"--small", "off"}, 1, "kvl: Can't generate password with the options.\n"},
+      {{"--small", "off"},
+       1,
+       "kvl: Can't generate password with the options: no character class is on (--small, "
+       "--capital, --number or --sign).\n"},
       {{"--length", "4", "--small-min", "3", "--number", "on", "--number-min", "2"},
        1,
-       "kvl: Can't generate password with the options.\n"},
+       "kvl: Can't generate password with the options: the classes' minimums add up to 5, more "
+       "than --length 4.\n"},
+      {{"--fixed-length", "off", "--length-min=3", "--length-max=4", "--sign", "on", "--sign-min",
+        "5"},
+       1,
+       "kvl: Can't generate password with the options: the classes' minimums add up to 5, more "
+       "than --length-max 4.\n"},
+      {{"--length", "12", "--small-max", "10"},
+       1,
+       "kvl: Can't generate password with the options: the classes' maximums add up to 10, less "
+       "than --length 12.\n"},
+      {{"--fixed-length", "off", "--length-min", "25", "--length-max", "30", "--small-max", "10",
+        "--number", "on", "--number-max", "5"},
+       1,
+       "kvl: Can't generate password with the options: the classes' maximums add up to 15, less "
+       "than --length-min 25.\n"},
       {{"--small-min", "6", "--small-max", "5"},
        1,
-       "kvl: Can't generate password with the options.\n"},
+       "kvl: Can't generate password with the options: --small-min 6 is above --small-max 5.\n"},
       {{"--fixed-length", "off", "--length-min", "9", "--length-max", "7"},
        1,
-       "kvl: Can't generate password with the options.\n"},
+       "kvl: Can't generate password with the options: --length-min 9 is above --length-max "
+       "7.\n"},
       {{"--small", "yes"}, kExitUsage, "kvl: option '--small' takes on or off, not 'yes'\n"},
       {{"--length", "0"},
        kExitUsage,

@@ -188,7 +188,8 @@ TEST_F(EditCommands, ErrorsLeaveTheDocumentByteForByte) {
       {{"show", doc_, "mail"},
        p,
        kExitData,
-       f + "the title \"mail\" matches 2 items: item 2 \"MAIL\", item 3 \"Mail\"\n"},
+       f + "the title \"mail\" matches 2 items: item 2 \"MAIL\", item 3 \"Mail\"; pick one "
+           "with --index 1 to 2\n"},
       {{"show", doc_, "Nope"}, p, kExitData, f + "no item has the title \"Nope\"\n"},
       {{"show", doc_, "Bank"}, "wrong\n", 3, f + "wrong master password\n"},
       {{"add", doc_, "Bank"},
@@ -214,7 +215,8 @@ TEST_F(EditCommands, ErrorsLeaveTheDocumentByteForByte) {
       {{"add", doc_, "New", "--generate", "--small", "off"},
        p,
        kExitData,
-       "kvl: Can't generate password with the options.\n"},
+       "kvl: Can't generate password with the options: no character class is on (--small, "
+       "--capital, --number or --sign).\n"},
       {{"add", doc_, "New", "--length", "5"},
        p,
        kExitUsage,
@@ -241,7 +243,8 @@ TEST_F(EditCommands, ErrorsLeaveTheDocumentByteForByte) {
       {{"rm", doc_, "mail"},
        p,
        kExitData,
-       f + "the title \"mail\" matches 2 items: item 2 \"MAIL\", item 3 \"Mail\"\n"},
+       f + "the title \"mail\" matches 2 items: item 2 \"MAIL\", item 3 \"Mail\"; pick one "
+           "with --index 1 to 2\n"},
       {{"rm", doc_, "Bank"}, "", 3, f + "no master password given\n"},
       {{"passwd", doc_},
        p + "abc\n",
@@ -352,17 +355,18 @@ TEST_F(EditCommands, ADocumentWithoutPasswordCheckingChangesOnlyWithForce) {
   const std::string warning = "kvl: " + doc_ +
                               ": warning: this document does not check its master password, so a "
                               "wrong one gives unreadable text instead of an error\n";
+  // The refusal is the one line of the error: no warning says the same before it.
   for (const std::string& password : {kPassword, std::string("mistyped")}) {
     const Result r = RunKvl(host_, {"rm", doc_, "A"}, password + "\n");
-    EXPECT_NE(r.rc, 0);
-    EXPECT_TRUE(r.err.starts_with(warning)) << r.err;
+    EXPECT_EQ(r.rc, kExitData);
+    EXPECT_EQ(r.err, "kvl: " + doc_ +
+                         ": does not check its master password, so a wrong one would save "
+                         "unreadable texts over it; add --force if the password is right\n");
     EXPECT_EQ(ReadWhole(doc_), before);
   }
-  const Result r = RunKvl(host_, {"rm", doc_, "A"}, kPassword + "\n");
-  EXPECT_EQ(r.err, warning + "kvl: " + doc_ +
-                       ": does not check its master password, so a wrong one would save "
-                       "unreadable texts over it; add --force if the password is right\n");
-  ASSERT_EQ(RunKvl(host_, {"rm", doc_, "A", "--force"}, kPassword + "\n").rc, 0);
+  const Result r = RunKvl(host_, {"rm", doc_, "A", "--force"}, kPassword + "\n");
+  ASSERT_EQ(r.rc, 0);
+  EXPECT_EQ(r.err, warning);
   EXPECT_EQ(Titles(doc_), "B\n");
 }
 

@@ -25,6 +25,7 @@ class FakeHost final : public Host {
   // buffer each came in, in capacities), or is refused with refuseOutput.
   bool streams = false;
   bool refuseOutput = false;
+  int outputError = 0;  // what OutputError tells of a refused write
   std::string streamed;
   std::vector<std::size_t> capacities;
 
@@ -54,6 +55,7 @@ class FakeHost final : public Host {
     out.clear();
     return true;
   }
+  int OutputError() override { return outputError; }
   FileSystem& Files() override { return files != nullptr ? *files : Host::Files(); }
   RandomSource& Random() override { return random != nullptr ? *random : Host::Random(); }
 };

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -368,8 +370,15 @@ TEST_F(ProgramTest, LargeOutputGoesOutInPiecesAndAFailedWriteIsAnError) {
     EXPECT_TRUE(r.out == c.expected) << c.args[0];
     const Result full = Kvl(c.args, "large enough\n", "/dev/full");
     EXPECT_EQ(full.rc, kExitIo) << c.args[0];
-    EXPECT_EQ(full.err, "kvl: cannot write to standard output\n") << c.args[0];
+    EXPECT_EQ(full.err,
+              "kvl: cannot write to standard output: " + std::string(std::strerror(ENOSPC)) + "\n")
+        << c.args[0];
   }
+  // Output short enough to be written at the end says why it failed the same way.
+  const Result full = Kvl({"generate"}, "", "/dev/full");
+  EXPECT_EQ(full.rc, kExitIo);
+  EXPECT_EQ(full.err,
+            "kvl: cannot write to standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
 }
 
 TEST_F(ProgramTest, HelpGoesToStandardOutput) {
@@ -383,6 +392,42 @@ TEST_F(ProgramTest, HelpGoesToStandardOutput) {
     EXPECT_EQ(r.rc, 0) << args[0];
     EXPECT_TRUE(r.out.starts_with("Usage: kvl ")) << r.out;
     EXPECT_EQ(r.err, "");
+  }
+}
+
+// Each command's usage in its --help is the one the manual's synopsis gives, so that neither
+// lists an option the other lacks.
+TEST_F(ProgramTest, HelpAndManualGiveTheSameUsage) {
+  const auto collapsed = [](std::string_view text) {
+    std::string one;
+    std::istringstream words{std::string(text)};
+    for (std::string word; words >> word;) one += (one.empty() ? "" : " ") + word;
+    return one;
+  };
+  std::ifstream file(KVL_MANUAL);
+  std::stringstream manual;
+  manual << file.rdbuf();
+  const std::string text = manual.str();
+  const std::size_t start = text.find("```\n") + 4;
+  std::istringstream synopsis(text.substr(start, text.find("```", start) - start));
+  std::vector<std::string> entries;  // one per command, its wrapped lines joined
+  for (std::string line; std::getline(synopsis, line);) {
+    if (line.starts_with("kvl ")) {
+      entries.push_back(line);
+    } else if (!entries.empty()) {
+      entries.back() += " " + line;
+    }
+  }
+  ASSERT_GE(entries.size(), 14u);
+  for (const std::string& entry : entries) {
+    if (entry.starts_with("kvl help")) continue;
+    Invocation inv;
+    std::string error;
+    const std::string name = entry.substr(4, entry.find(' ', 4) - 4);
+    ASSERT_TRUE(ParseArguments({"help", name}, inv, error)) << error;
+    const std::string help = HelpText(inv.command);
+    const std::string usage = help.substr(0, help.find("\n\n"));
+    EXPECT_EQ(collapsed(usage), "Usage: " + collapsed(entry)) << name;
   }
 }
 

@@ -12,9 +12,13 @@ namespace {
 // Parts of the password quoted in the explanation are cut to this, so several fit.
 constexpr std::size_t kMaxQuoted = 24;
 
+// Appended piece by piece: GCC 12 at -O3 takes "x" + std::string(...) for an overlapping copy
+// and stops the build (-Werror=restrict).
 std::string Quoted(std::string_view text) {
-  if (text.size() > kMaxQuoted) return "\"" + std::string(text.substr(0, kMaxQuoted - 3)) + "...\"";
-  return "\"" + std::string(text) + "\"";
+  std::string quoted = "\"";
+  quoted += text.size() > kMaxQuoted ? text.substr(0, kMaxQuoted - 3) : text;
+  quoted += text.size() > kMaxQuoted ? "...\"" : "\"";
+  return quoted;
 }
 
 std::string CountWord(int n) {
@@ -69,16 +73,23 @@ std::string Describe(const Match& m) {
 
 // Small counts in plain digits ("about 1,200"), large ones as a power of ten ("about 10^12").
 std::string GuessCount(double log10Guesses) {
-  if (log10Guesses >= 6)
-    return "about 10^" + std::to_string(static_cast<int>(std::floor(log10Guesses)));
+  if (log10Guesses >= 6) {
+    std::string power = "about 10^";  // appended, for the same reason as Quoted
+    power += std::to_string(static_cast<int>(std::floor(log10Guesses)));
+    return power;
+  }
   const double guesses = std::pow(10.0, log10Guesses);
   // Two significant digits are all the estimate is worth.
   const double unit = std::pow(10.0, std::max(0.0, std::floor(log10Guesses) - 1));
   const auto rounded = static_cast<long>(std::max(1.0, std::round(guesses / unit) * unit));
-  std::string digits = std::to_string(rounded);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-    digits.insert(static_cast<std::size_t>(at), ",");
-  return "about " + digits;
+  // Grouped by appending, for the same reason as Quoted.
+  const std::string digits = std::to_string(rounded);
+  std::string grouped = "about ";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
 }
 
 std::string Advice(int mark) {
