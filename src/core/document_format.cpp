@@ -371,6 +371,12 @@ int SaveDocumentFile(const std::string& fileName, const DocumentHeader& header,
   return WriteFileSafely(fs, random, fileName, bytes);
 }
 
+std::uint8_t DocumentVersionOf(std::span<const std::uint8_t> file) {
+  ByteReader in(file);
+  std::uint8_t version = 0;
+  return ReadSignature(in, version) == kOpenOk ? version : 0;
+}
+
 std::string DecodeUserName(std::span<const std::uint8_t> file) {
   ByteReader in(file);
   std::uint8_t version = 0;

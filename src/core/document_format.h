@@ -74,6 +74,10 @@ int DecodeDocumentItems(std::span<const std::uint8_t> file, std::string_view pas
 // One of OpenResult; the list changes only on kOpenOk.
 int DecodeDocument(std::span<const std::uint8_t> file, TPassList& list);
 
+// The version byte of a file's first bytes: kDocumentVersion (classic) or kStrongDocumentVersion,
+// or 0 when they are not the signature of a document this program reads.
+std::uint8_t DocumentVersionOf(std::span<const std::uint8_t> file);
+
 // Header texts of a file's first bytes; empty unless the file is a version-4 or version-5
 // document.
 std::string DecodeUserName(std::span<const std::uint8_t> file);
