@@ -142,47 +142,78 @@ class Matcher {
 
   void Dictionary() {
     using Direction = WordLists::Direction;
+    // A part made only of characters that stand for letters ("1337") is a number, never read
+    // as a word with substitutions: from each start, the first character that stands for none.
+    std::vector<std::size_t> firstKept(pw_.size() + 1, pw_.size());
+    for (std::size_t i = pw_.size(); i-- > 0;) {
+      firstKept[i] = LettersFor(ToLower(pw_[i])).empty() ? i : firstKept[i + 1];
+    }
     for (std::size_t i = 0; i < pw_.size(); ++i) {
+      const bool substitute = firstKept[i] - i < lists_.LongestWord();
       // Parts from i longer than these cannot be listed: their lookups would find nothing.
-      const std::size_t forward = Reach(i, Direction::Forward);
-      const std::size_t backward = Reach(i, Direction::Backward);
+      const std::size_t forward = Reach(i, Direction::Forward, substitute, forwardEnds_);
+      const std::size_t backward = Reach(i, Direction::Backward, false, backwardEnds_);
       std::string lower;
       for (std::size_t j = i; j < pw_.size() && j - i < std::max(forward, backward); ++j) {
         lower.push_back(ToLower(pw_[j]));
+        const std::size_t length = lower.size();
         const std::string_view token = pw_.substr(i, j + 1 - i);
         const CaseInfo caseInfo = CaseOf(token);
-        if (lower.size() <= forward) LookUp(i, j + 1, lower, false, caseInfo, {});
-        if (lower.size() >= 3 && lower.size() <= backward) {
+        if (length <= forward && forwardEnds_[length].plain) {
+          LookUp(i, j + 1, lower, false, caseInfo, {});
+        }
+        if (length >= 3 && length <= backward && backwardEnds_[length].plain) {
           std::string reversed(lower.rbegin(), lower.rend());
           if (reversed != lower) LookUp(i, j + 1, reversed, true, caseInfo, {});
         }
-        if (lower.size() >= 3 && lower.size() <= forward) Substitutions(i, j + 1, lower, caseInfo);
+        if (length >= 3 && length <= forward && firstKept[i] <= j &&
+            forwardEnds_[length].substituted) {
+          Substitutions(i, j + 1, lower, caseInfo);
+        }
       }
     }
   }
 
-  // How many bytes from start on could still be the first bytes of a listed entry: forward with
-  // each byte in lower case or as a letter it may stand for (every substitution's word), backward
+  // Where listed entries end along a part read from one start: plain, one as written in lower
+  // case ends there; substituted, one with some characters read as letters they stand for.
+  struct Ends {
+    bool plain = false;
+    bool substituted = false;
+  };
+
+  // How many bytes from start on could still be the first bytes of a listed entry, and at which
+  // lengths one ends (ends, indexed by the length): forward in lower case and, when substitute is
+  // set, with characters as the letters they may stand for (every substitution's word); backward
   // in lower case (the reversed words). Most random passwords run out after a few bytes, which
-  // spares the lookups of every longer part.
-  std::size_t Reach(std::size_t start, WordLists::Direction direction) {
-    spans_.assign(1, lists_.Everything(direction));
+  // spares the lookups of every longer part, and a lookup is made only where an entry ends.
+  std::size_t Reach(std::size_t start, WordLists::Direction direction, bool substitute,
+                    std::vector<Ends>& ends) {
+    WordLists::Span plain = lists_.Everything(direction);
+    spans_.clear();  // the spans reached with at least one character read as a letter
+    ends.assign(1, Ends{});
     std::size_t depth = 0;
     for (; start + depth < pw_.size(); ++depth) {
-      const char plain = ToLower(pw_[start + depth]);
+      const char c = ToLower(pw_[start + depth]);
       nextSpans_.clear();
-      const auto follow = [&](char c) {
-        for (const WordLists::Span& span : spans_) {
-          const WordLists::Span narrowed = lists_.Narrow(direction, span, depth, c);
-          if (!narrowed.Empty()) nextSpans_.push_back(narrowed);
-        }
+      const auto follow = [&](const WordLists::Span& span, char next) {
+        const WordLists::Span narrowed = lists_.Narrow(direction, span, depth, next);
+        if (!narrowed.Empty()) nextSpans_.push_back(narrowed);
       };
-      follow(plain);
-      if (direction == WordLists::Direction::Forward) {
-        for (char letter : LettersFor(plain)) follow(letter);
+      for (const WordLists::Span& span : spans_) {
+        follow(span, c);
+        for (char letter : LettersFor(c)) follow(span, letter);
       }
-      if (nextSpans_.empty()) break;
+      if (substitute && !plain.Empty()) {
+        for (char letter : LettersFor(c)) follow(plain, letter);
+      }
+      if (!plain.Empty()) plain = lists_.Narrow(direction, plain, depth, c);
+      if (plain.Empty() && nextSpans_.empty()) break;
       spans_.swap(nextSpans_);
+      Ends& here = ends.emplace_back();
+      here.plain = lists_.EndsAt(direction, plain, depth + 1);
+      here.substituted = std::any_of(spans_.begin(), spans_.end(), [&](const auto& span) {
+        return lists_.EndsAt(direction, span, depth + 1);
+      });
     }
     return depth;
   }
@@ -492,9 +523,12 @@ class Matcher {
             const int year = Number(token);
             Add(PatternKind::Year, i, i + length, std::log10(YearSpace(year))).year = year;
           }
-          for (std::size_t x = 1; x <= 4 && x + 2 <= length && length <= 8; ++x) {
-            for (std::size_t y = 1; y <= 4 && x + y + 1 <= length; ++y) {
-              if (length - x - y > 4) continue;
+          // The middle number is a month or a day; the outer ones a day, a month or a year of
+          // two or four digits: the other cuts have no reading.
+          for (std::size_t x : {1, 2, 4}) {
+            for (std::size_t y : {1, 2}) {
+              const std::size_t z = length - std::min(length, x + y);
+              if (length > 8 || z == 0 || z == 3 || z > 4) continue;
               found |= ReadDate(token.substr(0, x), token.substr(x, y), token.substr(x + y), date);
             }
           }
@@ -534,6 +568,7 @@ class Matcher {
   std::map<std::string, double, std::less<>>& memo_;
   std::vector<Match> matches_;
   std::vector<WordLists::Span> spans_, nextSpans_;  // Reach's, kept for their room
+  std::vector<Ends> forwardEnds_, backwardEnds_;
 };
 
 double Matcher::EstimateGuessesWith(std::string_view password, const WordLists& lists,

@@ -67,6 +67,25 @@ TEST(DictWordLists, FrontCodedEntriesUnpackAndCutDataStopsCleanly) {
   }
 }
 
+TEST(DictWordLists, SpansTellHowFarAndWhereEntriesEnd) {
+  // "car" rank 1, "cart" rank 2, "dog" rank 3: the estimator walks a password's bytes through
+  // spans and looks up only the lengths where an entry ends.
+  const unsigned char bytes[] = {0, 'c', 'a', 'r', 0, 1, 3, 't', 0, 2, 0, 'd', 'o', 'g', 0, 3};
+  const PackedList packed[kListCount] = {
+      {bytes, sizeof bytes, true, 0}, {bytes, 0, true, 0}, {bytes, 0, true, 0}};
+  const WordLists lists(packed);
+  for (const auto direction : {WordLists::Direction::Forward, WordLists::Direction::Backward}) {
+    const std::string text = direction == WordLists::Direction::Forward ? "carts" : "trace";
+    WordLists::Span span = lists.Everything(direction);
+    std::string ends;
+    for (std::size_t depth = 0; depth < text.size() && !span.Empty(); ++depth) {
+      span = lists.Narrow(direction, span, depth, text[depth]);
+      ends += lists.EndsAt(direction, span, depth + 1) ? 'E' : span.Empty() ? '-' : '.';
+    }
+    EXPECT_EQ(ends, direction == WordLists::Direction::Forward ? "..EE-" : "...E-") << text;
+  }
+}
+
 TEST(DictRating, MarksFollowThePowerOfTenOfTheGuesses) {
   const std::pair<double, int> cases[] = {{-1, 0},      {0, 0},     {5.99, 59},   {6.0, 59},
                                           {6.0001, 60}, {7.95, 79}, {8.0, 79},    {8.01, 80},
