@@ -4,9 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <map>
 
+#include "plugins/dict/guess_count.h"
+#include "plugins/dict/keyboard_walks.h"
 #include "plugins/dict/split_search.h"
 
 namespace kvl::dict {
@@ -26,42 +27,6 @@ bool IsUpper(char c) {
 }
 char ToLower(char c) {
   return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-double Log10Choose(int n, int k) {
-  if (k < 0 || k > n) return -std::numeric_limits<double>::infinity();
-  return (std::lgamma(n + 1.0) - std::lgamma(k + 1.0) - std::lgamma(n - k + 1.0)) / std::log(10.0);
-}
-
-// C(n, i) for every part a password can have, worked out once: the sums below take many of them
-// for each long keyboard walk or mixed-case part, and lgamma and pow are what cost.
-class ChooseTable {
- public:
-  ChooseTable() : values_((kMaxPasswordLength + 1) * (kMaxPasswordLength + 1)) {
-    for (int n = 0; n <= kSize; ++n) {
-      for (int i = 0; i <= n; ++i) values_[At(n, i)] = std::pow(10.0, Log10Choose(n, i));
-    }
-  }
-  double operator()(int n, int i) const {
-    if (n > kSize || i < 0 || i > n) return std::pow(10.0, Log10Choose(n, i));
-    return values_[At(n, i)];
-  }
-
- private:
-  static constexpr int kSize = static_cast<int>(kMaxPasswordLength);
-  static std::size_t At(int n, int i) {
-    return static_cast<std::size_t>(n) * (kMaxPasswordLength + 1) + static_cast<std::size_t>(i);
-  }
-  std::vector<double> values_;
-};
-
-// log10 of the sum of C(n, i) for i = 1..limit: the ways to pick which of n places are the
-// changed ones, up to limit changes.
-double Log10ChangePlaces(int n, int limit) {
-  static const ChooseTable choose;
-  double sum = 0;
-  for (int i = 1; i <= limit; ++i) sum += choose(n, i);
-  return sum > 0 ? std::log10(sum) : 0.0;
 }
 
 // ---- Dictionary words ---------------------------------------------------------------------
@@ -122,10 +87,11 @@ class Matcher {
 
   std::vector<Match> All() {
     Dictionary();
-    Keyboard();
+    FindKeyboardWalks(pw_, matches_);
     Sequences();
     Repeats();
     Dates();
+    Appended();
     return std::move(matches_);
   }
 
@@ -142,47 +108,78 @@ class Matcher {
 
   void Dictionary() {
     using Direction = WordLists::Direction;
+    // A part made only of characters that stand for letters ("1337") is a number, never read
+    // as a word with substitutions: from each start, the first character that stands for none.
+    std::vector<std::size_t> firstKept(pw_.size() + 1, pw_.size());
+    for (std::size_t i = pw_.size(); i-- > 0;) {
+      firstKept[i] = LettersFor(ToLower(pw_[i])).empty() ? i : firstKept[i + 1];
+    }
     for (std::size_t i = 0; i < pw_.size(); ++i) {
+      const bool substitute = firstKept[i] - i < lists_.LongestWord();
       // Parts from i longer than these cannot be listed: their lookups would find nothing.
-      const std::size_t forward = Reach(i, Direction::Forward);
-      const std::size_t backward = Reach(i, Direction::Backward);
+      const std::size_t forward = Reach(i, Direction::Forward, substitute, forwardEnds_);
+      const std::size_t backward = Reach(i, Direction::Backward, false, backwardEnds_);
       std::string lower;
       for (std::size_t j = i; j < pw_.size() && j - i < std::max(forward, backward); ++j) {
         lower.push_back(ToLower(pw_[j]));
+        const std::size_t length = lower.size();
         const std::string_view token = pw_.substr(i, j + 1 - i);
         const CaseInfo caseInfo = CaseOf(token);
-        if (lower.size() <= forward) LookUp(i, j + 1, lower, false, caseInfo, {});
-        if (lower.size() >= 3 && lower.size() <= backward) {
+        if (length <= forward && forwardEnds_[length].plain) {
+          LookUp(i, j + 1, lower, false, caseInfo, {});
+        }
+        if (length >= 3 && length <= backward && backwardEnds_[length].plain) {
           std::string reversed(lower.rbegin(), lower.rend());
           if (reversed != lower) LookUp(i, j + 1, reversed, true, caseInfo, {});
         }
-        if (lower.size() >= 3 && lower.size() <= forward) Substitutions(i, j + 1, lower, caseInfo);
+        if (length >= 3 && length <= forward && firstKept[i] <= j &&
+            forwardEnds_[length].substituted) {
+          Substitutions(i, j + 1, lower, caseInfo);
+        }
       }
     }
   }
 
-  // How many bytes from start on could still be the first bytes of a listed entry: forward with
-  // each byte in lower case or as a letter it may stand for (every substitution's word), backward
+  // Where listed entries end along a part read from one start: plain, one as written in lower
+  // case ends there; substituted, one with some characters read as letters they stand for.
+  struct Ends {
+    bool plain = false;
+    bool substituted = false;
+  };
+
+  // How many bytes from start on could still be the first bytes of a listed entry, and at which
+  // lengths one ends (ends, indexed by the length): forward in lower case and, when substitute is
+  // set, with characters as the letters they may stand for (every substitution's word); backward
   // in lower case (the reversed words). Most random passwords run out after a few bytes, which
-  // spares the lookups of every longer part.
-  std::size_t Reach(std::size_t start, WordLists::Direction direction) {
-    spans_.assign(1, lists_.Everything(direction));
+  // spares the lookups of every longer part, and a lookup is made only where an entry ends.
+  std::size_t Reach(std::size_t start, WordLists::Direction direction, bool substitute,
+                    std::vector<Ends>& ends) {
+    WordLists::Span plain = lists_.Everything(direction);
+    spans_.clear();  // the spans reached with at least one character read as a letter
+    ends.assign(1, Ends{});
     std::size_t depth = 0;
     for (; start + depth < pw_.size(); ++depth) {
-      const char plain = ToLower(pw_[start + depth]);
+      const char c = ToLower(pw_[start + depth]);
       nextSpans_.clear();
-      const auto follow = [&](char c) {
-        for (const WordLists::Span& span : spans_) {
-          const WordLists::Span narrowed = lists_.Narrow(direction, span, depth, c);
-          if (!narrowed.Empty()) nextSpans_.push_back(narrowed);
-        }
+      const auto follow = [&](const WordLists::Span& span, char next) {
+        const WordLists::Span narrowed = lists_.Narrow(direction, span, depth, next);
+        if (!narrowed.Empty()) nextSpans_.push_back(narrowed);
       };
-      follow(plain);
-      if (direction == WordLists::Direction::Forward) {
-        for (char letter : LettersFor(plain)) follow(letter);
+      for (const WordLists::Span& span : spans_) {
+        follow(span, c);
+        for (char letter : LettersFor(c)) follow(span, letter);
       }
-      if (nextSpans_.empty()) break;
+      if (substitute && !plain.Empty()) {
+        for (char letter : LettersFor(c)) follow(plain, letter);
+      }
+      if (!plain.Empty()) plain = lists_.Narrow(direction, plain, depth, c);
+      if (plain.Empty() && nextSpans_.empty()) break;
       spans_.swap(nextSpans_);
+      Ends& here = ends.emplace_back();
+      here.plain = lists_.EndsAt(direction, plain, depth + 1);
+      here.substituted = std::any_of(spans_.begin(), spans_.end(), [&](const auto& span) {
+        return lists_.EndsAt(direction, span, depth + 1);
+      });
     }
     return depth;
   }
@@ -260,131 +257,6 @@ class Matcher {
     }
   }
 
-  // ---- Keyboard walks ---------------------------------------------------------------------
-
-  struct Key {
-    int x = 0, y = 0;
-    bool shifted = false;
-    bool present = false;
-  };
-
-  struct Layout {
-    std::array<Key, 256> keys{};
-    bool halfStep = false;  // rows slanted by half a key (typing keys) or in a grid (keypad)
-    double log10Starts = 0;
-    double log10Degree = 0;
-    // The guesses of every walk of 2..length keys with 1..turns turns, indexed [turns][length]:
-    // summed once here, term by term in the order of the lengths and then the turns, so that a
-    // long walk costs a lookup instead of a sum over every shorter walk (cubic in the length for
-    // a zigzag, whose turns grow with it).
-    std::vector<double> walkGuesses;
-
-    double WalkGuesses(int length, int turns) const {
-      return walkGuesses[static_cast<std::size_t>(std::min(turns, length - 1)) * kWalkRow +
-                         static_cast<std::size_t>(length)];
-    }
-
-    bool Adjacent(const Key& a, const Key& b) const {
-      if (!a.present || !b.present) return false;
-      const int dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
-      if (halfStep) return (dy == 0 && dx == 2) || (dy == 1 && dx == 1);
-      return (dx | dy) != 0 && dx <= 1 && dy <= 1;
-    }
-  };
-
-  static Layout MakeLayout(const std::vector<std::string_view>& rows,
-                           const std::vector<int>& shifts, bool halfStep) {
-    Layout layout;
-    layout.halfStep = halfStep;
-    int keyCount = 0;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-      // Each key is its plain and its shifted character; a space leaves a key out.
-      for (std::size_t k = 0; k + 1 < rows[r].size() + 1; k += 2) {
-        const char plain = rows[r][k];
-        const char shifted = k + 1 < rows[r].size() ? rows[r][k + 1] : ' ';
-        const int x = shifts[r] + static_cast<int>(k / 2) * (halfStep ? 2 : 1);
-        for (char c : {plain, shifted}) {
-          if (c == ' ') continue;
-          Key& key = layout.keys[static_cast<unsigned char>(c)];
-          key = {x, static_cast<int>(r), c == shifted && shifted != plain, true};
-        }
-        if (plain != ' ') ++keyCount;
-      }
-    }
-    int pairs = 0;
-    for (const Key& a : layout.keys) {
-      if (!a.present || a.shifted) continue;
-      for (const Key& b : layout.keys) pairs += !b.shifted && layout.Adjacent(a, b);
-    }
-    layout.log10Starts = std::log10(static_cast<double>(keyCount));
-    layout.log10Degree = std::log10(static_cast<double>(pairs) / keyCount);
-    SumWalks(layout);
-    return layout;
-  }
-
-  static constexpr std::size_t kWalkRow = kMaxPasswordLength + 1;
-
-  static void SumWalks(Layout& layout) {
-    constexpr int kLongest = static_cast<int>(kMaxPasswordLength);
-    // terms[n][t]: the walks of n keys with t turns.
-    std::vector<double> terms(kWalkRow * kWalkRow);
-    const auto at = [](int row, int column) {
-      return static_cast<std::size_t>(row) * kWalkRow + static_cast<std::size_t>(column);
-    };
-    for (int n = 2; n <= kLongest; ++n) {
-      for (int t = 1; t <= n - 1; ++t) {
-        terms[at(n, t)] =
-            std::pow(10.0, Log10Choose(n - 1, t - 1) + layout.log10Starts + t * layout.log10Degree);
-      }
-    }
-    layout.walkGuesses.assign(kWalkRow * kWalkRow, 0.0);
-    for (int turns = 1; turns < kLongest; ++turns) {
-      double sum = 0;
-      for (int n = 2; n <= kLongest; ++n) {
-        for (int t = 1; t <= std::min(turns, n - 1); ++t) sum += terms[at(n, t)];
-        layout.walkGuesses[at(turns, n)] = sum;
-      }
-    }
-  }
-
-  static const std::array<Layout, 2>& Layouts() {
-    static const std::array<Layout, 2> layouts{
-        MakeLayout({"`~1!2@3#4$5%6^7&8*9(0)-_=+", "qQwWeErRtTyYuUiIoOpP[{]}\\|",
-                    "aAsSdDfFgGhHjJkKlL;:'\"", "zZxXcCvVbBnNmM,<.>/?"},
-                   {0, 3, 4, 5}, true),
-        MakeLayout({"  //**--", "778899++", "445566", "112233", "00  .."}, {0, 0, 0, 0, 0}, false),
-    };
-    return layouts;
-  }
-
-  void Keyboard() {
-    for (const Layout& layout : Layouts()) {
-      for (std::size_t i = 0; i + 2 < pw_.size(); ++i) {
-        std::size_t j = i;
-        int turns = 0, shifted = 0;
-        int lastDx = 0, lastDy = 0;
-        auto key = [&](std::size_t at) { return layout.keys[static_cast<unsigned char>(pw_[at])]; };
-        shifted += key(i).shifted;
-        while (j + 1 < pw_.size() && layout.Adjacent(key(j), key(j + 1))) {
-          const int dx = key(j + 1).x - key(j).x, dy = key(j + 1).y - key(j).y;
-          if (j == i || dx != lastDx || dy != lastDy) ++turns;
-          lastDx = dx;
-          lastDy = dy;
-          shifted += key(++j).shifted;
-        }
-        const int length = static_cast<int>(j - i + 1);
-        if (length < 3) continue;
-        double log10Guesses = std::log10(layout.WalkGuesses(length, turns));
-        const int unshifted = length - shifted;
-        if (shifted > 0) {
-          log10Guesses += unshifted == 0 ? std::log10(2.0)
-                                         : Log10ChangePlaces(length, std::min(shifted, unshifted));
-        }
-        Add(PatternKind::Keyboard, i, j + 1, log10Guesses);
-      }
-    }
-  }
-
   // ---- Sequences ----------------------------------------------------------------------------
 
   static int ClassOf(char c) { return IsDigit(c) ? 1 : IsLower(c) ? 2 : IsUpper(c) ? 3 : 0; }
@@ -397,14 +269,22 @@ class Matcher {
       while (j < pw_.size() && pw_[j] - pw_[j - 1] == step && ClassOf(pw_[j]) == ClassOf(pw_[i]))
         ++j;
       if (j - i < 3) continue;
-      const char first = pw_[i];
-      double base = std::string_view("aAzZ019").find(first) != std::string_view::npos ? 4
-                    : IsDigit(first)                                                  ? 10
-                    : IsLower(first)                                                  ? 26
-                                                                                      : 52;
-      if (step < 0) base *= 2;
-      Add(PatternKind::Sequence, i, j, std::log10(base * static_cast<double>(j - i)));
+      // Letters in order that are neighbouring keys as well ("edc" down a column, "jkl" along a
+      // row) were typed as a walk: named so, at the cheaper count.
+      const bool walk = !IsDigit(pw_[i]) && IsKeyboardWalk(pw_.substr(i, j - i));
+      Add(walk ? PatternKind::Keyboard : PatternKind::Sequence, i, j,
+          std::log10(SequenceGuesses(pw_[i], step, j - i)));
     }
+  }
+
+  // Sequences start most often at either end of their alphabet and run up rather than down.
+  static double SequenceGuesses(char first, int step, std::size_t length) {
+    double base = std::string_view("aAzZ019").find(first) != std::string_view::npos ? 4
+                  : IsDigit(first)                                                  ? 10
+                  : IsLower(first)                                                  ? 26
+                                                                                    : 52;
+    if (step < 0) base *= 2;
+    return base * static_cast<double>(length);
   }
 
   // ---- Repeats ------------------------------------------------------------------------------
@@ -437,6 +317,66 @@ class Matcher {
                      baseLog10 + std::log10(static_cast<double>(bestCount)));
       m.repeatCount = static_cast<int>(bestCount);
       m.repeatLength = bestPeriod;
+    }
+  }
+
+  // ---- Digits and symbols appended ---------------------------------------------------------
+
+  // Digits and then symbols typed after a common password ("password123", "dragon!"), and a
+  // year and symbols after a name ("Anna1987!"), are what an attacker tries first with it: the
+  // whole is one part, the word's guesses times the ending's, without the toll of a further part.
+  static constexpr std::size_t kMaxAppendedDigits = 4;
+  static constexpr int kMaxAppendedSymbols = 2;
+
+  static bool IsSymbol(char c) { return c > ' ' && c < 127 && ClassOf(c) == 0; }
+
+  // A year, a run up or down ("123"), a listed password ("007"), or any digits.
+  double DigitsGuesses(std::string_view digits) const {
+    double guesses = std::pow(10.0, static_cast<double>(digits.size()));
+    if (const int year = YearOf(digits); year != 0) guesses = std::min(guesses, YearSpace(year));
+    const int step = digits.size() >= 2 ? digits[1] - digits[0] : 0;
+    bool run = step == 1 || step == -1;
+    for (std::size_t k = 2; k < digits.size() && run; ++k) run = digits[k] - digits[k - 1] == step;
+    if (run) guesses = std::min(guesses, SequenceGuesses(digits[0], step, digits.size()));
+    if (options_.usePasswords) {
+      if (const auto rank = lists_.Rank(ListKind::Passwords, digits)) {
+        guesses = std::min(guesses, static_cast<double>(*rank));
+      }
+    }
+    return guesses;
+  }
+
+  void Appended() {
+    const std::size_t words = matches_.size();
+    for (std::size_t k = 0; k < words; ++k) {
+      if (matches_[k].kind != PatternKind::Dictionary || matches_[k].list == ListKind::Words) {
+        continue;
+      }
+      const std::size_t from = matches_[k].end;
+      // Digits after a listed number ("123") only make a longer number.
+      std::size_t digitsEnd = from;
+      while (!IsDigit(pw_[from - 1]) && digitsEnd < pw_.size() &&
+             digitsEnd - from < kMaxAppendedDigits && IsDigit(pw_[digitsEnd])) {
+        ++digitsEnd;
+      }
+      const bool name = matches_[k].list == ListKind::Names;
+      for (std::size_t digits = from; digits <= digitsEnd; ++digits) {
+        if (name && YearOf(pw_.substr(from, digits - from)) == 0) continue;
+        const double digitsLog10 =
+            digits == from ? 0.0 : std::log10(DigitsGuesses(pw_.substr(from, digits - from)));
+        std::size_t end = digits;
+        for (int symbols = 0; symbols <= kMaxAppendedSymbols; ++symbols, ++end) {
+          if (symbols > 0 && (end > pw_.size() || !IsSymbol(pw_[end - 1]))) break;
+          if (end == from) continue;
+          Match m = matches_[k];
+          m.end = end;
+          m.text = std::string(pw_.substr(m.begin, end - m.begin));
+          m.appended = end - from;
+          // Each symbol one of the few usual ones: as many guesses as one unexplained character.
+          m.log10Guesses += digitsLog10 + symbols;
+          matches_.push_back(std::move(m));
+        }
+      }
     }
   }
 
@@ -492,9 +432,12 @@ class Matcher {
             const int year = Number(token);
             Add(PatternKind::Year, i, i + length, std::log10(YearSpace(year))).year = year;
           }
-          for (std::size_t x = 1; x <= 4 && x + 2 <= length && length <= 8; ++x) {
-            for (std::size_t y = 1; y <= 4 && x + y + 1 <= length; ++y) {
-              if (length - x - y > 4) continue;
+          // The middle number is a month or a day; the outer ones a day, a month or a year of
+          // two or four digits: the other cuts have no reading.
+          for (std::size_t x : {1, 2, 4}) {
+            for (std::size_t y : {1, 2}) {
+              const std::size_t z = length - std::min(length, x + y);
+              if (length > 8 || z == 0 || z == 3 || z > 4) continue;
               found |= ReadDate(token.substr(0, x), token.substr(x, y), token.substr(x + y), date);
             }
           }
@@ -534,6 +477,7 @@ class Matcher {
   std::map<std::string, double, std::less<>>& memo_;
   std::vector<Match> matches_;
   std::vector<WordLists::Span> spans_, nextSpans_;  // Reach's, kept for their room
+  std::vector<Ends> forwardEnds_, backwardEnds_;
 };
 
 double Matcher::EstimateGuessesWith(std::string_view password, const WordLists& lists,

@@ -40,6 +40,7 @@ struct Match {
   int substituted = 0;  // characters standing for a letter ("4" for "a")
   bool substitutedDigitsOnly = false;
   bool substitutedSymbolsOnly = false;
+  std::size_t appended = 0;  // digits and symbols typed after the word: text's last bytes
   // Repeats: how often the base repeats; the base is text's first repeatLength bytes.
   int repeatCount = 0;
   std::size_t repeatLength = 0;

@@ -49,6 +49,12 @@ std::string DescribeWord(const Match& m) {
                                                 : "digits and symbols";
     changes.push_back("with " + Plural(m.substituted, "letter", "letters") + " changed to " + to);
   }
+  if (m.appended > 0) {
+    std::string appended = "with ";  // appended, for the same reason as Quoted
+    appended += Quoted(std::string_view(m.text).substr(m.text.size() - m.appended));
+    appended += " appended";
+    changes.push_back(appended);
+  }
   for (std::size_t i = 0; i < changes.size(); ++i) {
     text += (i == 0 ? " " : i + 1 == changes.size() ? " and " : ", ") + changes[i];
   }

@@ -79,22 +79,33 @@ Estimate CheapestSplit(std::string_view pw, std::vector<Match> matches) {
     const double plain = static_cast<double>(length);
     return length == n ? plain : std::max(plain, length == 1 ? std::log10(11.0) : std::log10(51.0));
   };
-  // The least the rest of the password from k on can add to a product: no part costs less than
-  // its match or one guess's power of ten a character. A state whose product with that rest
-  // and the arrangements of its parts cannot undercut the cheapest split found leads nowhere.
-  std::vector<double> rest(n + 1, 0.0);
-  {
-    std::vector<std::vector<std::size_t>> startingAt(n);
-    for (const std::vector<std::size_t>& ending : endingAt) {
-      for (std::size_t index : ending) startingAt[matches[index].begin].push_back(index);
-    }
-    for (std::size_t k = n; k-- > 0;) {
-      rest[k] = rest[k + 1] + 1.0;
-      for (std::size_t index : startingAt[k]) {
-        rest[k] = std::min(rest[k], matches[index].log10Guesses + rest[matches[index].end]);
-      }
-    }
+  // The least the rest of the password from k on can add to a product when each of its parts
+  // also pays perPart: no part costs less than its match, and a run one guess's power of ten a
+  // character. A state of l - 1 parts that layer l extends ends in l parts or more: l! is
+  // counted, and every part beyond the l-th multiplies the arrangements by l + 1 or more. With
+  // perPart at most log10(l + 1), a state whose product with this rest and the arrangements
+  // cannot undercut the cheapest split found leads nowhere. Without perPart the bound stays loose
+  // for digits, whose many cheap dates each undercut a run of their length but whose
+  // arrangements soon cost more: the search then ran twice as many layers.
+  std::vector<std::vector<std::size_t>> startingAt(n);
+  for (const std::vector<std::size_t>& ending : endingAt) {
+    for (std::size_t index : ending) startingAt[matches[index].begin].push_back(index);
   }
+  const auto restPaying = [&](double perPart) {
+    std::vector<double> rest(n + 1, 0.0);
+    double lowestRunEnd = static_cast<double>(n);  // least of k' + rest[k'] for k' > k
+    for (std::size_t k = n; k-- > 0;) {
+      rest[k] = lowestRunEnd - static_cast<double>(k) + perPart;
+      for (std::size_t index : startingAt[k]) {
+        rest[k] =
+            std::min(rest[k], matches[index].log10Guesses + perPart + rest[matches[index].end]);
+      }
+      lowestRunEnd = std::min(lowestRunEnd, static_cast<double>(k) + rest[k]);
+    }
+    return rest;
+  };
+  // One bound for each doubling of the part count, worked out when the search gets there.
+  std::vector<std::vector<double>> restByDoubling;
   constexpr double kRounding = 1e-9;
   double best = kNone;
   std::size_t bestParts = 0;
@@ -102,9 +113,18 @@ Estimate CheapestSplit(std::string_view pw, std::vector<Match> matches) {
   for (std::size_t l = 1; l <= n && kLog10PerExtraPart * static_cast<double>(l - 1) < best; ++l) {
     const std::vector<Step>& prev = layers.back();
     const double arrangements = l == 1 ? 0.0 : Log10Factorial(l);
+    std::size_t doubling = 0;
+    while ((std::size_t{2} << doubling) <= l + 1) ++doubling;
+    while (restByDoubling.size() <= doubling) {
+      restByDoubling.push_back(
+          restPaying(static_cast<double>(restByDoubling.size()) * std::log10(2.0)));
+    }
+    const std::vector<double>& rest = restByDoubling[doubling];
+    const double perPart = static_cast<double>(doubling) * std::log10(2.0);
+    // The rest pays for every part it adds, the first of which this layer's arrangements hold.
     const auto leadsNowhere = [&](std::size_t k, int run) {
       const double product = prev[at(k, run)].log10Product;
-      return product == kNone || product + rest[k] + arrangements > best + kRounding;
+      return product == kNone || product + rest[k] - perPart + arrangements > best + kRounding;
     };
     std::vector<Step> steps((n + 1) * 2);
     bool reached = false;

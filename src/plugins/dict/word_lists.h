@@ -40,6 +40,11 @@ class WordLists {
   Span Everything(Direction direction) const;
   // The entries of span (sharing `depth` bytes) whose next byte is c.
   Span Narrow(Direction direction, Span span, std::size_t depth, char c) const;
+  // Whether an entry of span (sharing `depth` bytes) is those bytes alone: a lookup of them
+  // finds a listed entry then, and only then.
+  bool EndsAt(Direction direction, Span span, std::size_t depth) const {
+    return !span.Empty() && Sorted(direction)[span.begin].size() == depth;
+  }
 
  private:
   // Hashes a lookup's bytes without copying them into a string first.

@@ -5,7 +5,10 @@ Run once and commit the result (the seed keeps it repeatable):
   python3 tests/data/dict/make_sample.py > tests/data/dict/sample.txt
 Categories: common (from john-data's list), changed (words and names with capitals, digits for
 letters, years, reversal, pairs), pattern (keyboard walks, sequences, repeats, dates) and random
-(random characters of several lengths and alphabets).
+(random characters of several lengths and alphabets); then walk (keyboard walks down columns and
+diagonals, in blocks and back and forth, on QWERTY and AZERTY, some with shift) and appended
+(common passwords with digits or symbols appended, names with a year and a symbol). The later
+categories draw from their own seed, so the rows before them stay as they were.
 """
 import random
 import re
@@ -88,9 +91,82 @@ def random_password():
     return "".join(rng.choice(alphabet) for _ in range(rng.choice([4, 6, 8, 10, 12, 16, 20])))
 
 
+# Keys in rows as typed, each row's keys in columns: the key below another is one column right
+# on these slanted rows (1 q a z, 2 w s x). AZERTY's digits need shift: its walks use letters.
+QWERTY = ["1234567890", "qwertyuiop", "asdfghjkl;", "zxcvbnm,./"]
+QWERTY_SHIFTED = ["!@#$%^&*()", "QWERTYUIOP", "ASDFGHJKL:", "ZXCVBNM<>?"]
+AZERTY = ["azertyuiop", "qsdfghjklm", "wxcvbn,;:!"]
+AZERTY_SHIFTED = ["AZERTYUIOP", "QSDFGHJKLM", "WXCVBN?./"]
+
+walk_rng = random.Random(20261216)
+
+
+def column(rows, col, top, length):
+    return "".join(rows[top + i][col] for i in range(length))
+
+
+def walk():
+    """Blocks of keys down (or up) columns or along rows, the next block one key over."""
+    shifted = walk_rng.random() < 0.2
+    azerty = walk_rng.random() < 0.3
+    rows = (AZERTY_SHIFTED if shifted else AZERTY) if azerty else (QWERTY_SHIFTED if shifted else QWERTY)
+    kind = walk_rng.randrange(4)
+    if kind == 0:  # down columns, block after block: qazwsxedc, 1qaz2wsx
+        length = walk_rng.randint(2, len(rows))
+        top = walk_rng.randrange(len(rows) - length + 1)
+        start = walk_rng.randrange(6)
+        blocks = [column(rows, start + b, top, length) for b in range(walk_rng.randint(2, 4))]
+    elif kind == 1:  # back and forth: zaq12wsx, 1qazxsw2
+        length = walk_rng.randint(3, len(rows))
+        top = walk_rng.randrange(len(rows) - length + 1)
+        start = walk_rng.randrange(6)
+        blocks = [column(rows, start + b, top, length) for b in range(walk_rng.randint(2, 3))]
+        first = walk_rng.randrange(2)
+        blocks = [b[::-1] if i % 2 == first else b for i, b in enumerate(blocks)]
+    elif kind == 2:  # along rows, row after row: qweasdzxc
+        length = walk_rng.randint(3, 5)
+        start = walk_rng.randrange(5)
+        top = walk_rng.randrange(len(rows) - 1)
+        count = walk_rng.randint(2, len(rows) - top)
+        blocks = [rows[top + b][start:start + length] for b in range(count)]
+    else:  # a row and its keys one down by turns: 1q2w3e4r5t
+        top = walk_rng.randrange(len(rows) - 1)
+        start = walk_rng.randrange(4)
+        blocks = [rows[top][start + b] + rows[top + 1][start + b] for b in range(walk_rng.randint(3, 6))]
+    text = "".join(blocks)
+    return text[::-1] if walk_rng.random() < 0.15 else text
+
+
+FIRST_NAMES = [n for n in re.findall(r"^([A-Z]{3,})\s+[0-9.]+\s+[0-9.]+\s+([0-9]+)\s*$",
+                                     open("/usr/share/perl5/Text/Names.pm", encoding="latin-1").read(),
+                                     re.M)]
+FIRST_NAMES = [n.lower() for n, rank in FIRST_NAMES if int(rank) <= 300]
+
+
+def appended():
+    if walk_rng.random() < 0.5:
+        word = walk_rng.choice(common[:1000])
+        suffix = walk_rng.choice(["1", "12", "123", "1234", "!", "1!", "123!", "01", "2", "7", "69",
+                                  "99", "!!", str(walk_rng.randrange(100)), str(walk_rng.randrange(1000)),
+                                  str(walk_rng.randrange(1950, 2026))])
+        return word + suffix
+    name = walk_rng.choice(FIRST_NAMES)
+    if walk_rng.random() < 0.6:
+        name = name.capitalize()
+    year = walk_rng.randrange(1950, 2026)
+    year = str(year) if walk_rng.random() < 0.7 else f"{year % 100:02d}"
+    return name + year + walk_rng.choice(["", "!", "?", "*", "#", "."])
+
+
 rows = [("common", p) for p in rng.sample(common, 400)]
 rows += [("changed", changed()) for _ in range(350)]
 rows += [("pattern", pattern()) for _ in range(150)]
 rows += [("random", random_password()) for _ in range(300)]
+rows += [("walk", walk()) for _ in range(120)]
+rows += [("appended", appended()) for _ in range(120)]
+# Misses once reported, kept whatever the seeds draw.
+rows += [("walk", p) for p in ["qweasdzxc", "qazwsxedc", "1q2w3e4r5t", "zaq12wsx", "1qazxsw2",
+                               "azerty", "wsxedcrfv", "qwe123"]]
+rows += [("appended", p) for p in ["password123", "qwerty123", "Anna1987!"]]
 for category, password in rows:
     print(f"{category}\t{password}")

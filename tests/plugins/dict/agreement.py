@@ -8,8 +8,10 @@ RATER reads passwords a line each and prints "mark<TAB>password"; SAMPLE holds
   ours:   mark below 60 Dangerous, 60..79 Normal, 80 and above Safe (Korvale's rank table);
   oracle: score 0 or 1 (under about a million guesses) Dangerous, score 2 (under about 10^8)
           Normal, score 3 or 4 Safe; the same guess counts as the mark's bounds (10^6 and 10^8).
-Passes when the ranks agree on at least 85 % of the sample and no password of the "common"
-category is rated Safe by us. Exits 77 (skipped) when python3-zxcvbn is not installed.
+Passes when the ranks agree on at least 85 % of the sample, the marks follow the oracle's guess
+counts (Spearman's rank correlation at least 0.9), no password of the "common" category is rated
+Safe by us and neither is any password the oracle scores 0 (under about a thousand guesses).
+Exits 77 (skipped) when python3-zxcvbn is not installed.
 KVL_SHOW_DISAGREEMENTS sets how many disagreements are listed (25).
 """
 import os
@@ -17,6 +19,7 @@ import subprocess
 import sys
 
 REQUIRED_AGREEMENT = 0.85
+REQUIRED_CORRELATION = 0.9
 
 try:
     from zxcvbn import zxcvbn
@@ -33,6 +36,30 @@ def oracle_rank(score):
     return "Dangerous" if score <= 1 else "Normal" if score == 2 else "Safe"
 
 
+def ranks(values):
+    """Each value's rank from 1, ties given the mean of the ranks they share."""
+    order = sorted(range(len(values)), key=lambda i: values[i])
+    result = [0.0] * len(values)
+    start = 0
+    while start < len(order):
+        end = start
+        while end + 1 < len(order) and values[order[end + 1]] == values[order[start]]:
+            end += 1
+        for k in range(start, end + 1):
+            result[order[k]] = (start + end) / 2 + 1
+        start = end + 1
+    return result
+
+
+def spearman(xs, ys):
+    rx, ry = ranks(xs), ranks(ys)
+    mx, my = sum(rx) / len(rx), sum(ry) / len(ry)
+    cov = sum((a - mx) * (b - my) for a, b in zip(rx, ry))
+    vx = sum((a - mx) ** 2 for a in rx)
+    vy = sum((b - my) ** 2 for b in ry)
+    return cov / (vx * vy) ** 0.5
+
+
 def main():
     rater, sample_path = sys.argv[1], sys.argv[2]
     with open(sample_path, encoding="latin-1") as f:
@@ -47,10 +74,15 @@ def main():
     by_category = {}
     disagreements = []
     common_safe = []
+    trivial_safe = []
+    marks, oracle_guesses = [], []
     for (category, password), line in zip(sample, out):
         mark = int(line.split("\t", 1)[0])
         ours = our_rank(mark)
-        theirs = oracle_rank(zxcvbn(password)["score"])
+        oracle = zxcvbn(password)
+        theirs = oracle_rank(oracle["score"])
+        marks.append(mark)
+        oracle_guesses.append(oracle["guesses_log10"])
         total, same = by_category.get(category, (0, 0))
         by_category[category] = (total + 1, same + (ours == theirs))
         if ours == theirs:
@@ -59,9 +91,13 @@ def main():
             disagreements.append(f"  {category:8} {password!r}: ours {ours} ({mark}), oracle {theirs}")
         if category == "common" and ours == "Safe":
             common_safe.append(password)
+        if oracle["score"] == 0 and ours == "Safe":
+            trivial_safe.append(password)
 
     share = agree / len(sample)
-    print(f"ranks agree on {agree} of {len(sample)} passwords ({share:.1%})")
+    correlation = spearman(marks, oracle_guesses)
+    print(f"ranks agree on {agree} of {len(sample)} passwords ({share:.1%}); "
+          f"Spearman's correlation of the marks with the oracle's guesses {correlation:.3f}")
     for category, (total, same) in sorted(by_category.items()):
         print(f"  {category:8} {same}/{total} ({same / total:.1%})")
     print("first disagreements:")
@@ -70,8 +106,14 @@ def main():
     if share < REQUIRED_AGREEMENT:
         print(f"FAILED: agreement below {REQUIRED_AGREEMENT:.0%}")
         failed = True
+    if correlation < REQUIRED_CORRELATION:
+        print(f"FAILED: correlation below {REQUIRED_CORRELATION}")
+        failed = True
     if common_safe:
         print(f"FAILED: common passwords rated Safe: {common_safe}")
+        failed = True
+    if trivial_safe:
+        print(f"FAILED: passwords the oracle scores 0 rated Safe: {trivial_safe}")
         failed = True
     sys.exit(1 if failed else 0)
 

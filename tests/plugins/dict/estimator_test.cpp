@@ -67,6 +67,25 @@ TEST(DictWordLists, FrontCodedEntriesUnpackAndCutDataStopsCleanly) {
   }
 }
 
+TEST(DictWordLists, SpansTellHowFarAndWhereEntriesEnd) {
+  // "car" rank 1, "cart" rank 2, "dog" rank 3: the estimator walks a password's bytes through
+  // spans and looks up only the lengths where an entry ends.
+  const unsigned char bytes[] = {0, 'c', 'a', 'r', 0, 1, 3, 't', 0, 2, 0, 'd', 'o', 'g', 0, 3};
+  const PackedList packed[kListCount] = {
+      {bytes, sizeof bytes, true, 0}, {bytes, 0, true, 0}, {bytes, 0, true, 0}};
+  const WordLists lists(packed);
+  for (const auto direction : {WordLists::Direction::Forward, WordLists::Direction::Backward}) {
+    const std::string text = direction == WordLists::Direction::Forward ? "carts" : "trace";
+    WordLists::Span span = lists.Everything(direction);
+    std::string ends;
+    for (std::size_t depth = 0; depth < text.size() && !span.Empty(); ++depth) {
+      span = lists.Narrow(direction, span, depth, text[depth]);
+      ends += lists.EndsAt(direction, span, depth + 1) ? 'E' : span.Empty() ? '-' : '.';
+    }
+    EXPECT_EQ(ends, direction == WordLists::Direction::Forward ? "..EE-" : "...E-") << text;
+  }
+}
+
 TEST(DictRating, MarksFollowThePowerOfTenOfTheGuesses) {
   const std::pair<double, int> cases[] = {{-1, 0},      {0, 0},     {5.99, 59},   {6.0, 59},
                                           {6.0001, 60}, {7.95, 79}, {8.0, 79},    {8.01, 80},
@@ -81,6 +100,15 @@ struct Explained {
   std::vector<std::string> says;
   int lowest, highest;
 };
+
+void ExpectExplained(const Explained& c) {
+  const Rating r = Rate(c.password);
+  for (const std::string& part : c.says) {
+    EXPECT_NE(r.explanation.find(part), std::string::npos) << c.password << ": " << r.explanation;
+  }
+  EXPECT_GE(r.mark, c.lowest) << c.password << ": " << r.explanation;
+  EXPECT_LE(r.mark, c.highest) << c.password << ": " << r.explanation;
+}
 
 TEST(DictRating, RecognisedPatternsAreExplained) {
   const Explained cases[] = {
@@ -105,18 +133,47 @@ TEST(DictRating, RecognisedPatternsAreExplained) {
       {"xyzxyzxyzxyz", {"\"xyz\" repeated four times"}, 0, 40},
       {"12.05.1987", {"the date \"12.05.1987\""}, 0, 59},
       {"19870512", {"the date \"19870512\""}, 0, 59},
-      {"sunshine1999", {"\"sunshine\"", "the year 1999"}, 0, 59},
+      {"staple1999", {"\"staple\"", "the year 1999"}, 0, 69},
       {"k#8Tq!vR2m@Zx5Lp", {"No common word or pattern found", "Hard to guess."}, 80, 100},
       {"correcthorsebatterystaple", {"\"correct\"", "\"battery\"", "\"staple\""}, 80, 100},
   };
-  for (const Explained& c : cases) {
-    const Rating r = Rate(c.password);
-    for (const std::string& part : c.says) {
-      EXPECT_NE(r.explanation.find(part), std::string::npos) << c.password << ": " << r.explanation;
-    }
-    EXPECT_GE(r.mark, c.lowest) << c.password << ": " << r.explanation;
-    EXPECT_LE(r.mark, c.highest) << c.password << ": " << r.explanation;
-  }
+  for (const Explained& c : cases) ExpectExplained(c);
+}
+
+TEST(DictRating, WalksInBlocksAndEndingsAfterCommonWordsAreWeak) {
+  const Explained cases[] = {
+      // Blocks down the columns, along the rows, by turns and back and forth, from the left edge.
+      {"qweasdzxc", {"the keyboard walk \"qweasdzxc\""}, 0, 45},
+      {"qazwsxedc", {"the keyboard walk \"qazwsxedc\""}, 0, 45},
+      {"1q2w3e4r5t", {"the keyboard walk \"1q2w3e4r5t\""}, 0, 45},
+      {"zaq12wsx", {"the keyboard walk \"zaq12wsx\""}, 0, 45},
+      {"1qazxsw2", {"the keyboard walk \"1qazxsw2\""}, 0, 45},
+      {"xsw2zaq1", {"the keyboard walk \"xsw2zaq1\""}, 0, 45},
+      {"!QAZ@WSX", {"the keyboard walk \"!QAZ@WSX\""}, 0, 45},
+      {"qwe123", {"the keyboard walk \"qwe123\""}, 0, 45},
+      {"147258369", {"the keyboard walk \"147258369\""}, 0, 45},
+      // French keyboards.
+      {"azerty", {"the keyboard walk \"azerty\""}, 0, 35},
+      {"wxcvbn", {"the keyboard walk \"wxcvbn\""}, 0, 35},
+      {"aqwzsxedc", {"the keyboard walk \"aqwzsxedc\""}, 0, 45},
+      // Digits and symbols after a common password or a name: one part, a few more guesses.
+      {"password123", {"the common password \"password\" with \"123\" appended"}, 0, 25},
+      {"qwerty123", {"the common password \"qwerty\" with \"123\" appended"}, 0, 25},
+      {"dragon!", {"the common password \"dragon\" with \"!\" appended"}, 0, 30},
+      {"Anna1987!",
+       {"the name \"anna\" with a capital first letter and with \"1987!\" appended"},
+       0,
+       59},
+      {"michael1990", {"the name \"michael\" with \"1990\" appended"}, 0, 59},
+  };
+  for (const Explained& c : cases) ExpectExplained(c);
+  // Letters in order down a column are a walk, not a sequence; the same blocks from the middle
+  // of the keyboard are rarer and stay dearer than those from its edge.
+  const Rating middle = Rate("wsxedcrfv");
+  EXPECT_EQ(middle.explanation.find("sequence"), std::string::npos) << middle.explanation;
+  EXPECT_NE(middle.explanation.find("the keyboard walk \"edc\""), std::string::npos)
+      << middle.explanation;
+  EXPECT_GT(middle.mark, Rate("qazwsxedc").mark + 20);
 }
 
 TEST(DictRating, AdviceFollowsTheRank) {
@@ -156,7 +213,7 @@ TEST(DictEstimator, TheCheapestSplitCoversThePasswordInOrder) {
     std::string password;
     std::vector<PatternKind> kinds;
   } cases[] = {
-      {"dragon1987", {PatternKind::Dictionary, PatternKind::Year}},
+      {"staple1987", {PatternKind::Dictionary, PatternKind::Year}},
       {"qwerty!!!", {PatternKind::Dictionary, PatternKind::Repeat}},
       {"abcd12/05/1999", {PatternKind::Sequence, PatternKind::Date}},
       {"zq!", {PatternKind::Bruteforce}},
