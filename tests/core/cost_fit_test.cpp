@@ -58,7 +58,7 @@ TEST(CostFit, MemoryFitsHalfASecondBetweenTheDefaultsAndTheCaps) {
       {"rounded down to a whole MiB", SpeedForHalfASecond(200.4), 2, {t, 200 * kMiB, 2}},
       {"rounded up to a whole MiB", SpeedForHalfASecond(200.6), 2, {t, 201 * kMiB, 2}},
       {"just under the cap", SpeedForHalfASecond(255.4), 2, {t, 255 * kMiB, 2}},
-      {"one core: the default lanes", SpeedForHalfASecond(100), 1, {t, 128 * kMiB, 2}},
+      {"one core: the default lanes", SpeedForHalfASecond(100), 1, kDefaultStrongCosts},
       {"three cores, a lane each", SpeedForHalfASecond(200) * 2 / 3, 3, {t, 200 * kMiB, 3}},
       {"sixteen cores, four lanes", SpeedForHalfASecond(200) / 2, 16, {t, 200 * kMiB, 4}},
   };
