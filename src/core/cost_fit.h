@@ -22,8 +22,10 @@ inline constexpr double kFitOpenSeconds = 0.5;
 // Lanes beyond the cores cost an attacker nothing more; beyond this few machines that open the
 // document would have the cores to run them side by side.
 inline constexpr std::uint32_t kMaxFitLanes = 4;
-// The derivation measured: an eighth of the default memory, at the passes and lanes fitted.
-inline constexpr std::uint32_t kFitProbeMemoryKiB = 16 * 1024;
+// The derivation measured, at the passes and lanes fitted: a quarter of the default memory. Time
+// per KiB grows with the memory as caches cover less of it; at 16 MiB an open of 256 MiB was
+// predicted a third too short on the machine we measured, at 32 MiB about a fifth.
+inline constexpr std::uint32_t kFitProbeMemoryKiB = 32 * 1024;
 
 // The seconds one Argon2id derivation at the given costs takes, or a negative number when it
 // failed.

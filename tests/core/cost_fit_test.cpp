@@ -83,7 +83,9 @@ TEST(CostFit, ABusyMomentDoesNotShrinkTheMemory) {
   int call = 0;
   const CostFit fit =
       FitStrongCosts([&](const crypto::Argon2Costs&) { return seconds[std::min(call++, 1)]; }, 2);
-  // 16 MiB in 25 ms: 320 MiB in half a second, over the cap.
+  // 25 ms for the probe: over the cap in half a second; 400 ms: less than the default.
+  static_assert(kFitProbeMemoryKiB * 0.5 / 0.025 > kMaxStrongMemoryKiB);
+  static_assert(kFitProbeMemoryKiB * 0.5 / 0.4 < kDefaultStrongCosts.memoryKiB);
   EXPECT_EQ(fit.costs.memoryKiB, kMaxStrongMemoryKiB);
 }
 

@@ -143,8 +143,9 @@ class Wiped {
 using Memory = Wiped<Block>;
 
 // What one thread works with while it fills segments: its compression blocks and, for
-// data-independent addressing, the input and the address block made from it.
-struct Worker {
+// data-independent addressing, the input and the address block made from it. A cache line of its
+// own, so that neighbours' writes do not keep taking it from each other's cores.
+struct alignas(64) Worker {
   Scratch scratch;
   Block input;
   Block addresses;
