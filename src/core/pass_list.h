@@ -71,9 +71,11 @@ std::uint64_t TitlePrefix(std::string_view title);
 // strong (version 5: a memory-hard key derivation and authenticated encryption).
 enum class DocumentFormat { kClassic, kStrong };
 
-// The key derivation costs new strong documents get: about half a second of one core and
-// 64 MiB per open or save on the machines we measure.
-inline constexpr crypto::Argon2Costs kDefaultStrongCosts = {3, 64 * 1024, 1};
+// The least key derivation costs a new strong document gets (cost_fit.h fits more memory to a
+// machine with time to spare): two lanes of 64 MiB computed side by side take about the wait of
+// one on two cores (a quarter more where we measured: a larger memory misses the caches more
+// often), and an attacker pays for both on every guess.
+inline constexpr crypto::Argon2Costs kDefaultStrongCosts = {3, 128 * 1024, 2};
 
 // An item as a document being read holds it; the texts last only as long as the call that gives
 // them.

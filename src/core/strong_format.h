@@ -21,10 +21,12 @@ inline constexpr std::size_t kStrongSaltSize = 16;
 
 // What the header of a strong document may ask for. Beyond these a file is refused as damaged
 // before any memory is taken: at most 256 MiB, and at most about five times the default work.
+// (The work cap was 1 Mi while the default was 64 MiB x 3 passes; raising it refuses nothing
+// that was accepted before.)
 inline constexpr std::uint32_t kMaxStrongMemoryKiB = 256 * 1024;
 inline constexpr std::uint32_t kMaxStrongPasses = 16;
 inline constexpr std::uint32_t kMaxStrongLanes = 16;
-inline constexpr std::uint64_t kMaxStrongWork = 1024 * 1024;  // memory KiB x passes
+inline constexpr std::uint64_t kMaxStrongWork = 2 * 1024 * 1024;  // memory KiB x passes
 
 // True when a file may demand these costs.
 bool StrongCostsAllowed(const crypto::Argon2Costs& costs);

@@ -218,7 +218,8 @@ TEST(StrongDocument, CostCapsHoldAgainstCraftedHeaders) {
       {"memory of 4 GiB", 1, 0xFFFFFFFF, 1, false},
       {"passes over the cap", kMaxStrongPasses + 1, 8, 1, false},
       {"no pass", 0, 8, 1, false},
-      {"work over the cap", 5, kMaxStrongMemoryKiB, 1, false},
+      {"work over the cap", kMaxStrongWork / kMaxStrongMemoryKiB + 1, kMaxStrongMemoryKiB, 1,
+       false},
       {"no lane", 1, 8, 0, false},
       {"lanes over the cap", 1, 1024, kMaxStrongLanes + 1, false},
       {"less than 8 KiB a lane", 1, 31, 4, false},
@@ -241,6 +242,9 @@ TEST(StrongDocument, CostCapsHoldAgainstCraftedHeaders) {
     EXPECT_EQ(StrongCostsAllowed({c.passes, c.memoryKiB, c.lanes}), c.allowed) << c.what;
   }
   EXPECT_TRUE(StrongCostsAllowed(kDefaultStrongCosts));
+  // The caps leave room for about five times the default work.
+  EXPECT_TRUE(StrongCostsAllowed(
+      {5 * kDefaultStrongCosts.passes, kDefaultStrongCosts.memoryKiB, kDefaultStrongCosts.lanes}));
   for (std::size_t field : {at.kdfAt, at.cipherAt}) {
     Bytes crafted = Encode(list);
     crafted[field] = 2;  // an algorithm this program does not know

@@ -196,7 +196,7 @@ TEST_F(CommandsTest, ConvertsBothWaysAndInfoTellsTheFormat) {
   const std::string head = "user: \"Ann\"\nhint: \"\"\n";
   Result r = RunKvl(host, {"info", file});
   EXPECT_EQ(r.out, head +
-                       "format: strong\nkdf: argon2id\npasses: 3\nmemory_kib: 65536\nlanes: 1\n"
+                       "format: strong\nkdf: argon2id\npasses: 3\nmemory_kib: 131072\nlanes: 2\n"
                        "cipher: aes-256-gcm\n");
   const std::string exported = RunKvl(host, {"export", file}, "abcd\n").out;
   EXPECT_NE(exported.find("\"password\": \"p\""), std::string::npos) << exported;

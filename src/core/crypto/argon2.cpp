@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/burn.h"
@@ -122,26 +124,128 @@ void LoadBlock(const std::uint8_t* bytes, Block& block) {
   }
 }
 
-class Memory {
+// An array taken for one run and wiped before it goes back.
+template <typename T>
+class Wiped {
  public:
-  explicit Memory(std::size_t blocks) : blocks_(new (std::nothrow) Block[blocks]), count_(blocks) {}
-  ~Memory() {
-    if (blocks_) BurnBytes(blocks_.get(), count_ * sizeof(Block));
+  explicit Wiped(std::size_t count) : items_(new (std::nothrow) T[count]), count_(count) {}
+  ~Wiped() {
+    if (items_) BurnBytes(items_.get(), count_ * sizeof(T));
   }
-  bool Ok() const { return blocks_ != nullptr; }
-  Block& operator[](std::size_t i) { return blocks_[i]; }
+  bool Ok() const { return items_ != nullptr; }
+  T& operator[](std::size_t i) { return items_[i]; }
 
  private:
-  std::unique_ptr<Block[]> blocks_;
+  std::unique_ptr<T[]> items_;
   std::size_t count_;
 };
+
+using Memory = Wiped<Block>;
+
+// What one thread works with while it fills segments: its compression blocks and, for
+// data-independent addressing, the input and the address block made from it. A cache line of its
+// own, so that neighbours' writes do not keep taking it from each other's cores.
+struct alignas(64) Worker {
+  Scratch scratch;
+  Block input;
+  Block addresses;
+};
+
+// One run's memory layout and parameters, read by every thread.
+struct Run {
+  Argon2Type type;
+  std::uint32_t passes;
+  std::uint32_t lanes;
+  std::uint32_t segment;
+  std::uint32_t laneLength;
+  std::uint32_t blockCount;
+  Memory& memory;
+};
+
+// Fills one segment: the blocks of one lane in one slice of one pass.
+void FillSegment(const Run& run, Worker& worker, std::uint32_t pass, std::uint32_t slice,
+                 std::uint32_t lane) {
+  const Argon2Type type = run.type;
+  const std::uint32_t segment = run.segment;
+  const std::uint32_t laneLength = run.laneLength;
+  Memory& memory = run.memory;
+  Block& input = worker.input;
+  Block& addresses = worker.addresses;
+  static const Block zero{};
+  const bool independent =
+      type == Argon2Type::kI || (type == Argon2Type::kId && pass == 0 && slice < 2);
+  if (independent) {
+    input = zero;
+    input[0] = pass;
+    input[1] = lane;
+    input[2] = slice;
+    input[3] = run.blockCount;
+    input[4] = run.passes;
+    input[5] = static_cast<std::uint64_t>(type);
+  }
+  auto nextAddresses = [&] {
+    ++input[6];
+    Compress(zero, input, addresses, false, worker.scratch);
+    Compress(zero, addresses, addresses, false, worker.scratch);
+  };
+  std::uint32_t start = 0;
+  if (pass == 0 && slice == 0) {
+    start = 2;
+    if (independent) nextAddresses();
+  }
+  const std::size_t laneBase = std::size_t{lane} * laneLength;
+  for (std::uint32_t index = start; index < segment; ++index) {
+    const std::uint32_t column = slice * segment + index;
+    const std::uint32_t prevColumn = column == 0 ? laneLength - 1 : column - 1;
+    std::uint64_t pseudo = 0;
+    if (independent) {
+      if (index % kBlockWords == 0) nextAddresses();
+      pseudo = addresses[index % kBlockWords];
+    } else {
+      pseudo = memory[laneBase + prevColumn][0];
+    }
+    std::uint32_t refLane = static_cast<std::uint32_t>((pseudo >> 32) % run.lanes);
+    if (pass == 0 && slice == 0) refLane = lane;
+    const bool sameLane = refLane == lane;
+
+    // The blocks this one may refer to, and the first of them.
+    std::uint64_t area = 0;
+    if (pass == 0) {
+      area = slice * std::uint64_t{segment};
+    } else {
+      area = laneLength - std::uint64_t{segment};
+    }
+    if (sameLane) {
+      area += index;
+      area -= 1;
+    } else if (index == 0) {
+      area -= 1;
+    }
+    if (pass == 0 && slice == 0) area = std::uint64_t{index} - 1;
+    const std::uint64_t j1 = pseudo & 0xFFFFFFFFULL;
+    const std::uint64_t x = (j1 * j1) >> 32;
+    const std::uint64_t relative = area - 1 - ((area * x) >> 32);
+    const std::uint64_t startAt =
+        pass == 0 || slice == kSyncPoints - 1 ? 0 : (slice + 1) * std::uint64_t{segment};
+    const std::uint64_t refColumn = (startAt + relative) % laneLength;
+
+    Compress(memory[laneBase + prevColumn], memory[std::size_t{refLane} * laneLength + refColumn],
+             memory[laneBase + column], pass > 0, worker.scratch);
+  }
+}
+
+unsigned ThreadCount(const Argon2Threads& threads, std::uint32_t lanes) {
+  unsigned count = threads.max;
+  if (count == 0) count = std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<unsigned>(std::min<std::uint64_t>(count, lanes));
+}
 
 }  // namespace
 
 Argon2Result Argon2(Argon2Type type, const Argon2Costs& costs,
                     std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
                     std::span<const std::uint8_t> secret, std::span<const std::uint8_t> associated,
-                    std::span<std::uint8_t> tag) {
+                    std::span<std::uint8_t> tag, const Argon2Threads& threads) {
   const std::uint32_t lanes = costs.lanes;
   if (tag.size() < 4 || static_cast<std::uint32_t>(tag.size()) != tag.size() || costs.passes < 1 ||
       lanes < 1 || lanes > 0xFFFFFF || costs.memoryKiB / 8 < lanes) {
@@ -157,6 +261,17 @@ Argon2Result Argon2(Argon2Type type, const Argon2Costs& costs,
   }
   Memory memory(blockCount);
   if (!memory.Ok()) return Argon2Result::kOutOfMemory;
+  const unsigned workerCount = ThreadCount(threads, lanes);
+  Wiped<Worker> workers(workerCount);
+  if (!workers.Ok()) return Argon2Result::kOutOfMemory;
+  std::vector<std::thread> helpers;
+  std::vector<char> onCaller;  // helpers that could not be started, by worker
+  try {
+    helpers.reserve(workerCount - 1);
+    onCaller.resize(workerCount);
+  } catch (const std::bad_alloc&) {
+    return Argon2Result::kOutOfMemory;
+  }
 
   // H0, followed by two 32-bit words that say which first block of which lane is being made.
   std::array<std::uint8_t, 72> seed{};
@@ -184,77 +299,34 @@ Argon2Result Argon2(Argon2Type type, const Argon2Costs& costs,
     }
   }
 
-  const Block zero{};
-  Block input{};
-  Block addresses{};
-  Scratch scratch;
+  const Run run{type, costs.passes, lanes, segment, laneLength, blockCount, memory};
   for (std::uint32_t pass = 0; pass < costs.passes; ++pass) {
     for (std::uint32_t slice = 0; slice < kSyncPoints; ++slice) {
-      // Lanes only ever read other lanes' finished slices, so taking them in turn gives the
-      // result of running them side by side.
-      for (std::uint32_t lane = 0; lane < lanes; ++lane) {
-        const bool independent =
-            type == Argon2Type::kI || (type == Argon2Type::kId && pass == 0 && slice < 2);
-        if (independent) {
-          input = zero;
-          input[0] = pass;
-          input[1] = lane;
-          input[2] = slice;
-          input[3] = blockCount;
-          input[4] = costs.passes;
-          input[5] = static_cast<std::uint64_t>(type);
+      // Within a slice a lane reads only its own blocks and other lanes' finished slices, so the
+      // lanes run side by side: worker w takes lanes w, w + n, ... All join before the next
+      // slice reads what they made.
+      auto fill = [&run, &workers, workerCount, pass, slice](unsigned w) {
+        for (std::uint32_t lane = w; lane < run.lanes; lane += workerCount) {
+          FillSegment(run, workers[w], pass, slice, lane);
         }
-        auto nextAddresses = [&] {
-          ++input[6];
-          Compress(zero, input, addresses, false, scratch);
-          Compress(zero, addresses, addresses, false, scratch);
-        };
-        std::uint32_t start = 0;
-        if (pass == 0 && slice == 0) {
-          start = 2;
-          if (independent) nextAddresses();
-        }
-        const std::size_t laneBase = std::size_t{lane} * laneLength;
-        for (std::uint32_t index = start; index < segment; ++index) {
-          const std::uint32_t column = slice * segment + index;
-          const std::uint32_t prevColumn = column == 0 ? laneLength - 1 : column - 1;
-          std::uint64_t pseudo = 0;
-          if (independent) {
-            if (index % kBlockWords == 0) nextAddresses();
-            pseudo = addresses[index % kBlockWords];
-          } else {
-            pseudo = memory[laneBase + prevColumn][0];
-          }
-          std::uint32_t refLane = static_cast<std::uint32_t>((pseudo >> 32) % lanes);
-          if (pass == 0 && slice == 0) refLane = lane;
-          const bool sameLane = refLane == lane;
-
-          // The blocks this one may refer to, and the first of them.
-          std::uint64_t area = 0;
-          if (pass == 0) {
-            area = slice * std::uint64_t{segment};
-          } else {
-            area = laneLength - std::uint64_t{segment};
-          }
-          if (sameLane) {
-            area += index;
-            area -= 1;
-          } else if (index == 0) {
-            area -= 1;
-          }
-          if (pass == 0 && slice == 0) area = std::uint64_t{index} - 1;
-          const std::uint64_t j1 = pseudo & 0xFFFFFFFFULL;
-          const std::uint64_t x = (j1 * j1) >> 32;
-          const std::uint64_t relative = area - 1 - ((area * x) >> 32);
-          const std::uint64_t startAt =
-              pass == 0 || slice == kSyncPoints - 1 ? 0 : (slice + 1) * std::uint64_t{segment};
-          const std::uint64_t refColumn = (startAt + relative) % laneLength;
-
-          Compress(memory[laneBase + prevColumn],
-                   memory[std::size_t{refLane} * laneLength + refColumn], memory[laneBase + column],
-                   pass > 0, scratch);
+      };
+      for (unsigned w = 1; w < workerCount; ++w) {
+        onCaller[w] = 1;
+        try {
+          auto work = [&fill, w] { fill(w); };
+          helpers.push_back(threads.start ? threads.start(work) : std::thread(work));
+          onCaller[w] = 0;
+        } catch (const std::system_error&) {
+          // No thread to be had (the system's limit): the calling thread does its share below.
+        } catch (const std::bad_alloc&) {
         }
       }
+      fill(0);
+      for (unsigned w = 1; w < workerCount; ++w) {
+        if (onCaller[w]) fill(w);
+      }
+      for (std::thread& helper : helpers) helper.join();
+      helpers.clear();
     }
   }
 
@@ -270,8 +342,6 @@ Argon2Result Argon2(Argon2Type type, const Argon2Costs& costs,
   BurnBytes(bytes.data(), bytes.size());
   BurnBytes(seed.data(), seed.size());
   BurnBytes(last.data(), sizeof last);
-  BurnBytes(addresses.data(), sizeof addresses);
-  BurnBytes(&scratch, sizeof scratch);
   return Argon2Result::kOk;
 }
 

@@ -1,5 +1,6 @@
 // Our Argon2 against the independent implementation Debian packages (libargon2), on thousands of
-// random small inputs: every type, odd memory sizes, several lanes, long tags.
+// random small inputs: every type, odd memory sizes, several lanes, long tags. Several lanes are
+// computed both on the calling thread alone and on a thread each.
 #include <argon2.h>
 #include <gtest/gtest.h>
 
@@ -33,14 +34,22 @@ TEST(Argon2Oracle, AgreesWithLibargon2OnRandomInputs) {
     if (n % 100 == 0) {
       // Segments longer than 128 blocks, where data-independent addressing makes a new address
       // block: the default costs need it on every open.
-      costs.lanes = 1 + rng() % 2;
-      costs.memoryKiB = 1100 + rng() % 2000;
+      costs.lanes = 1 + rng() % 4;
+      costs.memoryKiB = 1100 * costs.lanes + rng() % 2000;
       costs.passes = 1 + rng() % 2;
     }
     std::vector<std::uint8_t> ours(4 + rng() % 150);
     std::vector<std::uint8_t> theirs(ours.size());
+    std::vector<std::uint8_t> oursParallel(ours.size());
 
-    ASSERT_EQ(Argon2(type, costs, password, salt, secret, associated, ours), Argon2Result::kOk);
+    ASSERT_EQ(Argon2(type, costs, password, salt, secret, associated, ours, {1, {}}),
+              Argon2Result::kOk);
+    if (costs.lanes > 1) {
+      ASSERT_EQ(
+          Argon2(type, costs, password, salt, secret, associated, oursParallel, {costs.lanes, {}}),
+          Argon2Result::kOk);
+      ASSERT_EQ(oursParallel, ours) << "case " << n << ": " << costs.lanes << " threads";
+    }
 
     argon2_context ctx{};
     ctx.out = theirs.data();

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <new>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/crypto/blake2b.h"
@@ -78,26 +83,74 @@ TEST(Blake2b, LongMessagesWholeOrInPieces) {
 }
 
 // The vectors of RFC 9106, section 5: t = 3, m = 32 KiB, p = 4, a 32-byte tag, with every input
-// in use (password 32 x 01, salt 16 x 02, secret 8 x 03, associated data 12 x 04).
-TEST(Argon2, RfcVectors) {
-  struct Case {
-    Argon2Type type;
-    const char* tag;
-  };
-  const Case cases[] = {
-      {Argon2Type::kD, "512b391b6f1162975371d30919734294f868e3be3984f3c1a13a4db9fabe4acb"},
-      {Argon2Type::kI, "c814d9d1dc7f37aa13f0d77f2494bda1c8de6b016dd388d29952a4c4672b6ce8"},
-      {Argon2Type::kId, "0d640df58d78766c08c037a34a8b53c9d01ef0452d75b65eb52520e96b01e659"},
-  };
+// in use (password 32 x 01, salt 16 x 02, secret 8 x 03, associated data 12 x 04). The four lanes
+// on one thread, or spread over two, three or four (one then takes two lanes), give the same tag.
+struct RfcVector {
+  Argon2Type type;
+  const char* tag;
+};
+const RfcVector kRfcVectors[] = {
+    {Argon2Type::kD, "512b391b6f1162975371d30919734294f868e3be3984f3c1a13a4db9fabe4acb"},
+    {Argon2Type::kI, "c814d9d1dc7f37aa13f0d77f2494bda1c8de6b016dd388d29952a4c4672b6ce8"},
+    {Argon2Type::kId, "0d640df58d78766c08c037a34a8b53c9d01ef0452d75b65eb52520e96b01e659"},
+};
+
+std::string RfcTag(Argon2Type type, const Argon2Threads& threads) {
   const auto password = Bytes(32, 0x01);
   const auto salt = Bytes(16, 0x02);
   const auto secret = Bytes(8, 0x03);
   const auto associated = Bytes(12, 0x04);
+  std::vector<std::uint8_t> tag(32);
+  if (Argon2(type, {3, 32, 4}, password, salt, secret, associated, tag, threads) !=
+      Argon2Result::kOk) {
+    return "failed";
+  }
+  return Hex(tag);
+}
+
+TEST(Argon2, RfcVectorsOnAnyNumberOfThreads) {
+  for (const RfcVector& v : kRfcVectors) {
+    for (unsigned threads : {1u, 2u, 3u, 4u, 0u}) {
+      EXPECT_EQ(RfcTag(v.type, {threads, {}}), v.tag)
+          << "type " << static_cast<int>(v.type) << ", at most " << threads << " threads";
+    }
+  }
+}
+
+// Helper threads are started for every slice, and whatever the system refuses to start the
+// calling thread computes: the tag stays the same, and no helper is left running.
+TEST(Argon2, LanesOfHelpersThatCannotStartRunOnTheCallingThread) {
+  struct Case {
+    const char* what;
+    int failEvery;  // 0: none fails; 1: all; 2: every second start
+    bool badAlloc;
+  };
+  const Case cases[] = {
+      {"all start", 0, false},
+      {"none starts", 1, false},
+      {"every second fails", 2, false},
+      {"no memory for a thread", 1, true},
+  };
   for (const Case& c : cases) {
-    std::vector<std::uint8_t> tag(32);
-    ASSERT_EQ(Argon2(c.type, {3, 32, 4}, password, salt, secret, associated, tag),
-              Argon2Result::kOk);
-    EXPECT_EQ(Hex(tag), c.tag) << static_cast<int>(c.type);
+    for (const RfcVector& v : kRfcVectors) {
+      int calls = 0;
+      int started = 0;
+      Argon2Threads threads;
+      threads.max = 4;
+      threads.start = [&](std::function<void()> work) {
+        ++calls;
+        if (c.failEvery != 0 && calls % c.failEvery == 0) {
+          if (c.badAlloc) throw std::bad_alloc();
+          throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        }
+        ++started;
+        return std::thread(std::move(work));
+      };
+      EXPECT_EQ(RfcTag(v.type, threads), v.tag) << c.what;
+      // Three helpers for each of the 4 slices of 3 passes.
+      EXPECT_EQ(calls, 3 * 4 * 3) << c.what;
+      EXPECT_EQ(started, c.failEvery == 0 ? calls : calls - calls / c.failEvery) << c.what;
+    }
   }
 }
 
