@@ -18,6 +18,7 @@ struct CommandRule {
   std::string_view operand;  // the name of the operand after the file, or empty for none
   std::vector<std::string_view> valueOptions;
   std::vector<std::string_view> flags;
+  bool takesFile = true;  // estimate rates a password of its own, without a document
 };
 
 const std::vector<CommandRule>& Commands() {
@@ -28,6 +29,7 @@ const std::vector<CommandRule>& Commands() {
       {"search", Command::kSearch, "TEXT", {}, {}},
       {"export", Command::kExport, "", {"--format"}, {}},
       {"check", Command::kCheck, "", {"--format"}, {}},
+      {"estimate", Command::kEstimate, "", {"--format"}, {}, false},
       {"import",
        Command::kImport,
        "",
@@ -44,7 +46,7 @@ const std::vector<CommandRule>& Commands() {
        {"--title", "--user", "--comment", "--backup", "--index"},
        {"--password-from-stdin", "--force"}},
       {"rm", Command::kRemove, "TITLE", {"--backup", "--index"}, {"--force"}},
-      {"passwd", Command::kPasswd, "", {"--hint", "--backup"}, {"--force"}},
+      {"passwd", Command::kPasswd, "", {"--hint", "--backup"}, {"--need-check", "--force"}},
       {"merge", Command::kMerge, "OTHER", {"--base", "--backup"}, {"--force"}},
       {"convert", Command::kConvert, "", {"--to", "--backup"}, {"--force"}},
       {"generate", Command::kGenerate, "", {}, {}},
@@ -77,10 +79,10 @@ bool Contains(const std::vector<std::string_view>& names, std::string_view name)
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// json, and csv for export and import or text for check.
+// json, and csv for export and import or text for check and estimate.
 bool ParseFormat(Command command, const std::string& value, std::optional<Format>& format,
                  std::string& error) {
-  const bool check = command == Command::kCheck;
+  const bool check = command == Command::kCheck || command == Command::kEstimate;
   if (value == "json") {
     format = Format::kJson;
   } else if (value == (check ? "text" : "csv")) {
@@ -221,9 +223,11 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
     }
   }
 
-  const std::size_t wanted = rule.operand.empty() ? 1 : 2;
+  const std::size_t wanted = !rule.takesFile ? 0 : rule.operand.empty() ? 1 : 2;
   if (operands.size() != wanted) {
-    if (wanted == 1) {
+    if (wanted == 0) {
+      error = "'" + command + "' takes no file name: the password comes on standard input";
+    } else if (wanted == 1) {
       error = operands.empty()
                   ? "'" + command + "' needs a file name"
                   : "'" + command + "' takes one file name, not " + std::to_string(operands.size());
@@ -233,7 +237,7 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
     }
     return false;
   }
-  inv.file = operands[0];
+  if (wanted >= 1) inv.file = operands[0];
   if (wanted == 2) inv.operand = operands[1];
   if (inv.command == Command::kImport && !inv.user) {
     error = "'import' needs --user NAME";
@@ -366,11 +370,17 @@ std::string HelpText(Command command) {
              "Removes the item with this title; of several, the N-th (from 1) as 'list' shows\n"
              "them with --index N.\n";
     case Command::kPasswd:
-      return "Usage: kvl passwd FILE [--hint TEXT] [--backup DIR] [--force]\n"
+      return "Usage: kvl passwd FILE [--hint TEXT] [--need-check] [--backup DIR] [--force]\n"
              "\n"
              "Gives the document a new master password (at least 4 bytes), asked twice on the\n"
              "terminal, or else the line of standard input after the current one. --hint\n"
-             "replaces the password hint (--hint '' removes it).\n";
+             "replaces the password hint (--hint '' removes it).\n"
+             "\n"
+             "  --need-check  keep the master password and turn on its check when the document\n"
+             "                is opened, so that a wrong one is refused and the writing commands\n"
+             "                no longer need --force. A document without the check opens with\n"
+             "                any password, so this too needs --force: with a mistyped password\n"
+             "                the document would from then on open only with that one.\n";
     case Command::kMerge:
       return "Usage: kvl merge FILE OTHER.kvl [--base BASE.kvl] [--backup DIR] [--force]\n"
              "\n"
@@ -397,7 +407,17 @@ std::string HelpText(Command command) {
              "Rates every item's password as Korvale's security plug-in does (its default\n"
              "settings: at least 8 characters, all word lists): the rank (dangerous below mark\n"
              "60, safe from 80, normal between), the mark from 0 to 100 and the reasons, then\n"
-             "how many items are dangerous, normal and safe.\n"
+             "how many items are dangerous, normal and safe. When standard error is a terminal,\n"
+             "a long check shows there how far it is.\n"
+             "\n"
+             "  --format text|json  the output format (default: text)\n";
+    case Command::kEstimate:
+      return "Usage: kvl estimate [--format text|json]\n"
+             "\n"
+             "Rates one password as 'kvl check' rates an item's: its rank, mark and reasons. The\n"
+             "password is asked without echo on the terminal, or else is the first line of\n"
+             "standard input (UTF-8, taken as an item's password would be stored). No document\n"
+             "is read.\n"
              "\n"
              "  --format text|json  the output format (default: text)\n";
     case Command::kConvert:
@@ -424,13 +444,14 @@ std::string HelpText(Command command) {
          "  list FILE                     item titles, one per line\n"
          "  export FILE [--format F]      all items as JSON or CSV\n"
          "  check FILE [--format F]       every password rated: dangerous, normal or safe\n"
+         "  estimate [--format F]         one password from standard input rated as check does\n"
          "  show FILE TITLE               one item, its password masked\n"
          "  search FILE TEXT              titles of the items holding TEXT\n"
          "  import OUT.kvl --user NAME    a new document from JSON or CSV on standard input\n"
          "  add FILE TITLE                a new item\n"
          "  edit FILE TITLE               change an item\n"
          "  rm FILE TITLE                 remove an item\n"
-         "  passwd FILE                   a new master password\n"
+         "  passwd FILE                   a new master password, or --need-check to check it\n"
          "  merge FILE OTHER.kvl          add what another copy of the document holds\n"
          "  convert FILE --to FORMAT      rewrite a document as strong or classic\n"
          "  generate [OPTIONS]            random passwords, as Mintor makes them\n"
@@ -438,9 +459,9 @@ std::string HelpText(Command command) {
          "\n"
          "Exit codes: 0 success; 1 no such file; 2 not a document or damaged; 3 wrong master\n"
          "password; 4 document of a newer version; 5 document of an older version; 64 usage\n"
-         "error; 65 bad input data, or no single item with the title; 74 input, output or\n"
-         "saving failed; 75 another program was saving the document, try again. Commands that\n"
-         "change a document leave it as it was on any failure.\n";
+         "error; 65 bad input data, no single item with the title, or no password to rate;\n"
+         "74 input, output or saving failed; 75 another program was saving the document, try\n"
+         "again. Commands that change a document leave it as it was on any failure.\n";
 }
 
 }  // namespace kvl::cli

@@ -29,6 +29,7 @@ enum class Command {
   kMerge,
   kCheck,
   kConvert,
+  kEstimate,
 };
 enum class Format { kJson, kCsv, kText };
 
@@ -48,7 +49,7 @@ struct Invocation {
   std::optional<std::string> base;    // merge: the state FILE and OTHER both started from
   // show, edit, rm: which of the items TITLE matches, from 1, in the order list shows them.
   std::optional<int> index;
-  bool needCheck = false;
+  bool needCheck = false;  // import: the new document checks; passwd: turn checking on
   bool force = false;
   bool lossy = false;
   bool showPassword = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <tuple>
@@ -335,6 +336,12 @@ std::string QuotedText(std::string_view bytes) {
   return out;
 }
 
+std::int64_t Host::SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 std::string CannotWriteOutput(Host& host) {
   const int code = host.OutputError();
   const std::string text = "cannot write to standard output";
@@ -402,6 +409,7 @@ int Run(const std::vector<std::string>& args, Host& host, std::istream& in, std:
     case Command::kPasswd: rc = Passwd(c); break;
     case Command::kMerge: rc = Merge(c); break;
     case Command::kCheck: rc = Check(c); break;
+    case Command::kEstimate: rc = Estimate(c); break;
     case Command::kConvert: rc = Convert(c); break;
     case Command::kGenerate:
     case Command::kNone: break;

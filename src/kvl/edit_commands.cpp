@@ -347,12 +347,24 @@ int Passwd(Context& c) {
   }
   TPassList list;
   if (const int rc = Open(c, list); rc != 0) return rc;
+  // Turning checking on is refused without --force too: its check words would seal a mistyped
+  // password in for good, so that the document opened only with that one, its texts unreadable.
   if (const int rc = RefuseUnproven(c, list.Header()); rc != 0) return rc;
-  std::string password;
-  const int rc = ReadNewPassword(c, password);
-  list.MasterPassword = password;
-  Burn(password);
-  if (rc != 0) return rc;
+  if (c.inv.needCheck) {
+    // The master password stays: the one just typed is the one the check words are made of.
+    const bool checks = list.NeedCheck || list.Format == DocumentFormat::kStrong;
+    if (checks && !c.inv.hint) {
+      c.err += "kvl: " + c.inv.file + ": checks its master password already; nothing to change\n";
+      return 0;
+    }
+    list.NeedCheck = true;
+  } else {
+    std::string password;
+    const int rc = ReadNewPassword(c, password);
+    list.MasterPassword = password;
+    Burn(password);
+    if (rc != 0) return rc;
+  }
   if (c.inv.hint) list.PassHint = hint;
   return Save(c, list);
 }
