@@ -23,7 +23,7 @@ struct CommandRule {
 
 const std::vector<CommandRule>& Commands() {
   static const std::vector<CommandRule> commands = {
-      {"info", Command::kInfo, "", {}, {}},
+      {"info", Command::kInfo, "", {"--backup"}, {}},
       {"list", Command::kList, "", {}, {}},
       {"show", Command::kShow, "TITLE", {"--index"}, {"--show-password"}},
       {"search", Command::kSearch, "TEXT", {}, {}},
@@ -34,21 +34,25 @@ const std::vector<CommandRule>& Commands() {
        Command::kImport,
        "",
        {"--format", "--from", "--user", "--hint"},
-       {"--need-check", "--force", "--lossy", "--strong"}},
+       {"--need-check", "--force", "--lossy", "--strong", "--classic"}},
       {"add",
        Command::kAdd,
        "TITLE",
        {"--user", "--comment", "--backup"},
-       {"--generate", "--force"}},
+       {"--generate", "--accept-classic", "--force"}},
       {"edit",
        Command::kEdit,
        "TITLE",
        {"--title", "--user", "--comment", "--backup", "--index"},
-       {"--password-from-stdin", "--force"}},
-      {"rm", Command::kRemove, "TITLE", {"--backup", "--index"}, {"--force"}},
-      {"passwd", Command::kPasswd, "", {"--hint", "--backup"}, {"--need-check", "--force"}},
-      {"merge", Command::kMerge, "OTHER", {"--base", "--backup"}, {"--force"}},
-      {"convert", Command::kConvert, "", {"--to", "--backup"}, {"--force"}},
+       {"--password-from-stdin", "--accept-classic", "--force"}},
+      {"rm", Command::kRemove, "TITLE", {"--backup", "--index"}, {"--accept-classic", "--force"}},
+      {"passwd",
+       Command::kPasswd,
+       "",
+       {"--hint", "--backup"},
+       {"--need-check", "--accept-classic", "--force"}},
+      {"merge", Command::kMerge, "OTHER", {"--base", "--backup"}, {"--accept-classic", "--force"}},
+      {"convert", Command::kConvert, "", {"--to", "--backup"}, {"--accept-classic", "--force"}},
       {"generate", Command::kGenerate, "", {}, {}},
   };
   return commands;
@@ -113,6 +117,8 @@ bool* FlagOf(Invocation& inv, std::string_view name) {
   if (name == "--show-password") return &inv.showPassword;
   if (name == "--generate") return &inv.generate;
   if (name == "--strong") return &inv.strong;
+  if (name == "--classic") return &inv.classic;
+  if (name == "--accept-classic") return &inv.acceptClassic;
   return &inv.passwordFromStdin;
 }
 
@@ -248,6 +254,14 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
     error = "unknown source '" + *inv.from + "' for --from (" + PeerSourceNames() + ")";
     return false;
   }
+  if (inv.strong && inv.classic) {
+    error = "give --strong or --classic, not both";
+    return false;
+  }
+  if (inv.acceptClassic && !inv.backup) {
+    error = "--accept-classic applies with --backup DIR, whose copies tell a document was strong";
+    return false;
+  }
   if (inv.from && inv.format) {
     error = "give --from or --format, not both";
     return false;
@@ -282,13 +296,18 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
 std::string HelpText(Command command) {
   switch (command) {
     case Command::kInfo:
-      return "Usage: kvl info FILE\n"
+      return "Usage: kvl info FILE [--backup DIR]\n"
              "\n"
              "Shows what a Korvale document tells without its master password: its format, the\n"
              "user name and the password hint; for a classic document whether the password is\n"
              "checked on opening and the number of items, for a strong one the costs of its key\n"
-             "derivation (Argon2id) and its cipher. Texts are shown as JSON strings. A classic\n"
-             "document cut short or damaged after its header is reported as damaged.\n";
+             "derivation (Argon2id), the milliseconds one derivation with them takes on this\n"
+             "machine (every open and save takes one), its cipher, and a weak_costs line when\n"
+             "the costs ask for less work than today's. Texts are shown as JSON strings. A\n"
+             "classic document cut short or damaged after its header is reported as damaged.\n"
+             "\n"
+             "  --backup DIR  warn when the document is classic but its newest backup copy\n"
+             "                there (as the writing commands' --backup wrote it) is strong\n";
     case Command::kList:
       return "Usage: kvl list FILE\n"
              "\n"
@@ -305,7 +324,8 @@ std::string HelpText(Command command) {
              "\n"
              "  --format json|csv  the output format\n";
     case Command::kImport:
-      return "Usage: kvl import OUT.kvl --user NAME [--hint TEXT] [--need-check] [--strong]\n"
+      return "Usage: kvl import OUT.kvl --user NAME [--hint TEXT] [--need-check]\n"
+             "                  [--strong | --classic]\n"
              "                  [--format json|csv | --from SOURCE [--lossy]] [--force]\n"
              "\n"
              "Creates a Korvale document from items read on standard input: in the layout\n"
@@ -319,7 +339,11 @@ std::string HelpText(Command command) {
              "  --user NAME        the document's user name (required)\n"
              "  --hint TEXT        the password hint (default: none)\n"
              "  --need-check       check the master password when the document is opened\n"
-             "  --strong           write the strong format (readable by this version and later)\n"
+             "  --strong           write the strong format, the default: each guess at the\n"
+             "                     master password costs a memory-hard derivation (readable by\n"
+             "                     this version and later)\n"
+             "  --classic          write the classic format every version reads; its two check\n"
+             "                     words let one core test about 1.3e8 master passwords a second\n"
              "  --format json|csv  kvl's own input format\n"
              "  --from SOURCE      the CSV export of keepassxc, keepass (2), bitwarden,\n"
              "                     chrome (also Edge) or firefox, or passwordsafe's text export\n"
@@ -345,7 +369,7 @@ std::string HelpText(Command command) {
              "with the same case, one per line in title order, as 'list' prints them.\n";
     case Command::kAdd:
       return "Usage: kvl add FILE TITLE [--user U] [--comment C] [--generate [GENERATOR OPTIONS]]\n"
-             "                 [--backup DIR] [--force]\n"
+             "                 [--backup DIR [--accept-classic]] [--force]\n"
              "\n"
              "Adds an item dated today. Its password is generated with --generate (the options of\n"
              "'kvl generate' but --count, default 8 small letters), else asked twice on the\n"
@@ -354,23 +378,31 @@ std::string HelpText(Command command) {
              "  --user U        the item's user name\n"
              "  --comment C     the item's comment\n"
              "  --backup DIR    after saving, write a backup copy as DIR/YYYY-MM-DD/NAME.kvl\n"
+             "  --accept-classic\n"
+             "                  save a classic document whose newest copy in DIR is strong:\n"
+             "                  without it kvl refuses, since someone who can write the file\n"
+             "                  may have put a classic one in the strong one's place; also for\n"
+             "                  edit, rm, passwd, merge and convert\n"
              "  --force         change a document that does not check its master password\n"
              "                  (a wrong one would save unreadable texts); also for edit, rm,\n"
              "                  passwd and merge\n";
     case Command::kEdit:
       return "Usage: kvl edit FILE TITLE [--index N] [--title T] [--user U] [--comment C]\n"
-             "                  [--password-from-stdin] [--backup DIR] [--force]\n"
+             "                  [--password-from-stdin] [--backup DIR [--accept-classic]]\n"
+             "                  [--force]\n"
              "\n"
              "Changes the item with this title and dates it today; of several, the N-th (from\n"
              "1) as 'list' shows them with --index N. The new password is asked twice on the\n"
              "terminal, or else is the line of standard input after the master password.\n";
     case Command::kRemove:
-      return "Usage: kvl rm FILE TITLE [--index N] [--backup DIR] [--force]\n"
+      return "Usage: kvl rm FILE TITLE [--index N] [--backup DIR [--accept-classic]] [--force]\n"
              "\n"
              "Removes the item with this title; of several, the N-th (from 1) as 'list' shows\n"
              "them with --index N.\n";
     case Command::kPasswd:
-      return "Usage: kvl passwd FILE [--hint TEXT] [--need-check] [--backup DIR] [--force]\n"
+      return "Usage: kvl passwd FILE [--hint TEXT] [--need-check] [--backup DIR "
+             "[--accept-classic]]\n"
+             "                   [--force]\n"
              "\n"
              "Gives the document a new master password (at least 4 bytes), asked twice on the\n"
              "terminal, or else the line of standard input after the current one. --hint\n"
@@ -382,7 +414,8 @@ std::string HelpText(Command command) {
              "                any password, so this too needs --force: with a mistyped password\n"
              "                the document would from then on open only with that one.\n";
     case Command::kMerge:
-      return "Usage: kvl merge FILE OTHER.kvl [--base BASE.kvl] [--backup DIR] [--force]\n"
+      return "Usage: kvl merge FILE OTHER.kvl [--base BASE.kvl] [--backup DIR [--accept-classic]]\n"
+             "                  [--force]\n"
              "\n"
              "Adds to FILE what another copy of it holds: every item of OTHER.kvl that FILE\n"
              "lacks, with its date. An item FILE holds already (the same title, user, password,\n"
@@ -421,14 +454,21 @@ std::string HelpText(Command command) {
              "\n"
              "  --format text|json  the output format (default: text)\n";
     case Command::kConvert:
-      return "Usage: kvl convert FILE --to strong|classic [--backup DIR] [--force]\n"
+      return "Usage: kvl convert FILE --to strong|classic [--backup DIR [--accept-classic]]\n"
+             "                    [--force]\n"
              "\n"
              "Rewrites a Korvale document in the other format, with the same items, user data and\n"
              "master password. The strong format derives the key from the master password with\n"
              "Argon2id and seals the items with AES-256-GCM, so every guess at the password costs\n"
              "an attacker a memory-hard derivation; older versions of Korvale cannot read it.\n"
-             "The classic format is the one every version reads. The master password is asked\n"
+             "The classic format is the one every version reads; its two check words let one\n"
+             "core test about 1.3e8 master passwords a second. The master password is asked\n"
              "once, as for 'list'; the file is replaced only once the new one is whole.\n"
+             "\n"
+             "After a conversion to strong, standard error recommends a new master password\n"
+             "('kvl passwd'): any classic copy left behind (a synced folder's history, backups)\n"
+             "lets an attacker test guesses at no cost, and the password found opens the strong\n"
+             "document too. The classic copies under --backup DIR are named; kvl deletes none.\n"
              "\n"
              "  --to strong|classic  the format to write\n"
              "  --backup DIR         also write the converted document's backup copy there\n"

@@ -55,7 +55,11 @@ struct Invocation {
   bool showPassword = false;
   bool generate = false;
   bool passwordFromStdin = false;
-  bool strong = false;                   // import: write the strong format
+  bool strong = false;   // import: the strong format, the default anyway
+  bool classic = false;  // import: the classic format
+  // The writing commands: save a classic document although its --backup copies show it was
+  // strong (see CheckDowngrade).
+  bool acceptClassic = false;
   std::optional<std::string> convertTo;  // convert: "strong" or "classic"
   // add --generate: the generator's options, each as "--name=value".
   std::vector<std::string> generatorOptions;

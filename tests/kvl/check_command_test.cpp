@@ -30,9 +30,10 @@ TEST(CheckCommand, RanksEveryPasswordAndCountsTheRanks) {
             "\", \"password\": \"" + c.password + "\"}";
   }
   FakeHost host;
-  ASSERT_EQ(
-      RunKvl(host, {"import", file, "--user", "u", "--need-check"}, "pass1234\n" + json + "]}").rc,
-      0);
+  ASSERT_EQ(RunKvl(host, {"import", file, "--classic", "--user", "u", "--need-check"},
+                   "pass1234\n" + json + "]}")
+                .rc,
+            0);
 
   const Result text = RunKvl(host, {"check", file}, "pass1234\n");
   ASSERT_EQ(text.rc, 0) << text.err;
@@ -90,9 +91,10 @@ TEST(EstimateCommand, RatesAsCheckRatesTheSamePassword) {
             "\", \"password\": \"" + passwords[i] + "\"}";
   }
   FakeHost host;
-  ASSERT_EQ(
-      RunKvl(host, {"import", file, "--user", "u", "--need-check"}, "pass1234\n" + json + "]}").rc,
-      0);
+  ASSERT_EQ(RunKvl(host, {"import", file, "--classic", "--user", "u", "--need-check"},
+                   "pass1234\n" + json + "]}")
+                .rc,
+            0);
   const Result text = RunKvl(host, {"check", file}, "pass1234\n");
   const Result checkJson = RunKvl(host, {"check", file, "--format", "json"}, "pass1234\n");
   ASSERT_EQ(text.rc, 0) << text.err;
@@ -163,9 +165,10 @@ TEST(CheckCommand, ShowsProgressOnlyWhenStandardErrorIsATerminal) {
             "\", \"password\": \"pw" + std::to_string(i) + "\"}";
   }
   FakeHost host;
-  ASSERT_EQ(
-      RunKvl(host, {"import", file, "--user", "u", "--need-check"}, "pass1234\n" + json + "]}").rc,
-      0);
+  ASSERT_EQ(RunKvl(host, {"import", file, "--classic", "--user", "u", "--need-check"},
+                   "pass1234\n" + json + "]}")
+                .rc,
+            0);
   const std::string expected = RunKvl(host, {"check", file}, "pass1234\n").out;
   struct Case {
     bool terminal;

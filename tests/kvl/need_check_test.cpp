@@ -31,7 +31,7 @@ class NeedCheck : public ::testing::Test {
   void TearDown() override { fs::remove(doc_); }
 
   void Import(const std::vector<std::string>& options) {
-    std::vector<std::string> args = {"import", doc_, "--user", "Ann", "--hint", "h"};
+    std::vector<std::string> args = {"import", doc_, "--classic", "--user", "Ann", "--hint", "h"};
     args.insert(args.end(), options.begin(), options.end());
     ASSERT_EQ(RunKvl(host_, args, "pass1234\n{\"items\": [{\"title\": \"A\"}]}").rc, 0);
   }
