@@ -1,4 +1,6 @@
-// The kvl program at scale: export (JSON and CSV), list and add on a 100,000-item document, each
+// The kvl program at scale: export (JSON and CSV), list and add on a 100,000-item document, check
+// on a 10,000-item one (long enough to want its progress line), info on a strong document at the
+// default costs (one key derivation), each
 // run as its own process as a script runs it, against the core's open of the same document in
 // this process (warm, as the core benchmark measures it) and in a fresh process of its own (cold,
 // as kvl meets it); and the core's open of 100,000 items against 10,000. Prints the median time
@@ -147,8 +149,10 @@ std::vector<kvl::TPassItem> MakeItems(int items) {
   return made;
 }
 
-void WriteDocument(const fs::path& path, int items) {
+void WriteDocument(const fs::path& path, int items,
+                   kvl::DocumentFormat format = kvl::DocumentFormat::kClassic) {
   kvl::TPassList list;
+  list.Format = format;
   list.MasterPassword = kPassword;
   list.UserName = "Ada Writer";
   list.PassHint = "the usual one";
@@ -243,6 +247,8 @@ int main(int argc, char** argv) {
   const fs::path big = dir / "big.kvl", small = dir / "small.kvl", input = dir / "input";
   WriteDocument(big, 100000);
   WriteDocument(small, 10000);
+  const fs::path strong = dir / "strong.kvl";
+  WriteDocument(strong, 10, kvl::DocumentFormat::kStrong);
   std::ofstream(input) << kPassword << "\nitem password\n";
   const double fileMb = static_cast<double>(fs::file_size(big)) / (1024 * 1024);
   std::printf("100,000 items: %.1f MB file, %d rounds, median times\n", fileMb, rounds);
@@ -262,6 +268,12 @@ int main(int argc, char** argv) {
   const Run list = Median(rounds, [&](int) { return MeasuredKvl({"list", big.string()}, input); });
   const Run add = Median(rounds, [&](int i) {
     return MeasuredKvl({"add", big.string(), "Bench item " + std::to_string(i)}, input);
+  });
+  const Run check = Median(rounds, [&](int) {
+    return MeasuredKvl({"check", small.string()}, input);
+  });
+  const Run info = Median(rounds, [&](int) {
+    return MeasuredKvl({"info", strong.string()}, input);
   });
   // The peer tool takes many seconds a run: one round each.
   const std::string peer = FindOnPath(kPeerTool);
@@ -285,6 +297,8 @@ int main(int argc, char** argv) {
   Print("kvl export --format csv", csv);
   Print("kvl list", list);
   Print("kvl add (open, add, safe save)", add);
+  Print("kvl check, 10,000 items", check);
+  Print("kvl info, strong (one derivation)", info);
 
   const double exportRatio = json.seconds / open.seconds;
   const double exportColdRatio = json.seconds / openCold.seconds;

@@ -20,7 +20,7 @@ if [ -z "${KVL_SCREENSHOT_INNER:-}" ]; then
     {"title": "Bank", "user": "anna.k", "password": "Kt-4410-x", "comment": "card PIN is elsewhere", "modified": "'"$today"'"},
     {"title": "Caf\u00e9 Wi-Fi", "user": "guest", "password": "espresso2", "comment": "", "modified": "'"$today"'"},
     {"title": "Forum", "user": "anna_k", "password": "r4!nyDay", "comment": "", "modified": "'"$today"'"}
-  ]}' | build/native/src/kvl/kvl import build/screenshots/sample.kvl --user "Anna" --hint "the usual" --need-check
+  ]}' | build/native/src/kvl/kvl import build/screenshots/sample.kvl --classic --user "Anna" --hint "the usual" --need-check
   KVL_SCREENSHOT_INNER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0"
 fi
 

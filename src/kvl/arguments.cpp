@@ -18,35 +18,41 @@ struct CommandRule {
   std::string_view operand;  // the name of the operand after the file, or empty for none
   std::vector<std::string_view> valueOptions;
   std::vector<std::string_view> flags;
+  bool takesFile = true;  // estimate rates a password of its own, without a document
 };
 
 const std::vector<CommandRule>& Commands() {
   static const std::vector<CommandRule> commands = {
-      {"info", Command::kInfo, "", {}, {}},
+      {"info", Command::kInfo, "", {"--backup"}, {}},
       {"list", Command::kList, "", {}, {}},
       {"show", Command::kShow, "TITLE", {"--index"}, {"--show-password"}},
       {"search", Command::kSearch, "TEXT", {}, {}},
       {"export", Command::kExport, "", {"--format"}, {}},
       {"check", Command::kCheck, "", {"--format"}, {}},
+      {"estimate", Command::kEstimate, "", {"--format"}, {}, false},
       {"import",
        Command::kImport,
        "",
        {"--format", "--from", "--user", "--hint"},
-       {"--need-check", "--force", "--lossy", "--strong"}},
+       {"--need-check", "--force", "--lossy", "--strong", "--classic"}},
       {"add",
        Command::kAdd,
        "TITLE",
        {"--user", "--comment", "--backup"},
-       {"--generate", "--force"}},
+       {"--generate", "--accept-classic", "--force"}},
       {"edit",
        Command::kEdit,
        "TITLE",
        {"--title", "--user", "--comment", "--backup", "--index"},
-       {"--password-from-stdin", "--force"}},
-      {"rm", Command::kRemove, "TITLE", {"--backup", "--index"}, {"--force"}},
-      {"passwd", Command::kPasswd, "", {"--hint", "--backup"}, {"--force"}},
-      {"merge", Command::kMerge, "OTHER", {"--base", "--backup"}, {"--force"}},
-      {"convert", Command::kConvert, "", {"--to", "--backup"}, {"--force"}},
+       {"--password-from-stdin", "--accept-classic", "--force"}},
+      {"rm", Command::kRemove, "TITLE", {"--backup", "--index"}, {"--accept-classic", "--force"}},
+      {"passwd",
+       Command::kPasswd,
+       "",
+       {"--hint", "--backup"},
+       {"--need-check", "--accept-classic", "--force"}},
+      {"merge", Command::kMerge, "OTHER", {"--base", "--backup"}, {"--accept-classic", "--force"}},
+      {"convert", Command::kConvert, "", {"--to", "--backup"}, {"--accept-classic", "--force"}},
       {"generate", Command::kGenerate, "", {}, {}},
   };
   return commands;
@@ -77,10 +83,10 @@ bool Contains(const std::vector<std::string_view>& names, std::string_view name)
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// json, and csv for export and import or text for check.
+// json, and csv for export and import or text for check and estimate.
 bool ParseFormat(Command command, const std::string& value, std::optional<Format>& format,
                  std::string& error) {
-  const bool check = command == Command::kCheck;
+  const bool check = command == Command::kCheck || command == Command::kEstimate;
   if (value == "json") {
     format = Format::kJson;
   } else if (value == (check ? "text" : "csv")) {
@@ -111,6 +117,8 @@ bool* FlagOf(Invocation& inv, std::string_view name) {
   if (name == "--show-password") return &inv.showPassword;
   if (name == "--generate") return &inv.generate;
   if (name == "--strong") return &inv.strong;
+  if (name == "--classic") return &inv.classic;
+  if (name == "--accept-classic") return &inv.acceptClassic;
   return &inv.passwordFromStdin;
 }
 
@@ -221,9 +229,11 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
     }
   }
 
-  const std::size_t wanted = rule.operand.empty() ? 1 : 2;
+  const std::size_t wanted = !rule.takesFile ? 0 : rule.operand.empty() ? 1 : 2;
   if (operands.size() != wanted) {
-    if (wanted == 1) {
+    if (wanted == 0) {
+      error = "'" + command + "' takes no file name: the password comes on standard input";
+    } else if (wanted == 1) {
       error = operands.empty()
                   ? "'" + command + "' needs a file name"
                   : "'" + command + "' takes one file name, not " + std::to_string(operands.size());
@@ -233,7 +243,7 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
     }
     return false;
   }
-  inv.file = operands[0];
+  if (wanted >= 1) inv.file = operands[0];
   if (wanted == 2) inv.operand = operands[1];
   if (inv.command == Command::kImport && !inv.user) {
     error = "'import' needs --user NAME";
@@ -242,6 +252,14 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
   Source source = Source::kKvlJson;
   if (inv.from && !PeerSourceByName(*inv.from, source)) {
     error = "unknown source '" + *inv.from + "' for --from (" + PeerSourceNames() + ")";
+    return false;
+  }
+  if (inv.strong && inv.classic) {
+    error = "give --strong or --classic, not both";
+    return false;
+  }
+  if (inv.acceptClassic && !inv.backup) {
+    error = "--accept-classic applies with --backup DIR, whose copies tell a document was strong";
     return false;
   }
   if (inv.from && inv.format) {
@@ -278,13 +296,18 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
 std::string HelpText(Command command) {
   switch (command) {
     case Command::kInfo:
-      return "Usage: kvl info FILE\n"
+      return "Usage: kvl info FILE [--backup DIR]\n"
              "\n"
              "Shows what a Korvale document tells without its master password: its format, the\n"
              "user name and the password hint; for a classic document whether the password is\n"
              "checked on opening and the number of items, for a strong one the costs of its key\n"
-             "derivation (Argon2id) and its cipher. Texts are shown as JSON strings. A classic\n"
-             "document cut short or damaged after its header is reported as damaged.\n";
+             "derivation (Argon2id), the milliseconds one derivation with them takes on this\n"
+             "machine (every open and save takes one), its cipher, and a weak_costs line when\n"
+             "the costs ask for less work than today's. Texts are shown as JSON strings. A\n"
+             "classic document cut short or damaged after its header is reported as damaged.\n"
+             "\n"
+             "  --backup DIR  warn when the document is classic but its newest backup copy\n"
+             "                there (as the writing commands' --backup wrote it) is strong\n";
     case Command::kList:
       return "Usage: kvl list FILE\n"
              "\n"
@@ -301,7 +324,8 @@ std::string HelpText(Command command) {
              "\n"
              "  --format json|csv  the output format\n";
     case Command::kImport:
-      return "Usage: kvl import OUT.kvl --user NAME [--hint TEXT] [--need-check] [--strong]\n"
+      return "Usage: kvl import OUT.kvl --user NAME [--hint TEXT] [--need-check]\n"
+             "                  [--strong | --classic]\n"
              "                  [--format json|csv | --from SOURCE [--lossy]] [--force]\n"
              "\n"
              "Creates a Korvale document from items read on standard input: in the layout\n"
@@ -315,7 +339,11 @@ std::string HelpText(Command command) {
              "  --user NAME        the document's user name (required)\n"
              "  --hint TEXT        the password hint (default: none)\n"
              "  --need-check       check the master password when the document is opened\n"
-             "  --strong           write the strong format (readable by this version and later)\n"
+             "  --strong           write the strong format, the default: each guess at the\n"
+             "                     master password costs a memory-hard derivation (readable by\n"
+             "                     this version and later)\n"
+             "  --classic          write the classic format every version reads; its two check\n"
+             "                     words let one core test about 1.3e8 master passwords a second\n"
              "  --format json|csv  kvl's own input format\n"
              "  --from SOURCE      the CSV export of keepassxc, keepass (2), bitwarden,\n"
              "                     chrome (also Edge) or firefox, or passwordsafe's text export\n"
@@ -341,7 +369,7 @@ std::string HelpText(Command command) {
              "with the same case, one per line in title order, as 'list' prints them.\n";
     case Command::kAdd:
       return "Usage: kvl add FILE TITLE [--user U] [--comment C] [--generate [GENERATOR OPTIONS]]\n"
-             "                 [--backup DIR] [--force]\n"
+             "                 [--backup DIR [--accept-classic]] [--force]\n"
              "\n"
              "Adds an item dated today. Its password is generated with --generate (the options of\n"
              "'kvl generate' but --count, default 8 small letters), else asked twice on the\n"
@@ -350,29 +378,44 @@ std::string HelpText(Command command) {
              "  --user U        the item's user name\n"
              "  --comment C     the item's comment\n"
              "  --backup DIR    after saving, write a backup copy as DIR/YYYY-MM-DD/NAME.kvl\n"
+             "  --accept-classic\n"
+             "                  save a classic document whose newest copy in DIR is strong:\n"
+             "                  without it kvl refuses, since someone who can write the file\n"
+             "                  may have put a classic one in the strong one's place; also for\n"
+             "                  edit, rm, passwd, merge and convert\n"
              "  --force         change a document that does not check its master password\n"
              "                  (a wrong one would save unreadable texts); also for edit, rm,\n"
              "                  passwd and merge\n";
     case Command::kEdit:
       return "Usage: kvl edit FILE TITLE [--index N] [--title T] [--user U] [--comment C]\n"
-             "                  [--password-from-stdin] [--backup DIR] [--force]\n"
+             "                  [--password-from-stdin] [--backup DIR [--accept-classic]]\n"
+             "                  [--force]\n"
              "\n"
              "Changes the item with this title and dates it today; of several, the N-th (from\n"
              "1) as 'list' shows them with --index N. The new password is asked twice on the\n"
              "terminal, or else is the line of standard input after the master password.\n";
     case Command::kRemove:
-      return "Usage: kvl rm FILE TITLE [--index N] [--backup DIR] [--force]\n"
+      return "Usage: kvl rm FILE TITLE [--index N] [--backup DIR [--accept-classic]] [--force]\n"
              "\n"
              "Removes the item with this title; of several, the N-th (from 1) as 'list' shows\n"
              "them with --index N.\n";
     case Command::kPasswd:
-      return "Usage: kvl passwd FILE [--hint TEXT] [--backup DIR] [--force]\n"
+      return "Usage: kvl passwd FILE [--hint TEXT] [--need-check] [--backup DIR "
+             "[--accept-classic]]\n"
+             "                   [--force]\n"
              "\n"
              "Gives the document a new master password (at least 4 bytes), asked twice on the\n"
              "terminal, or else the line of standard input after the current one. --hint\n"
-             "replaces the password hint (--hint '' removes it).\n";
+             "replaces the password hint (--hint '' removes it).\n"
+             "\n"
+             "  --need-check  keep the master password and turn on its check when the document\n"
+             "                is opened, so that a wrong one is refused and the writing commands\n"
+             "                no longer need --force. A document without the check opens with\n"
+             "                any password, so this too needs --force: with a mistyped password\n"
+             "                the document would from then on open only with that one.\n";
     case Command::kMerge:
-      return "Usage: kvl merge FILE OTHER.kvl [--base BASE.kvl] [--backup DIR] [--force]\n"
+      return "Usage: kvl merge FILE OTHER.kvl [--base BASE.kvl] [--backup DIR [--accept-classic]]\n"
+             "                  [--force]\n"
              "\n"
              "Adds to FILE what another copy of it holds: every item of OTHER.kvl that FILE\n"
              "lacks, with its date. An item FILE holds already (the same title, user, password,\n"
@@ -397,18 +440,35 @@ std::string HelpText(Command command) {
              "Rates every item's password as Korvale's security plug-in does (its default\n"
              "settings: at least 8 characters, all word lists): the rank (dangerous below mark\n"
              "60, safe from 80, normal between), the mark from 0 to 100 and the reasons, then\n"
-             "how many items are dangerous, normal and safe.\n"
+             "how many items are dangerous, normal and safe. When standard error is a terminal,\n"
+             "a long check shows there how far it is.\n"
+             "\n"
+             "  --format text|json  the output format (default: text)\n";
+    case Command::kEstimate:
+      return "Usage: kvl estimate [--format text|json]\n"
+             "\n"
+             "Rates one password as 'kvl check' rates an item's: its rank, mark and reasons. The\n"
+             "password is asked without echo on the terminal, or else is the first line of\n"
+             "standard input (UTF-8, taken as an item's password would be stored). No document\n"
+             "is read.\n"
              "\n"
              "  --format text|json  the output format (default: text)\n";
     case Command::kConvert:
-      return "Usage: kvl convert FILE --to strong|classic [--backup DIR] [--force]\n"
+      return "Usage: kvl convert FILE --to strong|classic [--backup DIR [--accept-classic]]\n"
+             "                    [--force]\n"
              "\n"
              "Rewrites a Korvale document in the other format, with the same items, user data and\n"
              "master password. The strong format derives the key from the master password with\n"
              "Argon2id and seals the items with AES-256-GCM, so every guess at the password costs\n"
              "an attacker a memory-hard derivation; older versions of Korvale cannot read it.\n"
-             "The classic format is the one every version reads. The master password is asked\n"
+             "The classic format is the one every version reads; its two check words let one\n"
+             "core test about 1.3e8 master passwords a second. The master password is asked\n"
              "once, as for 'list'; the file is replaced only once the new one is whole.\n"
+             "\n"
+             "After a conversion to strong, standard error recommends a new master password\n"
+             "('kvl passwd'): any classic copy left behind (a synced folder's history, backups)\n"
+             "lets an attacker test guesses at no cost, and the password found opens the strong\n"
+             "document too. The classic copies under --backup DIR are named; kvl deletes none.\n"
              "\n"
              "  --to strong|classic  the format to write\n"
              "  --backup DIR         also write the converted document's backup copy there\n"
@@ -424,13 +484,14 @@ std::string HelpText(Command command) {
          "  list FILE                     item titles, one per line\n"
          "  export FILE [--format F]      all items as JSON or CSV\n"
          "  check FILE [--format F]       every password rated: dangerous, normal or safe\n"
+         "  estimate [--format F]         one password from standard input rated as check does\n"
          "  show FILE TITLE               one item, its password masked\n"
          "  search FILE TEXT              titles of the items holding TEXT\n"
          "  import OUT.kvl --user NAME    a new document from JSON or CSV on standard input\n"
          "  add FILE TITLE                a new item\n"
          "  edit FILE TITLE               change an item\n"
          "  rm FILE TITLE                 remove an item\n"
-         "  passwd FILE                   a new master password\n"
+         "  passwd FILE                   a new master password, or --need-check to check it\n"
          "  merge FILE OTHER.kvl          add what another copy of the document holds\n"
          "  convert FILE --to FORMAT      rewrite a document as strong or classic\n"
          "  generate [OPTIONS]            random passwords, as Mintor makes them\n"
@@ -438,9 +499,9 @@ std::string HelpText(Command command) {
          "\n"
          "Exit codes: 0 success; 1 no such file; 2 not a document or damaged; 3 wrong master\n"
          "password; 4 document of a newer version; 5 document of an older version; 64 usage\n"
-         "error; 65 bad input data, or no single item with the title; 74 input, output or\n"
-         "saving failed; 75 another program was saving the document, try again. Commands that\n"
-         "change a document leave it as it was on any failure.\n";
+         "error; 65 bad input data, no single item with the title, or no password to rate;\n"
+         "74 input, output or saving failed; 75 another program was saving the document, try\n"
+         "again. Commands that change a document leave it as it was on any failure.\n";
 }
 
 }  // namespace kvl::cli

@@ -29,6 +29,7 @@ enum class Command {
   kMerge,
   kCheck,
   kConvert,
+  kEstimate,
 };
 enum class Format { kJson, kCsv, kText };
 
@@ -48,13 +49,17 @@ struct Invocation {
   std::optional<std::string> base;    // merge: the state FILE and OTHER both started from
   // show, edit, rm: which of the items TITLE matches, from 1, in the order list shows them.
   std::optional<int> index;
-  bool needCheck = false;
+  bool needCheck = false;  // import: the new document checks; passwd: turn checking on
   bool force = false;
   bool lossy = false;
   bool showPassword = false;
   bool generate = false;
   bool passwordFromStdin = false;
-  bool strong = false;                   // import: write the strong format
+  bool strong = false;   // import: the strong format, the default anyway
+  bool classic = false;  // import: the classic format
+  // The writing commands: save a classic document although its --backup copies show it was
+  // strong (see CheckDowngrade).
+  bool acceptClassic = false;
   std::optional<std::string> convertTo;  // convert: "strong" or "classic"
   // add --generate: the generator's options, each as "--name=value".
   std::vector<std::string> generatorOptions;

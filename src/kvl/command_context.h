@@ -129,6 +129,7 @@ int Remove(Context& c);
 int Passwd(Context& c);
 int Merge(Context& c);
 int Check(Context& c);
+int Estimate(Context& c);
 int Convert(Context& c);
 
 }  // namespace kvl::cli

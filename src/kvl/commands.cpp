@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <tuple>
@@ -12,6 +13,7 @@
 #include "core/pass_list.h"
 #include "core/services.h"
 #include "kvl/arguments.h"
+#include "kvl/backup_copies.h"
 #include "kvl/command_context.h"
 #include "kvl/encoding.h"
 #include "kvl/exchange.h"
@@ -21,6 +23,7 @@
 #include "kvl/json.h"
 #include "kvl/output.h"
 #include "kvl/peer_formats.h"
+#include "kvl/strong_costs.h"
 
 namespace kvl::cli {
 namespace {
@@ -76,10 +79,37 @@ int ReadHeader(Context& c, const std::string& name, const std::string& path,
   return 0;
 }
 
+// A classic document whose newest copy under --backup is strong was strong when that copy was
+// written: someone who can write the file (a shared or synced folder) may have put a classic one
+// in its place, with the same user name and no check, which opens with any password and whose
+// next save and backups would all be classic. So it is saved classic only with --accept-classic
+// (--force cannot be the yes: such a document needs it anyway); where nothing is saved classic
+// (info, convert --to strong) it is a warning. 0, or kExitData with the message written.
+int CheckDowngrade(Context& c, const HeaderSummary& summary) {
+  std::string folder;
+  if (!c.inv.backup || summary.format != DocumentFormat::kClassic ||
+      !c.host.NativePath(*c.inv.backup, folder)) {
+    return 0;
+  }
+  const std::vector<BackupCopy> copies = FindBackupCopies(c.host.Files(), folder, c.path);
+  if (copies.empty() || copies.back().format != DocumentFormat::kStrong) return 0;
+  const std::string what = "was strong (its backup " + copies.back().path +
+                           " is) and has been replaced by a classic one, which anyone who can "
+                           "write the file could have put there";
+  const bool savesClassic = c.inv.command != Command::kInfo &&
+                            !(c.inv.command == Command::kConvert && *c.inv.convertTo == "strong");
+  if (savesClassic && !c.inv.acceptClassic) {
+    return c.FailOnFile(kExitData, what + "; add --accept-classic to save it classic all the same");
+  }
+  c.err += "kvl: " + c.inv.file + ": warning: " + what + "\n";
+  return 0;
+}
+
 int Info(Context& c) {
   std::vector<std::uint8_t> head;
   HeaderSummary summary;
   if (const int rc = ReadHeader(c, c.inv.file, c.path, head, summary); rc != 0) return rc;
+  if (const int rc = CheckDowngrade(c, summary); rc != 0) return rc;
   if (summary.format == DocumentFormat::kClassic) {
     std::vector<std::uint8_t> whole;
     if (c.host.Files().ReadFile(c.path, SIZE_MAX, whole) != 0 || !ItemRecordsFit(whole, summary)) {
@@ -93,9 +123,20 @@ int Info(Context& c) {
   AppendJsonString(out, BytesToUtf8(DecodePassHint(head)));
   if (summary.format == DocumentFormat::kStrong) {
     // The check flag and the items are sealed: without the password only the costs show.
-    out += "\nformat: strong\nkdf: argon2id\npasses: " + std::to_string(summary.costs.passes) +
-           "\nmemory_kib: " + std::to_string(summary.costs.memoryKiB) +
-           "\nlanes: " + std::to_string(summary.costs.lanes) + "\ncipher: aes-256-gcm\n";
+    const crypto::Argon2Costs& costs = summary.costs;
+    out += "\nformat: strong\nkdf: argon2id\npasses: " + std::to_string(costs.passes) +
+           "\nmemory_kib: " + std::to_string(costs.memoryKiB) +
+           "\nlanes: " + std::to_string(costs.lanes) + "\n";
+    // What every open and save of it takes here; the password does not change it.
+    const std::optional<std::int64_t> ms = DerivationMs(c.host, costs);
+    out += "derivation_ms: " + (ms ? std::to_string(*ms) : "not measured, too little memory") +
+           "\ncipher: aes-256-gcm\n";
+    const std::uint64_t percent = PercentOfDefaultWork(costs);
+    if (percent < 100) {
+      out += "weak_costs: memory x passes is " + std::to_string(percent) + "% of the defaults'" +
+             (StrongCostsWeak(costs) ? "; the next change re-keys it with today's costs\n"
+                                     : "; 'kvl convert --to strong' gives it today's costs\n");
+    }
     return 0;
   }
   out += "\nformat: classic\nneed_check: ";
@@ -161,7 +202,10 @@ bool ReadItems(Context& c, std::string_view text, std::vector<TPassItem>& items,
 int Import(Context& c) {
   TPassList list;
   list.NeedCheck = c.inv.needCheck;
-  list.Format = c.inv.strong ? DocumentFormat::kStrong : DocumentFormat::kClassic;
+  // Strong unless asked: a classic document's two check words let one core test about 1.3e8
+  // master passwords a second.
+  list.Format = c.inv.classic ? DocumentFormat::kClassic : DocumentFormat::kStrong;
+  list.StrongCosts = NewStrongCosts();
   for (auto [option, given, target] : {std::tuple{"--user", &c.inv.user, &list.UserName},
                                        std::tuple{"--hint", &c.inv.hint, &list.PassHint}}) {
     if (!*given) continue;
@@ -227,11 +271,14 @@ bool ReadPassword(Context& c, std::string_view prompt, std::string& password) {
 // written.
 int OpenWith(Context& c, const std::string& name, const std::string& path,
              const std::function<int(std::string_view, DocumentHeader&)>& read,
-             DocumentHeader& header) {
+             DocumentHeader& header, bool commandFile) {
   {
     std::vector<std::uint8_t> head;
     HeaderSummary summary;
     if (const int rc = ReadHeader(c, name, path, head, summary); rc != 0) return rc;
+    if (commandFile) {
+      if (const int rc = CheckDowngrade(c, summary); rc != 0) return rc;
+    }
   }
   std::string password;
   // As good as an empty password: no document opens with it.
@@ -260,7 +307,7 @@ int OpenDocument(Context& c, const std::string& name, const std::string& path, T
         read.Format = list.Format;
         return rc;
       },
-      header);
+      header, false);
 }
 
 // Reads the command's file whole as the document the command read, with the password typed for
@@ -284,7 +331,7 @@ int Open(Context& c, TPassList& list) {
         read.Format = list.Format;
         return rc;
       },
-      header);
+      header, true);
 }
 
 int OpenItems(Context& c, ItemTable& items, DocumentHeader& header, std::string* password,
@@ -296,7 +343,7 @@ int OpenItems(Context& c, ItemTable& items, DocumentHeader& header, std::string*
         const int readRc = ReadCommandFile(c, typed);
         return readRc != kOpenOk ? readRc : DecodeDocumentItems(c.read.bytes, typed, read, items);
       },
-      header);
+      header, true);
   if (rc == 0) items.Sort(order);
   return rc;
 }
@@ -333,6 +380,12 @@ std::string QuotedText(std::string_view bytes) {
   std::string out;
   AppendJsonString(out, BytesToUtf8(bytes));
   return out;
+}
+
+std::int64_t Host::SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 std::string CannotWriteOutput(Host& host) {
@@ -402,6 +455,7 @@ int Run(const std::vector<std::string>& args, Host& host, std::istream& in, std:
     case Command::kPasswd: rc = Passwd(c); break;
     case Command::kMerge: rc = Merge(c); break;
     case Command::kCheck: rc = Check(c); break;
+    case Command::kEstimate: rc = Estimate(c); break;
     case Command::kConvert: rc = Convert(c); break;
     case Command::kGenerate:
     case Command::kNone: break;

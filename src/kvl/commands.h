@@ -2,6 +2,7 @@
 // all of kvl but its console runs in tests.
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -28,6 +29,14 @@ class Host {
   virtual ~Host() = default;
   // True when standard input is an interactive terminal.
   virtual bool StdinIsTerminal() = 0;
+  // True when standard error is an interactive terminal: only then does a long command show its
+  // progress there, since in a file or a pipe the updates would only be clutter.
+  virtual bool StderrIsTerminal() { return false; }
+  // Writes a progress update to standard error at once (err is written only at the end).
+  virtual void WriteProgress(std::string_view text) { static_cast<void>(text); }
+  // Milliseconds of a clock that never goes back, from any start: it spaces progress updates
+  // and times a key derivation.
+  virtual std::int64_t SteadyMs();
   // Writes prompt to the terminal, reads one line without echo and gives it as the document
   // bytes the program would have made of the typed text. False when nothing could be read.
   virtual bool ReadHiddenLine(std::string_view prompt, std::string& line) = 0;

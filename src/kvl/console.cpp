@@ -204,6 +204,10 @@ bool SystemConsole::StdinIsTerminal() {
   return ConsoleOf(STD_INPUT_HANDLE) != nullptr;
 }
 
+bool SystemConsole::StderrIsTerminal() {
+  return ConsoleOf(STD_ERROR_HANDLE) != nullptr;
+}
+
 bool SystemConsole::ReadHiddenLine(std::string_view prompt, std::string& line) {
   line.clear();
   HANDLE console = ConsoleOf(STD_INPUT_HANDLE);
@@ -305,6 +309,10 @@ bool SystemConsole::WriteStderr(std::string_view text) {
 
 bool SystemConsole::StdinIsTerminal() {
   return ::isatty(0) == 1;
+}
+
+bool SystemConsole::StderrIsTerminal() {
+  return ::isatty(2) == 1;
 }
 
 bool SystemConsole::ReadHiddenLine(std::string_view prompt, std::string& line) {

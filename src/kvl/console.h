@@ -29,6 +29,8 @@ class SystemConsole final : public Host {
   bool WriteStderr(std::string_view text);
 
   bool StdinIsTerminal() override;
+  bool StderrIsTerminal() override;
+  void WriteProgress(std::string_view text) override { WriteStderr(text); }
   bool ReadHiddenLine(std::string_view prompt, std::string& line) override;
   bool NativePath(const std::string& name, std::string& path) override;
   std::string ErrorText(int code) override;

@@ -8,11 +8,13 @@
 #include "core/dates.h"
 #include "core/document_format.h"
 #include "core/pass_list.h"
+#include "kvl/backup_copies.h"
 #include "kvl/command_context.h"
 #include "kvl/encoding.h"
 #include "kvl/exchange.h"
 #include "kvl/generate.h"
 #include "kvl/item_table.h"
+#include "kvl/strong_costs.h"
 #include "lifecycle/backup_rules.h"
 #include "lifecycle/item_rules.h"
 #include "lifecycle/merge_rules.h"
@@ -218,8 +220,10 @@ int RefuseUnprovenSource(Context& c, const std::string& name, const DocumentHead
 }
 
 // Saves over the command's file, then writes the backup copy of what was saved when --backup
-// asks for one.
-int Store(Context& c, const Writable& document) {
+// asks for one. A strong document read with weak costs is re-keyed with today's.
+int Store(Context& c, const Writable& given) {
+  const DocumentHeader rekeyed = HeaderToSave(given.header);
+  const Writable document{rekeyed, given.password, given.items};
   std::optional<TPassList> merged;
   if (const int rc = SaveOverFile(c, document, WhenChanged::kMerge, merged); rc != 0) return rc;
   if (!c.inv.backup) return 0;
@@ -347,14 +351,49 @@ int Passwd(Context& c) {
   }
   TPassList list;
   if (const int rc = Open(c, list); rc != 0) return rc;
+  // Turning checking on is refused without --force too: its check words would seal a mistyped
+  // password in for good, so that the document opened only with that one, its texts unreadable.
   if (const int rc = RefuseUnproven(c, list.Header()); rc != 0) return rc;
-  std::string password;
-  const int rc = ReadNewPassword(c, password);
-  list.MasterPassword = password;
-  Burn(password);
-  if (rc != 0) return rc;
+  if (c.inv.needCheck) {
+    // The master password stays: the one just typed is the one the check words are made of.
+    const bool checks = list.NeedCheck || list.Format == DocumentFormat::kStrong;
+    if (checks && !c.inv.hint) {
+      c.err += "kvl: " + c.inv.file + ": checks its master password already; nothing to change\n";
+      return 0;
+    }
+    list.NeedCheck = true;
+  } else {
+    std::string password;
+    const int rc = ReadNewPassword(c, password);
+    list.MasterPassword = password;
+    Burn(password);
+    if (rc != 0) return rc;
+  }
   if (c.inv.hint) list.PassHint = hint;
   return Save(c, list);
+}
+
+// After a classic document became strong with the same master password: every classic copy
+// left behind (a synced folder's history, backups) lets an attacker test guesses at no cost, and
+// the password found opens the strong document too. kvl deletes no file; it names the copies
+// under --backup it knows.
+void RecommendNewPassword(Context& c) {
+  c.err += "kvl: " + c.inv.file +
+           ": is strong now, but with the same master password: any classic copy of it left "
+           "behind (a synced folder's history, backups) lets anyone test guesses at that password "
+           "at no cost, and the one found opens the strong document too; change it now with 'kvl "
+           "passwd " +
+           c.inv.file + "'\n";
+  std::string folder;
+  if (!c.inv.backup || !c.host.NativePath(*c.inv.backup, folder)) return;
+  std::string names;
+  for (const BackupCopy& copy : FindBackupCopies(c.host.Files(), folder, c.path)) {
+    if (copy.format == DocumentFormat::kClassic) names += (names.empty() ? "" : ", ") + copy.path;
+  }
+  if (!names.empty()) {
+    c.err += "kvl: " + c.inv.file + ": classic copies that give the old password away: " + names +
+             " (kvl deletes no file)\n";
+  }
 }
 
 int Convert(Context& c) {
@@ -362,11 +401,16 @@ int Convert(Context& c) {
   if (const int rc = Open(c, list); rc != 0) return rc;
   // Asked of the document as it was read: after the change it would pass as strong.
   if (const int rc = RefuseUnproven(c, list.Header()); rc != 0) return rc;
+  const bool wasClassic = list.Format == DocumentFormat::kClassic;
   list.Format = *c.inv.convertTo == "strong" ? DocumentFormat::kStrong : DocumentFormat::kClassic;
-  // A strong document converted to strong again gets today's default costs and a fresh salt.
-  list.StrongCosts = kDefaultStrongCosts;
+  // A strong document converted to strong again gets today's costs and a fresh salt.
+  list.StrongCosts = NewStrongCosts();
   const DocumentHeader header = list.Header();
-  return Store(c, {header, list.MasterPassword, TPassList::Items(list)});
+  if (const int rc = Store(c, {header, list.MasterPassword, TPassList::Items(list)}); rc != 0) {
+    return rc;
+  }
+  if (wasClassic && list.Format == DocumentFormat::kStrong) RecommendNewPassword(c);
+  return 0;
 }
 
 int Merge(Context& c) {

@@ -71,8 +71,8 @@ TEST(Arguments, RefusesWhatItCannotUse) {
       {{}, "no command given (try 'kvl --help')"},
       {{"open", "f"}, "unknown command 'open' (try 'kvl --help')"},
       {{"help", "open"},
-       "'help' takes one command name: info, list, show, search, export, check, import, add, "
-       "edit, rm, passwd, merge, convert or generate"},
+       "'help' takes one command name: info, list, show, search, export, check, estimate, "
+       "import, add, edit, rm, passwd, merge, convert or generate"},
       {{"list"}, "'list' needs a file name"},
       {{"list", "a", "b"}, "'list' takes one file name, not 2"},
       {{"list", "--format", "csv", "a"},

@@ -36,7 +36,7 @@ TEST_F(CommandsTest, TerminalPasswordsAreAskedWithoutEchoAndTwiceForANewDocument
   FakeHost host;
   host.terminal = true;
   host.typed = {"abcd", "abce"};
-  Result r = RunKvl(host, {"import", file, "--user", "u"}, kItems);
+  Result r = RunKvl(host, {"import", file, "--classic", "--user", "u"}, kItems);
   EXPECT_EQ(r.rc, kExitData);
   EXPECT_EQ(r.err, "kvl: the two master passwords differ\n");
   EXPECT_FALSE(std::filesystem::exists(file));
@@ -44,7 +44,7 @@ TEST_F(CommandsTest, TerminalPasswordsAreAskedWithoutEchoAndTwiceForANewDocument
   EXPECT_EQ(host.prompts[0], "New master password for " + file + ": ");
 
   host.typed = {"abcd", "abcd"};
-  r = RunKvl(host, {"import", file, "--user", "u", "--need-check"}, kItems);
+  r = RunKvl(host, {"import", file, "--classic", "--user", "u", "--need-check"}, kItems);
   ASSERT_EQ(r.rc, 0) << r.err;
 
   host.prompts.clear();
@@ -75,8 +75,10 @@ TEST_F(CommandsTest, TerminalPasswordsAreAskedWithoutEchoAndTwiceForANewDocument
 TEST_F(CommandsTest, PipedPasswordIsTheFirstLineWithoutItsLineEnd) {
   const std::string file = PathOf("p.kvl");
   FakeHost host;
-  ASSERT_EQ(
-      RunKvl(host, {"import", file, "--user", "u", "--need-check"}, "pw\xE4!\r\n" + kItems).rc, 0);
+  ASSERT_EQ(RunKvl(host, {"import", file, "--classic", "--user", "u", "--need-check"},
+                   "pw\xE4!\r\n" + kItems)
+                .rc,
+            0);
   for (const char* input : {"pw\xE4!\n", "pw\xE4!\r\n", "pw\xE4!"}) {
     const Result r = RunKvl(host, {"list", file}, input);
     EXPECT_EQ(r.rc, 0) << r.err;
@@ -88,32 +90,35 @@ TEST_F(CommandsTest, PipedPasswordIsTheFirstLineWithoutItsLineEnd) {
 TEST_F(CommandsTest, ChecksTheDocumentTextsAndPasswordBeforeWriting) {
   const std::string file = PathOf("n.kvl");
   const CommandCase cases[] = {
-      {{"import", file, "--user", ""},
+      {{"import", file, "--classic", "--user", ""},
        "abcd\n" + kItems,
        kExitData,
        "kvl: --user must not be empty\n"},
-      {{"import", file, "--user", "\xE2\x98\x83"},
+      {{"import", file, "--classic", "--user", "\xE2\x98\x83"},
        "abcd\n" + kItems,
        kExitData,
        "kvl: --user has the character U+2603 (\xE2\x98\x83), which Windows-1252 cannot hold\n"},
-      {{"import", file, "--user", "u", "--hint", std::string(256, 'h')},
+      {{"import", file, "--classic", "--user", "u", "--hint", std::string(256, 'h')},
        "abcd\n" + kItems,
        kExitData,
        "kvl: --hint is 256 bytes long in Windows-1252; at most 255 fit\n"},
-      {{"import", file, "--user", "u"},
+      {{"import", file, "--classic", "--user", "u"},
        "abc\n" + kItems,
        kExitData,
        "kvl: the master password must have at least 4 bytes\n"},
-      {{"import", file, "--user", "u"},
+      {{"import", file, "--classic", "--user", "u"},
        std::string(256, 'p') + "\n" + kItems,
        kExitData,
        "kvl: the master password must have at most 255 bytes\n"},
-      {{"import", file, "--user", "u"}, "", kExitData, "kvl: no master password given\n"},
-      {{"import", file, "--user", "u", "--format", "csv"},
+      {{"import", file, "--classic", "--user", "u"},
+       "",
+       kExitData,
+       "kvl: no master password given\n"},
+      {{"import", file, "--classic", "--user", "u", "--format", "csv"},
        "abcd\n" + kItems,
        kExitData,
        "kvl: malformed CSV at line 1: quote inside an unquoted field\n"},
-      {{"import", PathOf("?.kvl"), "--user", "u"},
+      {{"import", PathOf("?.kvl"), "--classic", "--user", "u"},
        "abcd\n" + kItems,
        kExitUsage,
        "kvl: " + PathOf("?.kvl") +
@@ -132,7 +137,7 @@ TEST_F(CommandsTest, ChecksTheDocumentTextsAndPasswordBeforeWriting) {
 TEST_F(CommandsTest, ReportsAFailedSaveWithTheSystemsReason) {
   FakeHost host;
   const std::string file = PathOf("missing-folder/x.kvl");
-  const Result r = RunKvl(host, {"import", file, "--user", "u"}, "abcd\n" + kItems);
+  const Result r = RunKvl(host, {"import", file, "--classic", "--user", "u"}, "abcd\n" + kItems);
   EXPECT_EQ(r.rc, kExitIo);
   EXPECT_TRUE(r.err.starts_with("kvl: " + file + ": cannot be saved: system error ")) << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1);
@@ -143,8 +148,11 @@ TEST_F(CommandsTest, ReportsAFailedSaveWithTheSystemsReason) {
 TEST_F(CommandsTest, ReadsOfAnUncheckedDocumentWarnThatAWrongPasswordGoesUnnoticed) {
   const std::string unchecked = PathOf("unchecked.kvl"), checked = PathOf("checked.kvl");
   FakeHost host;
-  ASSERT_EQ(RunKvl(host, {"import", unchecked, "--user", "u"}, "abcd\n" + kItems).rc, 0);
-  ASSERT_EQ(RunKvl(host, {"import", checked, "--user", "u", "--need-check"}, "abcd\n" + kItems).rc,
+  ASSERT_EQ(RunKvl(host, {"import", unchecked, "--classic", "--user", "u"}, "abcd\n" + kItems).rc,
+            0);
+  ASSERT_EQ(RunKvl(host, {"import", checked, "--classic", "--user", "u", "--need-check"},
+                   "abcd\n" + kItems)
+                .rc,
             0);
   const std::string warning =
       ": warning: this document does not check its master password, so a wrong one gives "
@@ -176,10 +184,11 @@ TEST_F(CommandsTest, ReadsOfAnUncheckedDocumentWarnThatAWrongPasswordGoesUnnotic
 TEST_F(CommandsTest, InfoNeedsNoPassword) {
   const std::string file = PathOf("i.kvl");
   FakeHost host;
-  ASSERT_EQ(RunKvl(host, {"import", file, "--user", "Ann\xC3\xA4", "--hint", "a \"hint\""},
-                   "abcd\n" + kItems)
-                .rc,
-            0);
+  ASSERT_EQ(
+      RunKvl(host, {"import", file, "--classic", "--user", "Ann\xC3\xA4", "--hint", "a \"hint\""},
+             "abcd\n" + kItems)
+          .rc,
+      0);
   const Result r = RunKvl(host, {"info", file});
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.out,
@@ -197,7 +206,7 @@ TEST_F(CommandsTest, ConvertsBothWaysAndInfoTellsTheFormat) {
   Result r = RunKvl(host, {"info", file});
   EXPECT_EQ(r.out, head +
                        "format: strong\nkdf: argon2id\npasses: 3\nmemory_kib: 131072\nlanes: 2\n"
-                       "cipher: aes-256-gcm\n");
+                       "derivation_ms: 0\ncipher: aes-256-gcm\n");
   const std::string exported = RunKvl(host, {"export", file}, "abcd\n").out;
   EXPECT_NE(exported.find("\"password\": \"p\""), std::string::npos) << exported;
 

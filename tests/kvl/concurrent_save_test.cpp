@@ -111,7 +111,11 @@ TEST_F(ConcurrentSave, EveryWritingCommandMergesWhatAnotherProgramSavedMeanwhile
     TheyChange(kTheyAdd);
     const Result r = RunKvl(host_, c.args, c.input);
     ASSERT_EQ(r.rc, 0) << c.args[0] << ": " << r.err;
-    EXPECT_EQ(r.err, "kvl: doc.kvl: Merged changes made elsewhere: 1 added\n") << c.args[0];
+    // A conversion to strong then recommends a new master password on a line of its own.
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
+              "kvl: doc.kvl: Merged changes made elsewhere: 1 added\n")
+        << c.args[0];
+    EXPECT_EQ(r.err.find("change it now") != std::string::npos, c.args[0] == "convert") << r.err;
     TPassList saved;
     EXPECT_EQ(Contents(c.resultPassword, &saved), c.result) << c.args[0];
     EXPECT_EQ(saved.Format, c.format) << c.args[0];
@@ -201,13 +205,13 @@ TEST_F(ConcurrentSave, ImportLeavesAFileMadeMeanwhileUnlessForced) {
     }
     theirFile_ = disk_.files[kDoc];
   };
-  Result r = RunKvl(host_, {"import", kDoc, "--user", "Ann"}, input);
+  Result r = RunKvl(host_, {"import", kDoc, "--classic", "--user", "Ann"}, input);
   EXPECT_EQ(r.rc, kExitIo);
   EXPECT_EQ(r.err, "kvl: doc.kvl: already exists (add --force to replace it)\n");
   EXPECT_EQ(disk_.files[kDoc], theirFile_);
 
   disk_.files.clear();
-  r = RunKvl(host_, {"import", kDoc, "--user", "Ann", "--force"}, input);
+  r = RunKvl(host_, {"import", kDoc, "--classic", "--user", "Ann", "--force"}, input);
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(Contents(kPassword), std::vector<std::string>{"Imported:"});
 }

@@ -12,6 +12,7 @@
 #include "core/pass_list.h"
 #include "kvl/exchange.h"
 #include "kvl/fake_host.h"
+#include "kvl/strong_costs.h"
 #include "support/fake_services.h"
 
 namespace kvl::cli {
@@ -86,11 +87,12 @@ class EditCommands : public ::testing::Test {
   void MakeDocuments() {
     fs::remove(doc_);
     fs::remove(other_);
-    ASSERT_EQ(RunKvl(host_, {"import", doc_, "--user", "Ann", "--hint", "h", "--need-check"},
-                     kPassword + "\n" + Json({"Bank", "MAIL", "Mail", "Shop"}))
-                  .rc,
-              0);
-    ASSERT_EQ(RunKvl(host_, {"import", other_, "--user", "Bob", "--need-check"},
+    ASSERT_EQ(
+        RunKvl(host_, {"import", doc_, "--classic", "--user", "Ann", "--hint", "h", "--need-check"},
+               kPassword + "\n" + Json({"Bank", "MAIL", "Mail", "Shop"}))
+            .rc,
+        0);
+    ASSERT_EQ(RunKvl(host_, {"import", other_, "--classic", "--user", "Bob", "--need-check"},
                      kOtherPassword + "\n" + Json({"Mail", "Zed"}))
                   .rc,
               0);
@@ -349,7 +351,9 @@ TEST_F(EditCommands, BackupGoesUnderTheDateFolderWithTheDocumentsName) {
 }
 
 TEST_F(EditCommands, ADocumentWithoutPasswordCheckingChangesOnlyWithForce) {
-  ASSERT_EQ(RunKvl(host_, {"import", doc_, "--user", "u"}, kPassword + "\n" + Json({"A", "B"})).rc,
+  ASSERT_EQ(RunKvl(host_, {"import", doc_, "--classic", "--user", "u"},
+                   kPassword + "\n" + Json({"A", "B"}))
+                .rc,
             0);
   const std::string before = ReadWhole(doc_);
   const std::string warning = "kvl: " + doc_ +
@@ -396,14 +400,17 @@ TEST_F(EditCommands, AddKeepsTheOrderOfEqualTitlesInAStrongDocument) {
   for (int i = 1; i <= list.ItemCount(); ++i) {
     EXPECT_EQ(reopened.GetItem(i)->Title, list.GetItem(i)->Title) << i;
   }
-  EXPECT_EQ(reopened.StrongCosts.memoryKiB, 8u);
+  // Costs that weak are re-keyed at the save (see StrongCosts.WeakOnesAreReKeyedAtTheNextSave).
+  EXPECT_EQ(reopened.StrongCosts, NewStrongCosts());
 }
 
 TEST_F(EditCommands, MergeFromADocumentWithoutPasswordCheckingNeedsForce) {
   MakeDocuments();
   fs::remove(other_);
-  ASSERT_EQ(
-      RunKvl(host_, {"import", other_, "--user", "u"}, kOtherPassword + "\n" + Json({"Z"})).rc, 0);
+  ASSERT_EQ(RunKvl(host_, {"import", other_, "--classic", "--user", "u"},
+                   kOtherPassword + "\n" + Json({"Z"}))
+                .rc,
+            0);
   const std::string before = ReadWhole(doc_);
   // A mistyped password opens the other document all the same, with unreadable texts.
   const Result r = RunKvl(host_, {"merge", doc_, other_}, kPassword + "\nmistyped\n");
@@ -515,11 +522,11 @@ TEST(EditCommandFaults, AnyFailedWriteLeavesTheDocumentByteForByte) {
   FakeHost host;
   host.files = &disk;
   host.random = &random;
-  ASSERT_EQ(RunKvl(host, {"import", "doc.kvl", "--user", "u", "--need-check"},
+  ASSERT_EQ(RunKvl(host, {"import", "doc.kvl", "--classic", "--user", "u", "--need-check"},
                    kPassword + "\n" + Json({"Bank", "Mail", "Shop"}))
                 .rc,
             0);
-  ASSERT_EQ(RunKvl(host, {"import", "other.kvl", "--user", "u", "--need-check"},
+  ASSERT_EQ(RunKvl(host, {"import", "other.kvl", "--classic", "--user", "u", "--need-check"},
                    kOtherPassword + "\n" + Json({"Mail", "Zed"}))
                 .rc,
             0);
@@ -537,7 +544,7 @@ TEST(EditCommandFaults, AnyFailedWriteLeavesTheDocumentByteForByte) {
       {{"passwd", "doc.kvl", "--hint", "h"}, p + "new pass\n"},
       {{"merge", "doc.kvl", "other.kvl"}, p + kOtherPassword + "\n"},
       {{"convert", "doc.kvl", "--to", "classic"}, p},
-      {{"import", "doc.kvl", "--user", "v", "--force"}, p + Json({"Other"})},
+      {{"import", "doc.kvl", "--classic", "--user", "v", "--force"}, p + Json({"Other"})},
   };
   for (const Command& command : commands) {
     // The size of this command's save, for write failures at its first, middle and last byte.

@@ -35,7 +35,9 @@ class EqualTitles : public ::testing::Test {
         R"( "comment": "", "modified": "2020-02-03"}, {"title": "dup", "user": "c",)"
         R"( "password": "pc", "comment": "", "modified": "2020-02-03"}, {"title": "Solo",)"
         R"( "user": "s", "password": "ps", "comment": "", "modified": "2020-02-03"}]})";
-    ASSERT_EQ(RunKvl(host_, {"import", doc_, "--user", "Ann", "--need-check"}, kPassword + json).rc,
+    ASSERT_EQ(RunKvl(host_, {"import", doc_, "--classic", "--user", "Ann", "--need-check"},
+                     kPassword + json)
+                  .rc,
               0);
   }
 

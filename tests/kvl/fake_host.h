@@ -2,6 +2,7 @@
 // of the real file system or of a test double.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <sstream>
@@ -29,7 +30,17 @@ class FakeHost final : public Host {
   std::string streamed;
   std::vector<std::size_t> capacities;
 
+  // Standard error as a terminal: progress updates land in progress. The clock moves on by
+  // clockStepMs at every reading, so that a test decides how much time each step takes.
+  bool stderrTerminal = false;
+  std::string progress;
+  std::int64_t clockMs = 0;
+  std::int64_t clockStepMs = 0;
+
   bool StdinIsTerminal() override { return terminal; }
+  bool StderrIsTerminal() override { return stderrTerminal; }
+  void WriteProgress(std::string_view text) override { progress += text; }
+  std::int64_t SteadyMs() override { return clockMs += clockStepMs; }
   bool ReadHiddenLine(std::string_view prompt, std::string& line) override {
     prompts.emplace_back(prompt);
     if (typed.empty()) return false;

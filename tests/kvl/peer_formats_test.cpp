@@ -281,7 +281,7 @@ TEST(PeerFormats, AKeePassXcExportImportsWithEveryField) {
   }
   FakeHost host;
   const Result imported =
-      RunKvl(host, {"import", file.string(), "--user", "u"}, "pass1234\n" + csv);
+      RunKvl(host, {"import", file.string(), "--classic", "--user", "u"}, "pass1234\n" + csv);
   ASSERT_EQ(imported.rc, 0) << imported.err;
   const Result exported = RunKvl(host, {"export", file.string()}, "pass1234\n");
   std::filesystem::remove(file);
@@ -312,33 +312,33 @@ TEST(PeerFormats, ImportTakesFromAndDetectsAndListsLossyChanges) {
   FakeHost host;
   const std::string chrome = "name,url,username,password\nA,,\xE2\x98\x83,p\n";
   const CommandCase cases[] = {
-      {{"import", file.string(), "--user", "u", "--from", "chrome"},
+      {{"import", file.string(), "--classic", "--user", "u", "--from", "chrome"},
        "pass1234\n" + chrome,
        kExitData,
        "kvl: item 1 \"A\": user has the character U+2603 (\xE2\x98\x83), which Windows-1252 "
        "cannot hold (--lossy cuts or replaces it)\n"},
-      {{"import", file.string(), "--user", "u", "--lossy"},
+      {{"import", file.string(), "--classic", "--user", "u", "--lossy"},
        "pass1234\n" + chrome,
        0,
        "kvl: item 1 \"A\": user: 1 character Windows-1252 cannot hold replaced by \"?\"\n"},
-      {{"import", file.string(), "--user", "u", "--from", "opera"},
+      {{"import", file.string(), "--classic", "--user", "u", "--from", "opera"},
        "",
        kExitUsage,
        "kvl: unknown source 'opera' for --from (keepassxc, keepass, bitwarden, firefox, chrome, "
        "passwordsafe)\n"},
-      {{"import", file.string(), "--user", "u", "--from", "chrome", "--format", "csv"},
+      {{"import", file.string(), "--classic", "--user", "u", "--from", "chrome", "--format", "csv"},
        "",
        kExitUsage,
        "kvl: give --from or --format, not both\n"},
-      {{"import", file.string(), "--user", "u", "--format", "csv", "--lossy"},
+      {{"import", file.string(), "--classic", "--user", "u", "--format", "csv", "--lossy"},
        "",
        kExitUsage,
        std::string("kvl: ") + kLossyOwnFormat + "\n"},
-      {{"import", file.string(), "--user", "u", "--lossy"},
+      {{"import", file.string(), "--classic", "--user", "u", "--lossy"},
        "pass1234\n{\"items\": []}",
        kExitData,
        std::string("kvl: ") + kLossyOwnFormat + "\n"},
-      {{"import", file.string(), "--user", "u"},
+      {{"import", file.string(), "--classic", "--user", "u"},
        "pass1234\nsite,login\n",
        kExitData,
        "kvl: the input is neither kvl's JSON or CSV nor an export kvl knows by its header row "

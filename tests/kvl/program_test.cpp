@@ -202,10 +202,10 @@ TEST_F(ProgramTest, ImportThenExportKeepsEveryByte) {
       WriteCsvExport(expected, text);
     }
 
-    Result r =
-        Kvl({"import", file, "--format", formatName, "--user", BytesToUtf8(expected.UserName),
-             "--hint", BytesToUtf8(expected.PassHint), "--need-check"},
-            password + "\n" + text);
+    Result r = Kvl(
+        {"import", file, "--classic", "--format", formatName, "--user",
+         BytesToUtf8(expected.UserName), "--hint", BytesToUtf8(expected.PassHint), "--need-check"},
+        password + "\n" + text);
     ASSERT_EQ(r.rc, 0) << formatName << ": " << r.err;
     EXPECT_EQ(r.out + r.err, "");
 
@@ -227,15 +227,20 @@ TEST_F(ProgramTest, ImportThenExportKeepsEveryByte) {
 
 TEST_F(ProgramTest, AnItemWithoutDateGetsToday) {
   const std::string file = PathOf("today.kvl");
-  ASSERT_EQ(Kvl({"import", file, "--user", "u"}, "abcd\n{\"items\": [{\"title\": \"x\"}]}").rc, 0);
+  ASSERT_EQ(
+      Kvl({"import", file, "--classic", "--user", "u"}, "abcd\n{\"items\": [{\"title\": \"x\"}]}")
+          .rc,
+      0);
   const Result r = Kvl({"export", file, "--format", "csv"}, "abcd\n");
   EXPECT_EQ(r.out, "title,user,password,comment,modified\r\nx,,,," + FormatDate(Today()) + "\r\n");
 }
 
 TEST_F(ProgramTest, EveryFailureHasItsExitCodeAndOneLineAndNoOutput) {
   const std::string checked = PathOf("checked.kvl");
-  ASSERT_EQ(Kvl({"import", checked, "--user", "u", "--need-check"}, "right\n{\"items\": []}").rc,
-            0);
+  ASSERT_EQ(
+      Kvl({"import", checked, "--classic", "--user", "u", "--need-check"}, "right\n{\"items\": []}")
+          .rc,
+      0);
   std::string sample = ReadWhole(Vector("block_sizes.kvl"));
   const std::string newer = PathOf("newer.kvl"), older = PathOf("older.kvl");
   sample[4] = 6;
@@ -270,7 +275,10 @@ TEST_F(ProgramTest, EveryFailureHasItsExitCodeAndOneLineAndNoOutput) {
       {{"info", cut}, "", 2, cut},
       {{"info", folder}, "", 2, folder},
       {{"export", folder}, "pw\n", 2, folder},
-      {{"import", PathOf("bad.kvl"), "--user", "u"}, "abcd\n{\"items\": [1]}", kExitData, ""},
+      {{"import", PathOf("bad.kvl"), "--classic", "--user", "u"},
+       "abcd\n{\"items\": [1]}",
+       kExitData,
+       ""},
       {{"export", "--formt", "csv", checked}, "", kExitUsage, ""},
       {{"frobnicate"}, "", kExitUsage, ""},
       {{"import", PathOf("no-user.kvl")}, "", kExitUsage, ""},
@@ -294,7 +302,7 @@ TEST_F(ProgramTest, EmptyInputImportsAsAnEmptyDocument) {
   for (const std::string input : {"abcd\n", "abcd\n \r\n\n", "abcd\n\xEF\xBB\xBF"}) {
     const std::string file = PathOf("empty.kvl");
     fs::remove(file);
-    const Result r = Kvl({"import", file, "--user", "A"}, input);
+    const Result r = Kvl({"import", file, "--classic", "--user", "A"}, input);
     ASSERT_EQ(r.rc, 0) << r.err;
     EXPECT_EQ(Kvl({"info", file}).out,
               "user: \"A\"\nhint: \"\"\nformat: classic\nneed_check: false\nitems: 0\n");
@@ -305,12 +313,12 @@ TEST_F(ProgramTest, ImportReplacesAFileOnlyWhenForced) {
   const std::string file = PathOf("existing.kvl");
   WriteWhole(file, "keep me");
   const std::string input = "abcd\n{\"items\": [{\"title\": \"new\"}]}";
-  Result r = Kvl({"import", file, "--user", "u"}, input);
+  Result r = Kvl({"import", file, "--classic", "--user", "u"}, input);
   EXPECT_EQ(r.rc, kExitIo);
   EXPECT_TRUE(OneLineNaming(r.err, file)) << r.err;
   EXPECT_EQ(ReadWhole(file), "keep me");
 
-  r = Kvl({"import", "--force", file, "--user", "u"}, input);
+  r = Kvl({"import", "--force", "--classic", file, "--user", "u"}, input);
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(Kvl({"list", file}, "abcd\n").out, "new\n");
 }

@@ -361,7 +361,7 @@ def run(args):
         settle(peers, "empty folders")
         a, b = peers
 
-        kvl.check(["import", a.path(DOCUMENT), "--user", "Sync", "--need-check"],
+        kvl.check(["import", a.path(DOCUMENT), "--classic", "--user", "Sync", "--need-check"],
                   MASTER + '\n{"items": [{"title": "seed", "password": "s33d"}]}')
         wait_for(f"{DOCUMENT} to reach B", SETTLE_TIMEOUT,
                  lambda: (b.files().get(DOCUMENT) == a.files().get(DOCUMENT), sorted(b.files())))
