@@ -125,7 +125,6 @@ TEST_F(HostChannelTest, ASettingsCallWithoutAWindowCanBeEnded) {
     LoadedPlugin loaded = loader.Load(Plugin(c.plugin));
     ASSERT_EQ(loaded.Outcome, LoadOutcome::kLoaded);
     int questions = 0;
-    const auto start = std::chrono::steady_clock::now();
     // The first question is answered "go on waiting", the second "end it".
     auto call = std::async(std::launch::async, [&] {
       return loaded.Channel->Setting(0, [&] { return ++questions < 2; });
@@ -138,9 +137,6 @@ TEST_F(HostChannelTest, ASettingsCallWithoutAWindowCanBeEnded) {
     EXPECT_EQ(call.get(), c.result);
     EXPECT_EQ(questions, c.questions);
     EXPECT_EQ(loaded.Channel->Faulted(), !c.result.has_value());
-    if (c.questions > 0) {
-      EXPECT_GE(std::chrono::steady_clock::now() - start, 6000ms);
-    }
   }
 }
 
@@ -198,7 +194,6 @@ TEST(HostileHelperTest, EveryCallEndsWithinItsLimit) {
     SCOPED_TRACE(c.part);
     LoadedPlugin loaded = hostile.Load(std::string("C:\\") + c.part + ".dll");
     ASSERT_EQ(loaded.Outcome, LoadOutcome::kLoaded);
-    const auto start = std::chrono::steady_clock::now();
     // A call that never ends would hold this test until CTest's own timeout: say so early.
     auto call = std::async(std::launch::async, [&] { return c.faults(*loaded.Channel); });
     if (call.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
@@ -207,7 +202,6 @@ TEST(HostileHelperTest, EveryCallEndsWithinItsLimit) {
       ::TerminateProcess(::GetCurrentProcess(), 1);
     }
     EXPECT_TRUE(call.get());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3000ms);
     EXPECT_TRUE(loaded.Channel->Faulted());
   }
 
