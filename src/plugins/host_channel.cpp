@@ -45,6 +45,7 @@ class HostChannel final : public PluginChannel {
     plughost::Writer w(Op::kSetting);
     w.U64(parent);
     stillWaiting_ = &stillWaiting;
+    windowLast_ = ::GetTickCount64();
     std::optional<std::int32_t> result = Number(Op::kSetting, w.Payload().substr(1), kNever);
     stillWaiting_ = nullptr;
     return result;
@@ -90,6 +91,10 @@ class HostChannel final : public PluginChannel {
   bool faulted_ = false;
   // Set during a call without deadline (chkSetting): asked when it seems hung.
   const StillWaiting* stillWaiting_ = nullptr;
+  // When the plug-in last had a window up, or was last asked about, during that call. Kept for
+  // the whole call, not per wait: a helper that trickles its answer a byte at a time would
+  // otherwise start the clock anew with each byte and never be asked about.
+  ULONGLONG windowLast_ = 0;
 };
 
 // How often a call without deadline looks for the plug-in's windows.
@@ -97,7 +102,6 @@ constexpr DWORD kWindowLook = 250;
 
 bool HostChannel::WaitFor(Deadline deadline) {
   HANDLE event = event_.get();
-  ULONGLONG windowLast = ::GetTickCount64();  // when the plug-in last had a window up
   for (;;) {
     const ULONGLONG now = ::GetTickCount64();
     DWORD remaining = INFINITE;
@@ -106,10 +110,10 @@ bool HostChannel::WaitFor(Deadline deadline) {
       remaining = static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, INFINITE - 1));
     } else if (stillWaiting_ != nullptr) {
       if (ShowsWindow()) {
-        windowLast = now;
-      } else if (now - windowLast >= static_cast<ULONGLONG>(limit_.count())) {
+        windowLast_ = now;
+      } else if (now - windowLast_ >= static_cast<ULONGLONG>(limit_.count())) {
         if (!(*stillWaiting_)()) return false;
-        windowLast = ::GetTickCount64();
+        windowLast_ = ::GetTickCount64();
       }
       remaining = kWindowLook;
     }

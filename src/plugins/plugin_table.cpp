@@ -94,11 +94,7 @@ bool PluginTable::InitializePlugin(PluginUi& ui, std::uintptr_t parent, int i) {
     }
     if (!ui.AskConfigure(*name)) break;
     const std::optional<std::int32_t> accepted = Setting(ui, parent, i);
-    if (!accepted) {
-      Fault(ui, i);
-      break;
-    }
-    if (*accepted == 0) break;
+    if (!accepted || *accepted == 0) break;
   }
   entries_[Index(i)].Initialized = initialized;
   return initialized;
@@ -131,13 +127,13 @@ void PluginTable::Uninstall(int i) {
 }
 
 bool PluginTable::Configure(PluginUi& ui, std::uintptr_t parent, int i) {
-  Slot& slot = slots_[Index(i)];
-  std::optional<std::int32_t> accepted;
-  if (slot.Channel && !slot.Faulted) accepted = Setting(ui, parent, i);
-  if (!accepted) {
+  const Slot& slot = slots_[Index(i)];
+  if (!slot.Channel || slot.Faulted) {
     Fault(ui, i);
     return true;
   }
+  const std::optional<std::int32_t> accepted = Setting(ui, parent, i);
+  if (!accepted) return true;
   if (*accepted == 0) return false;
   entries_[Index(i)].Initialized = false;
   return true;
@@ -169,15 +165,31 @@ void PluginTable::Remove(int i) {
 }
 
 void PluginTable::Fault(PluginUi& ui, int i) {
-  Slot& slot = slots_[Index(i)];
-  slot.Faulted = true;
-  entries_[Index(i)].Initialized = false;
+  MarkFaulted(i);
   ui.ShowFault(FallbackName(i));
 }
 
+void PluginTable::MarkFaulted(int i) {
+  slots_[Index(i)].Faulted = true;
+  entries_[Index(i)].Initialized = false;
+}
+
 std::optional<std::int32_t> PluginTable::Setting(PluginUi& ui, std::uintptr_t parent, int i) {
-  return slots_[Index(i)].Channel->Setting(
-      parent, [this, &ui, i] { return !ui.AskEndPlugin(FallbackName(i)); });
+  bool endedByUser = false;
+  const std::optional<std::int32_t> accepted =
+      slots_[Index(i)].Channel->Setting(parent, [this, &ui, i, &endedByUser] {
+        endedByUser = ui.AskEndPlugin(FallbackName(i));
+        return !endedByUser;
+      });
+  if (!accepted) {
+    // The user who just chose to end it needs no second box saying it stopped working.
+    if (endedByUser) {
+      MarkFaulted(i);
+    } else {
+      Fault(ui, i);
+    }
+  }
+  return accepted;
 }
 
 std::string PluginTable::FallbackName(int i) const {

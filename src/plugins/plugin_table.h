@@ -90,10 +90,13 @@ class PluginTable {
   void Remove(int i);
   // Takes what a load gave into slot i.
   void Take(int i, LoadedPlugin loaded);
-  // After a call answered nothing: the plug-in counts as faulted and not initialised.
+  // After a call answered nothing: the plug-in counts as faulted and not initialised, and the
+  // user is told.
   void Fault(PluginUi& ui, int i);
+  void MarkFaulted(int i);
   std::string FallbackName(int i) const;
-  // chkSetting, with the question whether to end a plug-in that seems hung.
+  // chkSetting, with the question whether to end a plug-in that seems hung. nullopt when it
+  // faulted, which is then recorded (and reported, unless the user ended it).
   std::optional<std::int32_t> Setting(PluginUi& ui, std::uintptr_t parent, int i);
 
   std::vector<PluginEntry>& entries_;

@@ -181,6 +181,14 @@ TEST(HostileHelperTest, EveryCallEndsWithinItsLimit) {
   };
   const Case cases[] = {
       {"trickle", [](PluginChannel& p) { return !p.Name().has_value(); }},
+      // chkSetting has no deadline, but the bytes that trickle in show no window: the user is
+      // asked once the call limit has passed without one, and ends it.
+      {"trickle-setting",
+       [](PluginChannel& p) {
+         int questions = 0;
+         const bool ended = !p.Setting(0, [&] { return ++questions > 1; }).has_value();
+         return ended && questions == 1;
+       }},
       {"empty-chunks",
        [](PluginChannel& p) {
          return p.Check({"a", "b"}).empty();

@@ -207,14 +207,11 @@ TEST_F(PluginPageTest, AHungSettingsCallCanBeEnded) {
   InstallSelected("fault-hang-setting");
   EveryBoxAnswered boxes;
   btnConfigClick(options_, list_, *table_);
-  EXPECT_EQ(
-      boxes.Stop(),
-      (std::vector<std::string>{
-          "The plug-in \"fault-hang-setting.dll\" has not shown its settings and does not "
-          "answer.\nEnd the plug-in? Your document stays open; the plug-in counts as not "
-          "initialized until you initialize it again.",
-          "The plug-in \"fault-hang-setting.dll\" stopped working and has been "
-          "closed.\nIt counts as not initialized until you initialize it again in Options."}));
+  EXPECT_EQ(boxes.Stop(),
+            (std::vector<std::string>{
+                "The plug-in \"fault-hang-setting.dll\" has not shown its settings and does not "
+                "answer.\nEnd the plug-in? Your document stays open; the plug-in counts as not "
+                "initialized until you initialize it again."}));
   EXPECT_EQ(Rows(), (std::vector<std::string>{"fault-hang-setting.dll(not initialized)"}));
   EXPECT_TRUE(table_->Faulted(0));
 }

@@ -213,7 +213,8 @@ TEST(PluginTableTest, AFaultDuringACheckKeepsTheRatingsBeforeIt) {
 }
 
 // A settings call that hangs without a window asks whether to end the plug-in, at start-up and
-// from Options, until the user says yes; the plug-in then counts as faulted and the rest goes on.
+// from Options, until the user says yes; the plug-in then counts as faulted (no second box tells
+// the user what they just chose) and the rest goes on.
 TEST(PluginTableTest, AHungSettingsCallIsEndedWhenTheUserSaysSo) {
   std::vector<PluginEntry> entries = Entries({"p.dll", "q.dll"});
   test::FakeLoader loader;
@@ -226,7 +227,7 @@ TEST(PluginTableTest, AHungSettingsCallIsEndedWhenTheUserSaysSo) {
   ui.answers = {true};
   ui.endAnswers = {false, true};
   table.LoadAll(ui, 1);
-  EXPECT_EQ(ui.events, (Log{"open", "initializing P", "ask P", "ask-end P", "ask-end P", "fault P",
+  EXPECT_EQ(ui.events, (Log{"open", "initializing P", "ask P", "ask-end P", "ask-end P",
                             "initializing Q", "close"}));
   EXPECT_TRUE(table.Faulted(0));
   EXPECT_FALSE(table.Initialized(0));
@@ -238,8 +239,9 @@ TEST(PluginTableTest, AHungSettingsCallIsEndedWhenTheUserSaysSo) {
   ASSERT_EQ(table.Install("q.dll"), LoadOutcome::kLoaded);
   ui.events.clear();
   EXPECT_TRUE(table.Configure(ui, 1, 1));
-  EXPECT_EQ(ui.events, (Log{"ask-end q.dll", "fault q.dll"}));
+  EXPECT_EQ(ui.events, (Log{"ask-end q.dll"}));
   EXPECT_TRUE(table.Faulted(1));
+  EXPECT_FALSE(table.Initialized(1));
 }
 
 // A fault ends only that helper: Initialize loads the plug-in again, and a plug-in that now
