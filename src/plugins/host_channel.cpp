@@ -27,7 +27,7 @@ class HostChannel final : public PluginChannel {
   explicit HostChannel(std::chrono::milliseconds limit) : limit_(limit) {}
   ~HostChannel() override { Stop(); }
 
-  // Starts the helper and has it load path.
+  // Starts the helper and has it load path; kNoHelper when the helper does not start.
   LoadOutcome Start(const std::string& hostExe, const std::string& path);
 
   std::optional<std::string> Name() override {
@@ -264,7 +264,7 @@ LoadOutcome HostChannel::Start(const std::string& hostExe, const std::string& pa
   std::string commandLine = "\"" + hostExe + "\"";
   if (!::CreateProcessA(hostExe.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                         CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info)) {
-    return LoadOutcome::kFaulted;
+    return LoadOutcome::kNoHelper;
   }
   ::CloseHandle(info.hThread);
   process_.reset(info.hProcess);
@@ -318,10 +318,15 @@ std::string HostLoader::HelperFor(const std::string& path) const {
 LoadedPlugin HostLoader::Load(const std::string& path) {
   auto channel = std::make_unique<HostChannel>(limit_);
   LoadedPlugin loaded;
-  // A helper that is missing or cannot start counts as a fault: the plug-in stays installed
-  // (both packages share one list), only not initialised.
-  loaded.Outcome = channel->Start(HelperFor(path), path);
+  // A helper that is missing or cannot start (a library of a processor this package has no
+  // helper for) is no fault of the plug-in: it stays installed (both packages share one list),
+  // only not initialised, and the message names the helper.
+  const std::string helper = HelperFor(path);
+  loaded.Outcome = channel->Start(helper, path);
   if (loaded.Outcome == LoadOutcome::kLoaded) loaded.Channel = std::move(channel);
+  if (loaded.Outcome == LoadOutcome::kNoHelper) {
+    loaded.Helper = helper.substr(helper.find_last_of("\\/") + 1);
+  }
   return loaded;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -140,10 +141,18 @@ TEST_F(HostChannelTest, ASettingsCallWithoutAWindowCanBeEnded) {
   }
 }
 
-#ifdef KVL_TEST_PLUGIN32
+#ifndef KVL_TEST_PLUGIN32
+constexpr char kNoPlugin32[] =
+    "no i686 test plug-in: i686-w64-mingw32-g++-posix was not found when this build was "
+    "configured (install g++-mingw-w64-i686)";
+#endif
+
 // The helper is chosen by the processor in the library's PE header, here of the built x86_64 and
 // i686 test plug-ins.
 TEST_F(HostChannelTest, EachLibraryGoesToTheHelperOfItsProcessor) {
+#ifndef KVL_TEST_PLUGIN32
+  GTEST_SKIP() << kNoPlugin32;
+#else
   const std::string host = e2e::WindowsPath(KVL_PLUGHOST_EXE);
   const std::string helper32 = host.substr(0, host.find_last_of("\\/") + 1) + "PlugHost32.exe";
   const fs::path text = folder_ / "text.dll";
@@ -153,12 +162,16 @@ TEST_F(HostChannelTest, EachLibraryGoesToTheHelperOfItsProcessor) {
   EXPECT_EQ(loader_.HelperFor(text.string()), host);
   EXPECT_EQ(loader_.HelperFor((folder_ / "missing.dll").string()), host);
   EXPECT_TRUE(fs::exists(helper32));  // built beside PlugHost.exe, as the package has it
+#endif
 }
 
 // Both packages share one plug-in list, so an i686 plug-in must survive the x86_64 Korvale's
-// start-up. This Wine runs no 32-bit program: its helper cannot start here, so the plug-in counts
-// as faulted (on Windows it loads), but it stays installed.
+// start-up. On Windows it loads in PlugHost32.exe; a Wine that runs no 32-bit program cannot start
+// that helper, and the plug-in then only counts as not initialised. Either way it stays installed.
 TEST_F(HostChannelTest, StartUpKeepsAnI686PluginInstalled) {
+#ifndef KVL_TEST_PLUGIN32
+  GTEST_SKIP() << kNoPlugin32;
+#else
   const std::string path = Plugin("rate-0", KVL_TEST_PLUGIN32);
   std::vector<PluginEntry> entries{PluginEntry{path}};
   PluginTable table(entries, loader_);
@@ -166,10 +179,10 @@ TEST_F(HostChannelTest, StartUpKeepsAnI686PluginInstalled) {
   table.LoadAll(ui, 0);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].Path, path);
-  EXPECT_FALSE(table.Initialized(0));
-  EXPECT_EQ(ui.events, (std::vector<std::string>{"fault rate-0.dll"}));
-}
+  EXPECT_TRUE(table.Valid(0));
+  EXPECT_EQ(std::count(ui.events.begin(), ui.events.end(), "invalid " + path), 0);
 #endif
+}
 
 // A helper process may be anything that holds the pipe's other end. Whatever it sends, each call
 // ends within its limit, and a name is never longer than the contract's 255 bytes.

@@ -6,6 +6,7 @@
 //   empty-chunks answers a check with a rating chunk holding nothing, every 500 ms, for ever
 //   small-chunks answers a check with chunks of one rating, every 500 ms
 //   longname     answers chkName with a name of 1 MiB
+//   crash-load   ends without answering the load
 // Every other call gets a plain answer.
 #include <windows.h>
 
@@ -76,6 +77,7 @@ int main() {
         std::string path;
         r.Text(path);
         part = Part(path);
+        if (part == "crash-load") ::ExitProcess(3);
         Writer w(Op::kLoad);
         w.U8(static_cast<std::uint8_t>(kvl::plughost::LoadStatus::kLoaded));
         Send(out, w);

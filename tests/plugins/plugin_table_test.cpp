@@ -120,10 +120,10 @@ TEST(PluginTableTest, InitialisationAsksUntilTheUserOrThePluginStops) {
   }
 }
 
-// A fault at any call: one message naming the plug-in, not initialised, the others go on, and
-// the entry stays installed.
+// A fault at any call, or a helper that cannot start: one message naming the plug-in (and the
+// helper), not initialised, the others go on, and the entry stays installed.
 TEST(PluginTableTest, AFaultAtStartUpIsReportedAndLoadingGoesOn) {
-  for (const char* stage : {"load", "name", "init", "setting"}) {
+  for (const char* stage : {"load", "helper", "name", "init", "setting"}) {
     SCOPED_TRACE(stage);
     std::vector<PluginEntry> entries = Entries({"C:\\x\\bad.dll", "good.dll"});
     test::FakeLoader loader;
@@ -131,6 +131,7 @@ TEST(PluginTableTest, AFaultAtStartUpIsReportedAndLoadingGoesOn) {
     loader.plugins["C:\\x\\bad.dll"].inits = {1};
     loader.plugins["C:\\x\\bad.dll"].faultAt = stage;
     if (std::string(stage) == "load") loader.faultOnLoad.insert("C:\\x\\bad.dll");
+    if (std::string(stage) == "helper") loader.noHelper["C:\\x\\bad.dll"] = "PlugHost64.exe";
     loader.plugins["good.dll"] = Named("Good");
     PluginTable table(entries, loader);
     test::RecordingUi ui;
@@ -138,7 +139,9 @@ TEST(PluginTableTest, AFaultAtStartUpIsReportedAndLoadingGoesOn) {
     table.LoadAll(ui, 1);
     // Before chkName answered, the plug-in is known by its file name.
     const bool named = std::string(stage) == "init" || std::string(stage) == "setting";
-    const std::string shown = named ? "fault Bad" : "fault bad.dll";
+    const std::string shown = named                            ? "fault Bad"
+                              : std::string(stage) == "helper" ? "no-helper bad.dll PlugHost64.exe"
+                                                               : "fault bad.dll";
     EXPECT_EQ(std::count(ui.events.begin(), ui.events.end(), shown), 1);
     ASSERT_EQ(table.Count(), 2);
     EXPECT_FALSE(table.Initialized(0));
@@ -152,7 +155,24 @@ TEST(PluginTableTest, AFaultAtStartUpIsReportedAndLoadingGoesOn) {
     EXPECT_EQ(std::count(loader.log.begin(), loader.log.end(), "load C:\\x\\bad.dll"), 2);
     EXPECT_TRUE(table.Configure(ui, 1, 0));
     EXPECT_EQ(std::count(ui.events.begin(), ui.events.end(), shown), 3);
+    EXPECT_EQ(std::count_if(ui.events.begin(), ui.events.end(),
+                            [](const std::string& e) { return e.rfind("fault", 0) == 0; }),
+              std::string(stage) == "helper" ? 0 : 3);
   }
+}
+
+// A plug-in whose helper cannot start here (an x86_64 plug-in under the i686 package) is still
+// installed from Options: the list is shared with a Korvale that may run it.
+TEST(PluginTableTest, AnInstallWithoutItsHelperKeepsThePlugin) {
+  std::vector<PluginEntry> entries;
+  test::FakeLoader loader;
+  loader.noHelper["x64.dll"] = "PlugHost64.exe";
+  PluginTable table(entries, loader);
+  EXPECT_EQ(table.Install("x64.dll"), LoadOutcome::kNoHelper);
+  EXPECT_EQ(Paths(entries), (std::vector<std::string>{"x64.dll"}));
+  EXPECT_TRUE(table.Faulted(0));
+  EXPECT_FALSE(table.Initialized(0));
+  EXPECT_EQ(table.MissingHelper(0), "PlugHost64.exe");
 }
 
 TEST(PluginTableTest, InstallUninstallAndConfigureKeepTheSettingsListInStep) {
