@@ -1,6 +1,7 @@
 #include "options/option_rules.h"
 
 #include "fill/fill_style.h"
+#include "settings/fill_hotkey.h"
 
 namespace kvl {
 namespace {
@@ -10,8 +11,7 @@ struct ModifierPair {
   std::uint16_t stored;
   std::uint8_t control;
 };
-constexpr std::uint16_t kStoredAlt = 1, kStoredCtrl = 2, kStoredShift = 4;
-constexpr ModifierPair kModifiers[] = {{kStoredAlt, 4}, {kStoredCtrl, 2}, {kStoredShift, 1}};
+constexpr ModifierPair kModifiers[] = {{kFillAlt, 4}, {kFillCtrl, 2}, {kFillShift, 1}};
 constexpr std::uint8_t kControlExtendedKey = 8;
 
 // Keys that the hotkey control names apart from their number-pad twins only with the extended
@@ -99,9 +99,7 @@ FillHotkey FillHotkeyOfControlWord(std::uint16_t word) {
     if (modifiers & m.control) fillSys |= m.stored;
   }
   const auto key = static_cast<std::uint16_t>(word & 0xFF);
-  // Without Ctrl or Alt the hotkey would take its key from every program.
-  if (key != 0 && (fillSys & (kStoredAlt | kStoredCtrl)) == 0) fillSys = kStoredAlt | kStoredCtrl;
-  return {fillSys, key};
+  return {RequiredFillModifiers(fillSys, key), key};
 }
 
 std::string BackupFolderPath(std::string folder) {

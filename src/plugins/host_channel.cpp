@@ -27,7 +27,7 @@ class HostChannel final : public PluginChannel {
   explicit HostChannel(std::chrono::milliseconds limit) : limit_(limit) {}
   ~HostChannel() override { Stop(); }
 
-  // Starts the helper and has it load path.
+  // Starts the helper and has it load path; kNoHelper when the helper does not start.
   LoadOutcome Start(const std::string& hostExe, const std::string& path);
 
   std::optional<std::string> Name() override {
@@ -45,6 +45,7 @@ class HostChannel final : public PluginChannel {
     plughost::Writer w(Op::kSetting);
     w.U64(parent);
     stillWaiting_ = &stillWaiting;
+    windowLast_ = ::GetTickCount64();
     std::optional<std::int32_t> result = Number(Op::kSetting, w.Payload().substr(1), kNever);
     stillWaiting_ = nullptr;
     return result;
@@ -90,6 +91,10 @@ class HostChannel final : public PluginChannel {
   bool faulted_ = false;
   // Set during a call without deadline (chkSetting): asked when it seems hung.
   const StillWaiting* stillWaiting_ = nullptr;
+  // When the plug-in last had a window up, or was last asked about, during that call. Kept for
+  // the whole call, not per wait: a helper that trickles its answer a byte at a time would
+  // otherwise start the clock anew with each byte and never be asked about.
+  ULONGLONG windowLast_ = 0;
 };
 
 // How often a call without deadline looks for the plug-in's windows.
@@ -97,7 +102,6 @@ constexpr DWORD kWindowLook = 250;
 
 bool HostChannel::WaitFor(Deadline deadline) {
   HANDLE event = event_.get();
-  ULONGLONG windowLast = ::GetTickCount64();  // when the plug-in last had a window up
   for (;;) {
     const ULONGLONG now = ::GetTickCount64();
     DWORD remaining = INFINITE;
@@ -106,10 +110,10 @@ bool HostChannel::WaitFor(Deadline deadline) {
       remaining = static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, INFINITE - 1));
     } else if (stillWaiting_ != nullptr) {
       if (ShowsWindow()) {
-        windowLast = now;
-      } else if (now - windowLast >= static_cast<ULONGLONG>(limit_.count())) {
+        windowLast_ = now;
+      } else if (now - windowLast_ >= static_cast<ULONGLONG>(limit_.count())) {
         if (!(*stillWaiting_)()) return false;
-        windowLast = ::GetTickCount64();
+        windowLast_ = ::GetTickCount64();
       }
       remaining = kWindowLook;
     }
@@ -260,7 +264,7 @@ LoadOutcome HostChannel::Start(const std::string& hostExe, const std::string& pa
   std::string commandLine = "\"" + hostExe + "\"";
   if (!::CreateProcessA(hostExe.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                         CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info)) {
-    return LoadOutcome::kFaulted;
+    return LoadOutcome::kNoHelper;
   }
   ::CloseHandle(info.hThread);
   process_.reset(info.hProcess);
@@ -314,10 +318,15 @@ std::string HostLoader::HelperFor(const std::string& path) const {
 LoadedPlugin HostLoader::Load(const std::string& path) {
   auto channel = std::make_unique<HostChannel>(limit_);
   LoadedPlugin loaded;
-  // A helper that is missing or cannot start counts as a fault: the plug-in stays installed
-  // (both packages share one list), only not initialised.
-  loaded.Outcome = channel->Start(HelperFor(path), path);
+  // A helper that is missing or cannot start (a library of a processor this package has no
+  // helper for) is no fault of the plug-in: it stays installed (both packages share one list),
+  // only not initialised, and the message names the helper.
+  const std::string helper = HelperFor(path);
+  loaded.Outcome = channel->Start(helper, path);
   if (loaded.Outcome == LoadOutcome::kLoaded) loaded.Channel = std::move(channel);
+  if (loaded.Outcome == LoadOutcome::kNoHelper) {
+    loaded.Helper = helper.substr(helper.find_last_of("\\/") + 1);
+  }
   return loaded;
 }
 

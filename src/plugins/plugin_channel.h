@@ -49,13 +49,15 @@ class PluginChannel {
 
 enum class LoadOutcome {
   kLoaded,
-  kInvalid,  // no such library, or it lacks one of the four exports
-  kFaulted,  // the library crashed while loading, or the helper process could not start
+  kInvalid,   // no such library, or it lacks one of the four exports
+  kFaulted,   // the library crashed while loading
+  kNoHelper,  // the helper process for the library's processor is missing or cannot start
 };
 
 struct LoadedPlugin {
   LoadOutcome Outcome = LoadOutcome::kInvalid;
   std::unique_ptr<PluginChannel> Channel;  // set when loaded
+  std::string Helper;                      // for kNoHelper: the helper's file name
 };
 
 class PluginLoader {

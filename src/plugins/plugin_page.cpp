@@ -61,10 +61,15 @@ void btnInstallClick(HWND options, HWND lstPlugins, PluginTable& table,
 
 void InstallPlugin(HWND options, HWND lstPlugins, PluginTable& table, const std::string& file) {
   WindowPluginUi ui(options);
-  switch (table.Install(file)) {
-    case LoadOutcome::kLoaded: {
-      const std::string text = RowText(table.Name(ui, table.Count() - 1), false);
+  const LoadOutcome outcome = table.Install(file);
+  switch (outcome) {
+    case LoadOutcome::kLoaded:
+    case LoadOutcome::kNoHelper: {
+      const int row = table.Count() - 1;
+      const std::string name = table.Name(ui, row);
+      const std::string text = RowText(name, false);
       ::SendMessageA(lstPlugins, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+      if (outcome == LoadOutcome::kNoHelper) ui.ShowNoHelper(name, table.MissingHelper(row));
       break;
     }
     case LoadOutcome::kInvalid:

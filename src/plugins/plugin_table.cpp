@@ -25,7 +25,9 @@ bool PluginTable::Faulted(int i) const {
 void PluginTable::Take(int i, LoadedPlugin loaded) {
   Slot& slot = slots_[Index(i)];
   slot = Slot{};
-  slot.Faulted = loaded.Outcome == LoadOutcome::kFaulted;
+  slot.Faulted =
+      loaded.Outcome == LoadOutcome::kFaulted || loaded.Outcome == LoadOutcome::kNoHelper;
+  slot.MissingHelper = std::move(loaded.Helper);
   slot.Channel = std::move(loaded.Channel);
   entries_[Index(i)].Initialized = false;
   entries_[Index(i)].Library = slot.Channel.get();
@@ -46,8 +48,8 @@ void PluginTable::LoadAll(PluginUi& ui, std::uintptr_t parent) {
       Remove(i);
       continue;  // the same i now holds the next entry
     }
-    if (outcome == LoadOutcome::kFaulted) {
-      ui.ShowFault(FallbackName(i));
+    if (outcome == LoadOutcome::kFaulted || outcome == LoadOutcome::kNoHelper) {
+      ReportFault(ui, i);
       ++i;
       continue;
     }
@@ -73,7 +75,7 @@ bool PluginTable::InitializePlugin(PluginUi& ui, std::uintptr_t parent, int i) {
   bool initialized = false;
   for (;;) {
     if (slot.Faulted || !slot.Channel) {
-      if (slot.Faulted) ui.ShowFault(FallbackName(i));
+      if (slot.Faulted) ReportFault(ui, i);
       break;
     }
     const std::optional<std::string> name = slot.Channel->Name();
@@ -94,11 +96,7 @@ bool PluginTable::InitializePlugin(PluginUi& ui, std::uintptr_t parent, int i) {
     }
     if (!ui.AskConfigure(*name)) break;
     const std::optional<std::int32_t> accepted = Setting(ui, parent, i);
-    if (!accepted) {
-      Fault(ui, i);
-      break;
-    }
-    if (*accepted == 0) break;
+    if (!accepted || *accepted == 0) break;
   }
   entries_[Index(i)].Initialized = initialized;
   return initialized;
@@ -119,7 +117,7 @@ std::string PluginTable::Name(PluginUi& ui, int i) {
 LoadOutcome PluginTable::Install(const std::string& path) {
   LoadedPlugin loaded = loader_.Load(path);
   const LoadOutcome outcome = loaded.Outcome;
-  if (outcome != LoadOutcome::kLoaded) return outcome;
+  if (outcome != LoadOutcome::kLoaded && outcome != LoadOutcome::kNoHelper) return outcome;
   entries_.push_back(PluginEntry{path});
   slots_.emplace_back();
   Take(Count() - 1, std::move(loaded));
@@ -131,13 +129,13 @@ void PluginTable::Uninstall(int i) {
 }
 
 bool PluginTable::Configure(PluginUi& ui, std::uintptr_t parent, int i) {
-  Slot& slot = slots_[Index(i)];
-  std::optional<std::int32_t> accepted;
-  if (slot.Channel && !slot.Faulted) accepted = Setting(ui, parent, i);
-  if (!accepted) {
+  const Slot& slot = slots_[Index(i)];
+  if (!slot.Channel || slot.Faulted) {
     Fault(ui, i);
     return true;
   }
+  const std::optional<std::int32_t> accepted = Setting(ui, parent, i);
+  if (!accepted) return true;
   if (*accepted == 0) return false;
   entries_[Index(i)].Initialized = false;
   return true;
@@ -169,15 +167,40 @@ void PluginTable::Remove(int i) {
 }
 
 void PluginTable::Fault(PluginUi& ui, int i) {
-  Slot& slot = slots_[Index(i)];
-  slot.Faulted = true;
+  MarkFaulted(i);
+  ReportFault(ui, i);
+}
+
+void PluginTable::ReportFault(PluginUi& ui, int i) {
+  const Slot& slot = slots_[Index(i)];
+  if (slot.MissingHelper.empty()) {
+    ui.ShowFault(FallbackName(i));
+  } else {
+    ui.ShowNoHelper(FallbackName(i), slot.MissingHelper);
+  }
+}
+
+void PluginTable::MarkFaulted(int i) {
+  slots_[Index(i)].Faulted = true;
   entries_[Index(i)].Initialized = false;
-  ui.ShowFault(FallbackName(i));
 }
 
 std::optional<std::int32_t> PluginTable::Setting(PluginUi& ui, std::uintptr_t parent, int i) {
-  return slots_[Index(i)].Channel->Setting(
-      parent, [this, &ui, i] { return !ui.AskEndPlugin(FallbackName(i)); });
+  bool endedByUser = false;
+  const std::optional<std::int32_t> accepted =
+      slots_[Index(i)].Channel->Setting(parent, [this, &ui, i, &endedByUser] {
+        endedByUser = ui.AskEndPlugin(FallbackName(i));
+        return !endedByUser;
+      });
+  if (!accepted) {
+    // The user who just chose to end it needs no second box saying it stopped working.
+    if (endedByUser) {
+      MarkFaulted(i);
+    } else {
+      Fault(ui, i);
+    }
+  }
+  return accepted;
 }
 
 std::string PluginTable::FallbackName(int i) const {

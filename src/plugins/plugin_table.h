@@ -24,6 +24,9 @@ class PluginUi {
   virtual void ShowInvalid(const std::string& path) = 0;
   // The plug-in crashed, hung or ended; name is the best name known for it.
   virtual void ShowFault(const std::string& name) = 0;
+  // The helper process that would run the plug-in (helper: its file name) is missing or cannot
+  // start; the plug-in stays installed, not initialised.
+  virtual void ShowNoHelper(const std::string& name, const std::string& helper) = 0;
   // The loading window: opened before the first plug-in is initialised at start-up (the
   // Options page opens its own), closed after the last.
   virtual void OpenLoadingWindow() = 0;
@@ -50,6 +53,8 @@ class PluginTable {
   // faulted keeps its place (it is only not initialised), so it stays valid.
   bool Valid(int i) const;
   bool Faulted(int i) const;
+  // The file name of the helper that could not start for plug-in i; empty when it started.
+  const std::string& MissingHelper(int i) const { return slots_[Index(i)].MissingHelper; }
 
   // Start-up: loads every entry in order; an invalid one is reported and removed, every other
   // one initialised behind the loading window (opened only when at least one plug-in loads).
@@ -64,7 +69,8 @@ class PluginTable {
   // file name when it never gave one.
   std::string Name(PluginUi& ui, int i);
 
-  // Loads path and appends it, not initialised, when it is a valid plug-in.
+  // Loads path and appends it, not initialised, when it is a valid plug-in. One whose helper
+  // cannot start is appended too (another package's Korvale may run it), counting as faulted.
   LoadOutcome Install(const std::string& path);
   // Releases the library and removes the entry.
   void Uninstall(int i);
@@ -84,16 +90,22 @@ class PluginTable {
     std::unique_ptr<PluginChannel> Channel;
     std::string KnownName;
     bool Faulted = false;
+    std::string MissingHelper;  // set when the plug-in's helper could not start
   };
 
   std::size_t Index(int i) const { return static_cast<std::size_t>(i); }
   void Remove(int i);
   // Takes what a load gave into slot i.
   void Take(int i, LoadedPlugin loaded);
-  // After a call answered nothing: the plug-in counts as faulted and not initialised.
+  // After a call answered nothing: the plug-in counts as faulted and not initialised, and the
+  // user is told.
   void Fault(PluginUi& ui, int i);
+  // Tells the user why plug-in i, faulted, does not run.
+  void ReportFault(PluginUi& ui, int i);
+  void MarkFaulted(int i);
   std::string FallbackName(int i) const;
-  // chkSetting, with the question whether to end a plug-in that seems hung.
+  // chkSetting, with the question whether to end a plug-in that seems hung. nullopt when it
+  // faulted, which is then recorded (and reported, unless the user ended it).
   std::optional<std::int32_t> Setting(PluginUi& ui, std::uintptr_t parent, int i);
 
   std::vector<PluginEntry>& entries_;

@@ -102,6 +102,11 @@ void WindowPluginUi::ShowFault(const std::string& name) {
                    MB_OK | MB_ICONINFORMATION, name.c_str());
 }
 
+void WindowPluginUi::ShowNoHelper(const std::string& name, const std::string& helper) {
+  win::ShowMessage(loading_ ? loading_->Handle() : owner_, IDS_PLUGIN_NO_HELPER,
+                   IDS_CAPTION_WARNING, MB_OK | MB_ICONINFORMATION, name.c_str(), helper.c_str());
+}
+
 void WindowPluginUi::OpenLoadingWindow() {
   if (loading_) return;
   loading_ = std::make_unique<TfrmLoading>();

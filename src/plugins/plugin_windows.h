@@ -25,6 +25,7 @@ class WindowPluginUi final : public PluginUi {
 
   void ShowInvalid(const std::string& path) override;
   void ShowFault(const std::string& name) override;
+  void ShowNoHelper(const std::string& name, const std::string& helper) override;
   void OpenLoadingWindow() override;
   void CloseLoadingWindow() override;
   void ShowInitializing(const std::string& name) override;

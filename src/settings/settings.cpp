@@ -5,6 +5,8 @@
 #include <utility>
 #include <variant>
 
+#include "settings/fill_hotkey.h"
+
 namespace kvl {
 namespace {
 
@@ -179,6 +181,8 @@ void LoadSettings(Settings& s, KeyStore& store, const SettingsEnvironment& env) 
     s.FillSys = defaults.FillSys;
     s.FillMain = defaults.FillMain;
   }
+  // A hotkey stored without Ctrl or Alt (by hand, or by an older Korvale) gets them too.
+  s.FillSys = RequiredFillModifiers(s.FillSys, s.FillMain);
 
   key = store.OpenKey(kHistoryKey, true);
   if (key) {

@@ -46,8 +46,12 @@ class PackageTest : public ::testing::Test {
 };
 
 TEST_F(PackageTest, HoldsTheProgramsHelpAndReadMe) {
-  for (const char* file : {"Korvale.exe", "Mintor.exe", "PlugHost.exe", "Korvale.chm", "readme.txt",
-                           "Plugins\\Dict.dll"}) {
+  std::vector<std::string> files{"Korvale.exe", "Mintor.exe", "PlugHost.exe",
+                                 "Korvale.chm", "readme.txt", "Plugins\\Dict.dll"};
+#ifdef KVL_PACKAGE_PLUGHOST32
+  files.push_back("PlugHost32.exe");  // i686 plug-ins run in it, beside the x86_64 programs
+#endif
+  for (const std::string& file : files) {
     EXPECT_TRUE(fs::is_regular_file(kFolder / file)) << file;
   }
 }

@@ -295,6 +295,38 @@ TEST_F(FillTest, AHungTargetDoesNotHangKorvale) {
   Quit();
 }
 
+// The form hangs only after the dialog has disabled it: giving it back, on Cancel or on Fill it,
+// must not wait for it. Fill it then stops with a message, having typed nothing.
+TEST_F(FillTest, ATargetThatHangsWhileDisabledIsGivenBackWithoutWaiting) {
+  StartWithDocument();
+  SelectInTree(2, "Login");
+  for (const int button : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(button == IDOK ? "Fill it" : "Cancel");
+    StartForm();
+    PressFillHotkey();
+    HWND dialog = WaitForFillDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !IsEnabled(formWindow_); }));
+    ASSERT_TRUE(WaitUntil([&] { return IsEnabled(Child(dialog, IDOK)); }));
+    ::PostMessageA(formWindow_, kFormHang, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !Answers(formWindow_, 200); }));
+    Click(Child(dialog, button));
+    if (button == IDOK) {
+      // The stop is reported before the dialog's own loop ends.
+      auto box = NextBox({dialog});
+      ASSERT_TRUE(box.has_value()) << "the stopped fill was not reported";
+      EXPECT_TRUE(Answers(main_, 5000)) << "Korvale waits for the hung program";
+      EXPECT_EQ(box->text.rfind("Password filling stopped", 0), 0u) << box->text;
+      Dismiss(*box);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
+    EXPECT_TRUE(Answers(main_, 5000)) << "Korvale waits for the hung program";
+    form_.Kill();
+    EXPECT_FALSE(fs::exists(output_));
+  }
+  Quit();
+}
+
 // The tray menu reaches the main window while the fill dialog is open: an item deleted then must
 // not change what the dialog types.
 TEST_F(FillTest, ADeleteWhileTheDialogIsOpenDoesNotChangeWhatIsTyped) {

@@ -90,6 +90,7 @@ class FakeLoader final : public PluginLoader {
  public:
   std::map<std::string, PluginScript> plugins;  // by path; any other path is invalid
   std::set<std::string> faultOnLoad;
+  std::map<std::string, std::string> noHelper;  // path -> the helper that cannot start
   std::vector<std::string> log;
 
   LoadedPlugin Load(const std::string& path) override {
@@ -97,6 +98,9 @@ class FakeLoader final : public PluginLoader {
     LoadedPlugin loaded;
     if (faultOnLoad.count(path)) {
       loaded.Outcome = LoadOutcome::kFaulted;
+    } else if (auto helper = noHelper.find(path); helper != noHelper.end()) {
+      loaded.Outcome = LoadOutcome::kNoHelper;
+      loaded.Helper = helper->second;
     } else if (auto it = plugins.find(path); it != plugins.end()) {
       loaded.Outcome = LoadOutcome::kLoaded;
       loaded.Channel = std::make_unique<FakeChannel>(it->second, log);
@@ -113,6 +117,9 @@ class RecordingUi final : public PluginUi {
 
   void ShowInvalid(const std::string& path) override { events.push_back("invalid " + path); }
   void ShowFault(const std::string& name) override { events.push_back("fault " + name); }
+  void ShowNoHelper(const std::string& name, const std::string& helper) override {
+    events.push_back("no-helper " + name + " " + helper);
+  }
   void OpenLoadingWindow() override { events.push_back("open"); }
   void CloseLoadingWindow() override { events.push_back("close"); }
   void ShowInitializing(const std::string& name) override {

@@ -2,9 +2,11 @@
 // could. It loads nothing; the file name of the "library" Korvale asks it to load picks what it
 // does:
 //   trickle      announces a 1000-byte answer to chkName, then sends one byte every 500 ms
+//   trickle-setting  the same for chkSetting, and shows no window meanwhile
 //   empty-chunks answers a check with a rating chunk holding nothing, every 500 ms, for ever
 //   small-chunks answers a check with chunks of one rating, every 500 ms
 //   longname     answers chkName with a name of 1 MiB
+//   crash-load   ends without answering the load
 // Every other call gets a plain answer.
 #include <windows.h>
 
@@ -32,6 +34,15 @@ void Send(HANDLE out, const Writer& w) {
 std::string Part(const std::string& path) {
   std::string name = path.substr(path.find_last_of("\\/") + 1);
   return name.substr(0, name.find_last_of('.'));
+}
+
+// Announces a 1000-byte answer, then sends one byte of it every kPause, never finishing.
+[[noreturn]] void Trickle(HANDLE out) {
+  WriteAll(out, kvl::plughost::Frame(std::string(1000, 'N')).substr(0, 4));
+  for (;;) {
+    WriteAll(out, "N");
+    ::Sleep(kPause);
+  }
 }
 
 void Ratings(HANDLE out, std::uint32_t count) {
@@ -66,19 +77,14 @@ int main() {
         std::string path;
         r.Text(path);
         part = Part(path);
+        if (part == "crash-load") ::ExitProcess(3);
         Writer w(Op::kLoad);
         w.U8(static_cast<std::uint8_t>(kvl::plughost::LoadStatus::kLoaded));
         Send(out, w);
         break;
       }
       case Op::kName: {
-        if (part == "trickle") {
-          WriteAll(out, kvl::plughost::Frame(std::string(1000, 'N')).substr(0, 4));
-          for (;;) {
-            WriteAll(out, "N");
-            ::Sleep(kPause);
-          }
-        }
+        if (part == "trickle") Trickle(out);
         Writer w(Op::kName);
         w.Text(part == "longname" ? std::string(1 << 20, 'n') : part);
         Send(out, w);
@@ -96,6 +102,9 @@ int main() {
         Ratings(out, count);
         break;
       }
+      case Op::kSetting:
+        if (part == "trickle-setting") Trickle(out);
+        [[fallthrough]];
       default: {
         Writer w(static_cast<Op>(op));
         w.I32(0);

@@ -146,6 +146,7 @@ TEST_F(PluginPageTest, ConfigureUninstallAndTheListHint) {
   class NoQuestions final : public PluginUi {
     void ShowInvalid(const std::string&) override {}
     void ShowFault(const std::string&) override {}
+    void ShowNoHelper(const std::string&, const std::string&) override {}
     void OpenLoadingWindow() override {}
     void CloseLoadingWindow() override {}
     void ShowInitializing(const std::string&) override {}
@@ -207,32 +208,55 @@ TEST_F(PluginPageTest, AHungSettingsCallCanBeEnded) {
   InstallSelected("fault-hang-setting");
   EveryBoxAnswered boxes;
   btnConfigClick(options_, list_, *table_);
-  EXPECT_EQ(
-      boxes.Stop(),
-      (std::vector<std::string>{
-          "The plug-in \"fault-hang-setting.dll\" has not shown its settings and does not "
-          "answer.\nEnd the plug-in? Your document stays open; the plug-in counts as not "
-          "initialized until you initialize it again.",
-          "The plug-in \"fault-hang-setting.dll\" stopped working and has been "
-          "closed.\nIt counts as not initialized until you initialize it again in Options."}));
+  EXPECT_EQ(boxes.Stop(),
+            (std::vector<std::string>{
+                "The plug-in \"fault-hang-setting.dll\" has not shown its settings and does not "
+                "answer.\nEnd the plug-in? Your document stays open; the plug-in counts as not "
+                "initialized until you initialize it again."}));
   EXPECT_EQ(Rows(), (std::vector<std::string>{"fault-hang-setting.dll(not initialized)"}));
   EXPECT_TRUE(table_->Faulted(0));
 }
 
-// A plug-in whose helper faults while loading it is not installed, and the message says so.
-TEST_F(PluginPageTest, AnInstallThatFaultsSaysNothingWasInstalled) {
-  HostLoader noHelper((folder_ / "PlugHost.exe").string());
-  PluginTable table(entries_, noHelper);
-  const std::string plugin = (folder_ / "rate-0.dll").string();
-  fs::copy_file(e2e::WindowsPath(KVL_TEST_PLUGIN), plugin);
-  EveryBoxAnswered boxes;
-  InstallPlugin(options_, list_, table, plugin);
-  EXPECT_EQ(boxes.Stop(), (std::vector<std::string>{"The plug-in \"" + plugin +
-                                                    "\" stopped working while it was loaded and "
-                                                    "has been closed.\nIt was not installed."}));
-  EXPECT_EQ(table.Count(), 0);
-  EXPECT_TRUE(entries_.empty());
-  EXPECT_TRUE(Rows().empty());
+// A plug-in whose helper ends while loading it is not installed, and the message says so. One
+// whose helper is missing (or cannot start) is no fault of the plug-in: it is installed, not
+// initialised, and the message names the helper.
+TEST_F(PluginPageTest, AnInstallThatFaultsOrLacksItsHelperSaysWhatHappened) {
+  struct Case {
+    std::string helper;
+    std::string plugin;
+    std::string message;
+    std::vector<std::string> rows;
+  };
+  const std::string missing = (folder_ / "PlugHost.exe").string();
+  const Case cases[] = {
+      {e2e::WindowsPath(KVL_HOSTILE_HOST_EXE),
+       "crash-load",
+       "The plug-in \"" + (folder_ / "crash-load.dll").string() +
+           "\" stopped working while it was loaded and has been closed.\nIt was not installed.",
+       {}},
+      {missing,
+       "rate-0",
+       "The plug-in \"rate-0.dll\" cannot run in this Korvale: it needs the helper program "
+       "PlugHost.exe beside Korvale.exe, which is missing or cannot start here.\nThe plug-in "
+       "stays installed (a Korvale that can run it shares the list), but counts as not "
+       "initialized.",
+       {"rate-0.dll(not initialized)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plugin);
+    ::SendMessageA(list_, LB_RESETCONTENT, 0, 0);
+    entries_.clear();
+    HostLoader loader(c.helper);
+    PluginTable table(entries_, loader);
+    const std::string plugin = (folder_ / (c.plugin + ".dll")).string();
+    fs::copy_file(e2e::WindowsPath(KVL_TEST_PLUGIN), plugin);
+    EveryBoxAnswered boxes;
+    InstallPlugin(options_, list_, table, plugin);
+    EXPECT_EQ(boxes.Stop(), (std::vector<std::string>{c.message}));
+    EXPECT_EQ(table.Count(), static_cast<int>(c.rows.size()));
+    EXPECT_EQ(entries_.size(), c.rows.size());
+    EXPECT_EQ(Rows(), c.rows);
+  }
 }
 
 }  // namespace

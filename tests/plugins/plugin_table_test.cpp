@@ -120,10 +120,10 @@ TEST(PluginTableTest, InitialisationAsksUntilTheUserOrThePluginStops) {
   }
 }
 
-// A fault at any call: one message naming the plug-in, not initialised, the others go on, and
-// the entry stays installed.
+// A fault at any call, or a helper that cannot start: one message naming the plug-in (and the
+// helper), not initialised, the others go on, and the entry stays installed.
 TEST(PluginTableTest, AFaultAtStartUpIsReportedAndLoadingGoesOn) {
-  for (const char* stage : {"load", "name", "init", "setting"}) {
+  for (const char* stage : {"load", "helper", "name", "init", "setting"}) {
     SCOPED_TRACE(stage);
     std::vector<PluginEntry> entries = Entries({"C:\\x\\bad.dll", "good.dll"});
     test::FakeLoader loader;
@@ -131,6 +131,7 @@ TEST(PluginTableTest, AFaultAtStartUpIsReportedAndLoadingGoesOn) {
     loader.plugins["C:\\x\\bad.dll"].inits = {1};
     loader.plugins["C:\\x\\bad.dll"].faultAt = stage;
     if (std::string(stage) == "load") loader.faultOnLoad.insert("C:\\x\\bad.dll");
+    if (std::string(stage) == "helper") loader.noHelper["C:\\x\\bad.dll"] = "PlugHost64.exe";
     loader.plugins["good.dll"] = Named("Good");
     PluginTable table(entries, loader);
     test::RecordingUi ui;
@@ -138,7 +139,9 @@ TEST(PluginTableTest, AFaultAtStartUpIsReportedAndLoadingGoesOn) {
     table.LoadAll(ui, 1);
     // Before chkName answered, the plug-in is known by its file name.
     const bool named = std::string(stage) == "init" || std::string(stage) == "setting";
-    const std::string shown = named ? "fault Bad" : "fault bad.dll";
+    const std::string shown = named                            ? "fault Bad"
+                              : std::string(stage) == "helper" ? "no-helper bad.dll PlugHost64.exe"
+                                                               : "fault bad.dll";
     EXPECT_EQ(std::count(ui.events.begin(), ui.events.end(), shown), 1);
     ASSERT_EQ(table.Count(), 2);
     EXPECT_FALSE(table.Initialized(0));
@@ -152,7 +155,24 @@ TEST(PluginTableTest, AFaultAtStartUpIsReportedAndLoadingGoesOn) {
     EXPECT_EQ(std::count(loader.log.begin(), loader.log.end(), "load C:\\x\\bad.dll"), 2);
     EXPECT_TRUE(table.Configure(ui, 1, 0));
     EXPECT_EQ(std::count(ui.events.begin(), ui.events.end(), shown), 3);
+    EXPECT_EQ(std::count_if(ui.events.begin(), ui.events.end(),
+                            [](const std::string& e) { return e.rfind("fault", 0) == 0; }),
+              std::string(stage) == "helper" ? 0 : 3);
   }
+}
+
+// A plug-in whose helper cannot start here (an x86_64 plug-in under the i686 package) is still
+// installed from Options: the list is shared with a Korvale that may run it.
+TEST(PluginTableTest, AnInstallWithoutItsHelperKeepsThePlugin) {
+  std::vector<PluginEntry> entries;
+  test::FakeLoader loader;
+  loader.noHelper["x64.dll"] = "PlugHost64.exe";
+  PluginTable table(entries, loader);
+  EXPECT_EQ(table.Install("x64.dll"), LoadOutcome::kNoHelper);
+  EXPECT_EQ(Paths(entries), (std::vector<std::string>{"x64.dll"}));
+  EXPECT_TRUE(table.Faulted(0));
+  EXPECT_FALSE(table.Initialized(0));
+  EXPECT_EQ(table.MissingHelper(0), "PlugHost64.exe");
 }
 
 TEST(PluginTableTest, InstallUninstallAndConfigureKeepTheSettingsListInStep) {
@@ -213,7 +233,8 @@ TEST(PluginTableTest, AFaultDuringACheckKeepsTheRatingsBeforeIt) {
 }
 
 // A settings call that hangs without a window asks whether to end the plug-in, at start-up and
-// from Options, until the user says yes; the plug-in then counts as faulted and the rest goes on.
+// from Options, until the user says yes; the plug-in then counts as faulted (no second box tells
+// the user what they just chose) and the rest goes on.
 TEST(PluginTableTest, AHungSettingsCallIsEndedWhenTheUserSaysSo) {
   std::vector<PluginEntry> entries = Entries({"p.dll", "q.dll"});
   test::FakeLoader loader;
@@ -226,7 +247,7 @@ TEST(PluginTableTest, AHungSettingsCallIsEndedWhenTheUserSaysSo) {
   ui.answers = {true};
   ui.endAnswers = {false, true};
   table.LoadAll(ui, 1);
-  EXPECT_EQ(ui.events, (Log{"open", "initializing P", "ask P", "ask-end P", "ask-end P", "fault P",
+  EXPECT_EQ(ui.events, (Log{"open", "initializing P", "ask P", "ask-end P", "ask-end P",
                             "initializing Q", "close"}));
   EXPECT_TRUE(table.Faulted(0));
   EXPECT_FALSE(table.Initialized(0));
@@ -238,8 +259,9 @@ TEST(PluginTableTest, AHungSettingsCallIsEndedWhenTheUserSaysSo) {
   ASSERT_EQ(table.Install("q.dll"), LoadOutcome::kLoaded);
   ui.events.clear();
   EXPECT_TRUE(table.Configure(ui, 1, 1));
-  EXPECT_EQ(ui.events, (Log{"ask-end q.dll", "fault q.dll"}));
+  EXPECT_EQ(ui.events, (Log{"ask-end q.dll"}));
   EXPECT_TRUE(table.Faulted(1));
+  EXPECT_FALSE(table.Initialized(1));
 }
 
 // A fault ends only that helper: Initialize loads the plug-in again, and a plug-in that now

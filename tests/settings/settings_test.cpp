@@ -136,6 +136,23 @@ TEST(Settings, NormalisationAtLoad) {
          EXPECT_EQ(s.FillSys, 6);
          EXPECT_EQ(s.FillMain, 255);
        }},
+      // A hotkey without Ctrl or Alt would take its key from every program: it gets Ctrl+Alt,
+      // as the Options box gives a key typed alone or with Shift.
+      {kKeysKey,
+       {{"FillSys", 0}, {"FillMain", 0x41}},
+       [](auto& s) {
+         EXPECT_EQ(s.FillSys, 3);
+         EXPECT_EQ(s.FillMain, 0x41);
+       }},
+      {kKeysKey,
+       {{"FillSys", 4}, {"FillMain", 0x70}},
+       [](auto& s) {
+         EXPECT_EQ(s.FillSys, 3);
+         EXPECT_EQ(s.FillMain, 0x70);
+       }},
+      {kKeysKey, {{"FillSys", 0x10004}}, [](auto& s) { EXPECT_EQ(s.FillSys, 3); }},
+      {kKeysKey, {{"FillSys", 1}}, [](auto& s) { EXPECT_EQ(s.FillSys, 1); }},
+      {kKeysKey, {{"FillSys", 6}}, [](auto& s) { EXPECT_EQ(s.FillSys, 6); }},
       // History: the count follows HisMaxNum; only entries 1..Count are read.
       {kHistoryKey,
        {{"Count", 0}, {"10", std::string("^p")}},
