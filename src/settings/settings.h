@@ -41,9 +41,10 @@ struct Settings {
   std::string LastFile;
   bool AutoLoad = true;
   bool AutoCheck = false;
-  // New documents start with strong protection ticked; off by default, so that what people make
-  // stays readable by older versions unless they ask otherwise.
-  bool StrongNew = false;
+  // New documents start with strong protection ticked. On by default: a classic document's two
+  // check words let one processor core test about 1.3e8 master passwords a second, a strong one's
+  // key costs each guess a memory-hard derivation. A stored value is kept.
+  bool StrongNew = true;
   bool CleanClip = true;
   bool CloseMin = false;
   bool RegFileType = true;

@@ -51,7 +51,7 @@ TEST_F(RegistrySettings, FirstStartThenASecondStartChangesNothing) {
   const auto settings = Dump(user_, kSettingsKey);
   EXPECT_EQ(settings.size(), 23u);
   EXPECT_EQ(settings.at("BackPath1"), MemoryKeyStore::Value(std::string("Backups\\")));
-  EXPECT_EQ(settings.at("StrongNew"), MemoryKeyStore::Value(0));  // new documents stay classic
+  EXPECT_EQ(settings.at("StrongNew"), MemoryKeyStore::Value(1));  // new documents are strong
   EXPECT_EQ(settings.at("UndoStep"), MemoryKeyStore::Value(0));
 
   const auto first = std::make_tuple(Dump(user_, kSettingsKey), Dump(user_, kKeysKey),

@@ -64,7 +64,7 @@ TEST(Settings, FirstStartWritesEveryDefault) {
       {"SkinName", std::string()},
       {"RandomSkin", 0},
       {"RandomBase", 0},
-      {"StrongNew", 0},
+      {"StrongNew", 1},
   };
   EXPECT_EQ(store.ValuesOf(kSettingsKey), expectedSettings);
   EXPECT_EQ(store.ValuesOf(kKeysKey), (Values{{"FillSys", 3}, {"FillMain", 80}}));
@@ -104,7 +104,8 @@ TEST(Settings, NormalisationAtLoad) {
       {kSettingsKey, {{"AutoLoad", 7}}, [](auto& s) { EXPECT_TRUE(s.AutoLoad); }},
       {kSettingsKey, {{"AutoLoad", 0}}, [](auto& s) { EXPECT_FALSE(s.AutoLoad); }},
       {kSettingsKey, {{"StrongNew", 1}}, [](auto& s) { EXPECT_TRUE(s.StrongNew); }},
-      {kSettingsKey, {{"StrongNew", std::string("1")}}, [](auto& s) { EXPECT_FALSE(s.StrongNew); }},
+      {kSettingsKey, {{"StrongNew", 0}}, [](auto& s) { EXPECT_FALSE(s.StrongNew); }},
+      {kSettingsKey, {{"StrongNew", std::string("0")}}, [](auto& s) { EXPECT_TRUE(s.StrongNew); }},
       {kSettingsKey,
        {{"LastFile", std::string("C:\\gone.kvl")}},
        [](auto& s) { EXPECT_EQ(s.LastFile, ""); }},
