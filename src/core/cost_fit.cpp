@@ -64,4 +64,8 @@ bool StrongCostsWeak(const crypto::Argon2Costs& costs) {
   return 2 * Work(costs) < Work(kDefaultStrongCosts);
 }
 
+bool StrongCostsBelowDefaults(const crypto::Argon2Costs& costs) {
+  return Work(costs) < Work(kDefaultStrongCosts);
+}
+
 }  // namespace kvl

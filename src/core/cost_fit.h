@@ -43,4 +43,8 @@ CostFit FitStrongCosts();
 // document read with them is re-keyed with fitted costs at its next save, and shown as weak.
 bool StrongCostsWeak(const crypto::Argon2Costs& costs);
 
+// True when costs ask less work (memory x passes) than today's defaults: the document shows it,
+// and a save that makes it strong again (Save as strong, kvl convert --to strong) fits them anew.
+bool StrongCostsBelowDefaults(const crypto::Argon2Costs& costs);
+
 }  // namespace kvl

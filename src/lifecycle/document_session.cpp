@@ -1,6 +1,7 @@
 #include "lifecycle/document_session.h"
 
 #include "core/burn.h"
+#include "core/cost_fit.h"
 #include "settings/day_math.h"
 
 namespace kvl {
@@ -26,6 +27,12 @@ void DocumentSession::OpenDocument(const std::string& fileName, double now) {
     ui_.ShowOpenFailed(fileName, result);
     return;
   }
+  // Warned before anything of it is shown; a classic document opened on purpose is still asked
+  // about before it is saved classic.
+  if (opened.Format == DocumentFormat::kClassic && formats_ && formats_->WasStrong(fileName) &&
+      !ui_.AskOpenDowngraded(fileName)) {
+    return;
+  }
   if (!CloseDocument()) return;
 
   document_ = std::move(opened);
@@ -33,6 +40,7 @@ void DocumentSession::OpenDocument(const std::string& fileName, double now) {
   currentFile_ = fileName;
   settings_.LastFile = currentFile_;
   TakeBase(fileName, stamp);
+  if (document_.Format == DocumentFormat::kStrong) RememberFormat(fileName);
   offeredCopies_.clear();
 
   const std::vector<std::string> oldTitles = MarkOutOfDate(now);
@@ -66,7 +74,7 @@ bool DocumentSession::NewDocument(const std::string& userName, const std::string
   document_.PassHint = ShortText(hint);
   document_.NeedCheck = needCheck;
   document_.Format = format;
-  document_.StrongCosts = kDefaultStrongCosts;
+  if (format == DocumentFormat::kStrong) document_.StrongCosts = FittedCosts();
   TakeBase({}, {});
   offeredCopies_.clear();
   ui_.DocumentReplaced();
@@ -128,22 +136,60 @@ bool DocumentSession::ChooseFileName() {
   if (!chosen) return false;
   currentFile_ = chosen->FileName;
   settings_.LastFile = currentFile_;
+  // Strong picked for a strong document whose costs are below today's: the user's way to have
+  // them fitted anew, as the document node suggests.
+  if (chosen->Format == DocumentFormat::kStrong && document_.Format == DocumentFormat::kStrong &&
+      StrongCostsBelowDefaults(document_.StrongCosts)) {
+    const crypto::Argon2Costs fitted = FittedCosts();
+    if (!(fitted == document_.StrongCosts)) {
+      document_.StrongCosts = fitted;
+      ui_.FormatChanged();
+    }
+  }
   TakeFormat(chosen->Format);
   return true;
 }
 
-// A strong document keeps its costs; one made strong takes those it carries (the default costs
-// unless it was read from a strong file).
+// A strong document keeps its costs; one made strong takes costs fitted to this machine.
 void DocumentSession::TakeFormat(DocumentFormat format) {
   if (document_.Format == format) return;
   document_.Format = format;
+  if (format == DocumentFormat::kStrong) document_.StrongCosts = FittedCosts();
   ui_.FormatChanged();
 }
 
+crypto::Argon2Costs DocumentSession::FittedCosts() {
+  return fitCosts_ ? fitCosts_() : kDefaultStrongCosts;
+}
+
+bool DocumentSession::ConfirmSaveFormat(const std::string& fileName) {
+  if (document_.Format == DocumentFormat::kClassic && formats_ && formats_->WasStrong(fileName)) {
+    switch (ui_.AskSaveDowngraded(fileName)) {
+      case SaveAnswer::kCancel: return false;
+      case SaveAnswer::kYes: TakeFormat(DocumentFormat::kStrong); break;
+      case SaveAnswer::kNo: break;
+    }
+  }
+  // Costs far below today's were fitted to an older machine, made by an older version or set by
+  // hand: the save draws a new salt anyway, so it takes fitted costs without a word.
+  if (document_.Format == DocumentFormat::kStrong && StrongCostsWeak(document_.StrongCosts)) {
+    document_.StrongCosts = FittedCosts();
+  }
+  return true;
+}
+
+void DocumentSession::RememberFormat(const std::string& fileName) {
+  if (formats_) formats_->Remember(fileName, document_.Format == DocumentFormat::kStrong);
+}
+
 bool DocumentSession::SaveCurrentFile() {
+  const bool wasClassic = savedClassic_;
   if (!SaveTo(currentFile_)) return false;
   if (settings_.AutoBack) ui_.BackupDocument(currentFile_);
   changeCount_ = 0;
+  if (wasClassic && document_.Format == DocumentFormat::kStrong) {
+    ui_.DocumentConverted(currentFile_);
+  }
   return true;
 }
 

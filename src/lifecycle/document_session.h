@@ -33,6 +33,7 @@
 #include "core/pass_list.h"
 #include "core/services.h"
 #include "core/undo_stack.h"
+#include "settings/format_memory.h"
 #include "settings/settings.h"
 
 namespace kvl {
@@ -87,6 +88,16 @@ class SessionUi {
   // The document's items were replaced by another writer's (a reload or a merge); the window
   // redraws and keeps the selected item by its title.
   virtual void DocumentReloaded() { DocumentReplaced(); }
+  // fileName had strong protection when this program last saw it and now opens as classic:
+  // perhaps replaced by someone who could write it. True: show it anyway.
+  virtual bool AskOpenDowngraded(const std::string& fileName) = 0;
+  // The classic document is about to be saved over fileName, which had strong protection: kYes
+  // saves it strong, kNo classic, kCancel not at all.
+  virtual SaveAnswer AskSaveDowngraded(const std::string& fileName) = 0;
+  // A classic document was just saved as strong as fileName. Its master password is unchanged,
+  // and every classic copy left behind gives it away: the window recommends a new one and offers
+  // to remove the classic backups.
+  virtual void DocumentConverted(const std::string& /*fileName*/) {}
 };
 
 class DocumentSession {
@@ -105,8 +116,8 @@ class DocumentSession {
   // Opens fileName, asking for its password; today is the day number of now.
   void OpenDocument(const std::string& fileName, double now);
 
-  // Makes a new, empty, never-saved document in format (strong ones with the default costs)
-  // after closing the current one; false when the close was refused.
+  // Makes a new, empty, never-saved document in format (strong ones with fitted costs) after
+  // closing the current one; false when the close was refused.
   bool NewDocument(const std::string& userName, const std::string& password,
                    const std::string& hint, bool needCheck,
                    DocumentFormat format = DocumentFormat::kClassic);
@@ -148,6 +159,13 @@ class DocumentSession {
   using CopyFinder = std::function<std::vector<std::string>(const std::string& documentPath)>;
   void SetCopyFinder(CopyFinder finder) { findCopies_ = std::move(finder); }
 
+  // Which files were strong when last opened or saved (none remembered when unset).
+  void SetFormatMemory(FormatMemory* memory) { formats_ = memory; }
+  // The key derivation costs for a document made strong here: a new one, a converted one, and
+  // one whose costs are far below the defaults, re-keyed at its next save. Unset: the defaults.
+  using CostFitter = std::function<crypto::Argon2Costs()>;
+  void SetCostFitter(CostFitter fitter) { fitCosts_ = std::move(fitter); }
+
  private:
   // Marks a session step in progress, during which FollowFile does nothing.
   class Busy {
@@ -181,6 +199,11 @@ class DocumentSession {
   bool ChooseFileName();
   std::optional<SaveChoice> AskSaveFile();
   void TakeFormat(DocumentFormat format);
+  crypto::Argon2Costs FittedCosts();
+  // Before a save to fileName: a classic document over a file that was strong is saved so only
+  // when the user says so, and weak costs are replaced; false on Cancel.
+  bool ConfirmSaveFormat(const std::string& fileName);
+  void RememberFormat(const std::string& fileName);
   // Writes the document under its name, then its backups; the document counts as unchanged.
   bool SaveCurrentFile();
   bool Step(TUndoStack& from, TUndoStack& to, int change);
@@ -211,6 +234,10 @@ class DocumentSession {
   // Conflict copies already offered for this document: each is asked about once.
   std::set<std::string> offeredCopies_;
   CopyFinder findCopies_;
+  FormatMemory* formats_ = nullptr;
+  CostFitter fitCosts_;
+  // The document was classic when last read or written: a strong save of it is a conversion.
+  bool savedClassic_ = false;
 };
 
 }  // namespace kvl

@@ -36,6 +36,7 @@ void DocumentSession::TakeBase(const std::string& fileName, const FileStamp& sta
   baseStamp_ = stamp;
   base_.Assign(document_);
   declined_.reset();
+  savedClassic_ = !fileName.empty() && document_.Format == DocumentFormat::kClassic;
 }
 
 bool DocumentSession::DecodeTheirs(const std::string& fileName,
@@ -68,6 +69,7 @@ bool DocumentSession::DecodeTheirs(const std::string& fileName,
 
 bool DocumentSession::SaveTo(const std::string& fileName) {
   const Busy busy(*this);
+  if (!ConfirmSaveFormat(fileName)) return false;
   // The file the document was read from expects the stamp it had then; another file picked in
   // the save dialog was agreed to be replaced as it is now.
   FileStamp expected = baseStamp_;
@@ -94,6 +96,7 @@ bool DocumentSession::SaveTo(const std::string& fileName) {
     }
     if (!check.changed) {
       TakeBase(fileName, check.stamp);
+      RememberFormat(fileName);
       return true;
     }
     if (!check.stamp.exists) {

@@ -97,24 +97,31 @@ TEST(CostFit, AMachineThatCannotBeMeasuredGetsTheDefaults) {
   }
 }
 
+// Weak: less than half the defaults' work; below the defaults: any less.
 TEST(CostFit, WeakMeansLessThanHalfTheDefaultsWork) {
   const std::uint32_t half = kDefaultStrongCosts.memoryKiB / 2;
   const std::uint32_t t = kDefaultStrongCosts.passes;
   struct Case {
     crypto::Argon2Costs costs;
     bool weak;
+    bool below;
   };
+  const std::uint32_t m = kDefaultStrongCosts.memoryKiB;
   const Case cases[] = {
-      {kDefaultStrongCosts, false},
-      {{t, half, 1}, false},  // half the work: the default of the single-lane days
-      {{t, half - 1, 1}, true},
-      {{2 * t, half / 2, 1}, false},  // fewer KiB for more passes
-      {{1, kDefaultStrongCosts.memoryKiB, 2}, true},
-      {{1, 8, 1}, true},
-      {{kMaxStrongPasses, kMaxStrongMemoryKiB, kMaxStrongLanes}, false},
+      {kDefaultStrongCosts, false, false},
+      {{t, m - 1, 2}, false, true},
+      {{t, m, 1}, false, false},    // lanes cost the attacker no more work
+      {{t, half, 1}, false, true},  // half the work: the default of the single-lane days
+      {{t, half - 1, 1}, true, true},
+      {{2 * t, half / 2, 1}, false, true},  // fewer KiB for more passes
+      {{1, kDefaultStrongCosts.memoryKiB, 2}, true, true},
+      {{1, 8, 1}, true, true},
+      {{kMaxStrongPasses, kMaxStrongMemoryKiB, kMaxStrongLanes}, false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StrongCostsWeak(c.costs), c.weak)
+        << c.costs.passes << " passes, " << c.costs.memoryKiB << " KiB";
+    EXPECT_EQ(StrongCostsBelowDefaults(c.costs), c.below)
         << c.costs.passes << " passes, " << c.costs.memoryKiB << " KiB";
   }
 }

@@ -34,7 +34,9 @@ using Picked = ScriptedUi::Picked;
 
 class Session : public ::testing::Test {
  protected:
-  Session() : session_(settings_, ui_, fs_, random_) {}
+  Session() : session_(settings_, ui_, fs_, random_) {
+    session_.SetCostFitter([] { return kCheap; });
+  }
 
   // A document on "disk" whose items were last changed the given number of days ago.
   void WriteDocument(const std::string& name, std::vector<std::pair<std::string, int>> items,
@@ -309,8 +311,7 @@ TEST_F(Session, NeverSavedDocument) {
 TEST_F(Session, NewDocumentsAreSavedInTheirFormat) {
   ASSERT_TRUE(session_.NewDocument("Bob", "pass1234", "", false, kStrong));
   EXPECT_EQ(session_.Document().Format, kStrong);
-  EXPECT_EQ(session_.Document().StrongCosts, kDefaultStrongCosts);
-  session_.Document().StrongCosts = kCheap;
+  EXPECT_EQ(session_.Document().StrongCosts, kCheap);  // fitted to the machine
   Change();
   ui_.saveFiles = {Picked{"bob.kvl"}};
   ASSERT_TRUE(session_.Save());

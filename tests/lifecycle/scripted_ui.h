@@ -28,9 +28,10 @@ class ScriptedUi final : public SessionUi {
   std::vector<std::string> outOfDate;
   std::pair<bool, bool> stacks{true, true};  // Undo and Redo as last told
   std::vector<TUndoStack::PushResult> warnings;
-  std::function<void()> onPassword;  // runs as the password is asked for
-  std::function<void()> onMerged;    // runs as a merge is told
-  std::deque<bool> yesNo;            // answers to the yes/no questions, in the order asked
+  std::function<void()> onPassword;         // runs as the password is asked for
+  std::function<void()> onMerged;           // runs as a merge is told
+  std::deque<bool> yesNo;                   // answers to the yes/no questions, in the order asked
+  std::deque<SaveAnswer> downgradeAnswers;  // to saving classic over a file that was strong
 
   SaveAnswer AskSaveChanges(const std::string& file) override {
     log.push_back("ask-save " + file);
@@ -77,6 +78,15 @@ class ScriptedUi final : public SessionUi {
     return Next(yesNo, false);
   }
   void DocumentReloaded() override { log.push_back("reloaded"); }
+  bool AskOpenDowngraded(const std::string& file) override {
+    log.push_back("ask-open-classic " + file);
+    return Next(yesNo, false);
+  }
+  SaveAnswer AskSaveDowngraded(const std::string& file) override {
+    log.push_back("ask-save-classic " + file);
+    return Next(downgradeAnswers, SaveAnswer::kCancel);
+  }
+  void DocumentConverted(const std::string& file) override { log.push_back("converted " + file); }
 
  private:
   template <typename T>

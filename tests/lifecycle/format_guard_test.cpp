@@ -1,0 +1,215 @@
+// A document that was strong when this program last saw it and comes back classic (a replaced
+// file), documents made strong from classic ones, and strong costs far below today's.
+#include <gtest/gtest.h>
+
+#include "core/cost_fit.h"
+#include "core/dates.h"
+#include "lifecycle/document_session.h"
+#include "lifecycle/scripted_ui.h"
+#include "settings/format_memory.h"
+#include "settings/memory_key_store.h"
+#include "support/fake_services.h"
+
+namespace kvl {
+namespace {
+
+constexpr DocumentFormat kClassic = DocumentFormat::kClassic;
+constexpr DocumentFormat kStrong = DocumentFormat::kStrong;
+constexpr crypto::Argon2Costs kCheap = {1, 8, 1};
+// What the fitter of these tests gives: as cheap, but told apart from what the files carry.
+constexpr crypto::Argon2Costs kFitted = {1, 16, 1};
+const double kToday = EncodeDate(2026, 12, 16) + 0.5;
+
+class FormatGuard : public ::testing::Test {
+ protected:
+  FormatGuard() : session_(settings_, ui_, fs_, random_), memory_(store_) {
+    session_.SetFormatMemory(&memory_);
+    session_.SetCostFitter([] { return kFitted; });
+  }
+
+  // A document of Anna's on "disk": the attacker's kind is classic without password checking,
+  // made with a password of their own, which opens with any other.
+  void Write(const std::string& name, DocumentFormat format, const char* password = "secret",
+             bool needCheck = true, crypto::Argon2Costs costs = kCheap) {
+    TPassList list;
+    list.Format = format;
+    list.StrongCosts = costs;
+    list.UserName = "Anna";
+    list.MasterPassword = password;
+    list.NeedCheck = needCheck;
+    TPassItem item;
+    item.Title = "bank";
+    list.AddItem(item);
+    ASSERT_EQ(list.SaveFile(name, fs_, random_), 0);
+  }
+
+  void Open(const std::string& name) {
+    ui_.passwords.push_back(std::string("secret"));
+    session_.OpenDocument(name, kToday);
+  }
+
+  std::optional<TPassList> OnDisk(const std::string& name) {
+    TPassList back;
+    back.MasterPassword = "secret";
+    if (back.OpenFile(name, fs_) != kOpenOk) return std::nullopt;
+    return back;
+  }
+
+  void Change() {
+    session_.BeginChange();
+    TPassItem item;
+    item.Title = "new";
+    session_.Document().AddItem(item);
+  }
+
+  Settings settings_;
+  ScriptedUi ui_;
+  test::MemoryFileSystem fs_;
+  test::SeededRandom random_;
+  DocumentSession session_;
+  MemoryKeyStore store_;
+  StoredFormatMemory memory_;
+};
+
+// A strong file replaced by a classic one: asked before it is shown, and again before it is saved
+// classic; each answer does what it says.
+TEST_F(FormatGuard, AReplacedStrongDocumentIsShownAndSavedClassicOnlyWhenTheUserSaysSo) {
+  struct Case {
+    const char* name;
+    bool showIt;
+    SaveAnswer save;
+    bool shown;
+    std::optional<DocumentFormat> after;  // the file's format after the save (nullopt: unchanged)
+    bool stillRemembered;
+  };
+  const Case cases[] = {
+      {"not shown", false, SaveAnswer::kCancel, false, std::nullopt, true},
+      {"shown, save cancelled", true, SaveAnswer::kCancel, true, std::nullopt, true},
+      {"shown, saved strong", true, SaveAnswer::kYes, true, kStrong, true},
+      {"shown, saved classic", true, SaveAnswer::kNo, true, kClassic, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("a.kvl", kStrong);
+    Open("a.kvl");
+    ASSERT_FALSE(session_.NoDocument());
+    ASSERT_TRUE(memory_.WasStrong("A.KVL"));  // the same file, spelt as Windows allows
+    ASSERT_TRUE(session_.CloseDocument());
+
+    Write("a.kvl", kClassic, "attacker", false);
+    ui_.log.clear();
+    ui_.yesNo = {c.showIt};
+    Open("a.kvl");
+    EXPECT_EQ(ui_.log.at(1), "ask-open-classic a.kvl");
+    EXPECT_EQ(!session_.NoDocument(), c.shown);
+    if (!c.shown) {
+      EXPECT_TRUE(memory_.WasStrong("a.kvl"));
+      continue;
+    }
+    Change();
+    ui_.downgradeAnswers = {c.save};
+    EXPECT_EQ(session_.Save(), c.save != SaveAnswer::kCancel);
+    EXPECT_EQ(ui_.log.back() == "ask-save-classic a.kvl", c.save == SaveAnswer::kCancel);
+    TPassList back;
+    back.MasterPassword = "secret";
+    if (c.after) {
+      ASSERT_EQ(back.OpenFile("a.kvl", fs_), kOpenOk);
+      EXPECT_EQ(back.Format, *c.after);
+      EXPECT_EQ(back.ItemCount(), 2);
+    } else {
+      back.MasterPassword = "attacker";
+      ASSERT_EQ(back.OpenFile("a.kvl", fs_), kOpenOk);
+      EXPECT_EQ(back.Format, kClassic);
+      EXPECT_EQ(back.ItemCount(), 1);
+    }
+    EXPECT_EQ(memory_.WasStrong("a.kvl"), c.stillRemembered);
+    if (c.save == SaveAnswer::kCancel) ui_.saveAnswers = {SaveAnswer::kNo};
+    ASSERT_TRUE(session_.CloseDocument());
+  }
+}
+
+// Classic documents never known as strong are opened and saved without a question.
+TEST_F(FormatGuard, ClassicDocumentsNeverStrongAreNotAskedAbout) {
+  Write("c.kvl", kClassic);
+  Open("c.kvl");
+  Change();
+  ASSERT_TRUE(session_.Save());
+  for (const std::string& line : ui_.log)
+    EXPECT_EQ(line.find("classic"), std::string::npos) << line;
+  EXPECT_FALSE(memory_.WasStrong("c.kvl"));
+}
+
+// The list keeps the most recent documents first, forgets one saved classic, and stops at its
+// size.
+TEST(StoredFormatMemory, KeepsTheMostRecentFirstUpToItsSize) {
+  MemoryKeyStore store;
+  StoredFormatMemory memory(store);
+  for (int i = 0; i < kStrongFilesMax + 2; ++i) memory.Remember("C:\\d" + std::to_string(i), true);
+  EXPECT_FALSE(memory.WasStrong("C:\\d0"));
+  EXPECT_FALSE(memory.WasStrong("C:\\d1"));
+  EXPECT_TRUE(memory.WasStrong("c:\\D2"));
+  memory.Remember("C:\\d2", true);
+  EXPECT_EQ(std::get<std::string>(store.ValuesOf(kStrongFilesKey).at("1")), "C:\\d2");
+  memory.Remember("C:\\D5", false);
+  EXPECT_FALSE(memory.WasStrong("C:\\d5"));
+  EXPECT_EQ(store.ValuesOf(kStrongFilesKey).size(), static_cast<std::size_t>(kStrongFilesMax - 1));
+  EXPECT_FALSE(memory.WasStrong(""));
+}
+
+// Only a document that was classic in a file and is now saved strong counts as converted: its
+// old copies give the master password away. A new document saved strong has none.
+TEST_F(FormatGuard, AConversionIsToldOnceAfterItsSave) {
+  Write("c.kvl", kClassic);
+  Open("c.kvl");
+  Change();
+  ui_.saveFiles = {ScriptedUi::Picked{"s.kvl", kStrong}};
+  ASSERT_TRUE(session_.SaveAs());
+  EXPECT_EQ(session_.Document().StrongCosts, kFitted);
+  EXPECT_EQ(ui_.log.back(), "converted s.kvl");
+  Change();
+  ASSERT_TRUE(session_.Save());
+  EXPECT_NE(ui_.log.back(), "converted s.kvl");
+  EXPECT_TRUE(memory_.WasStrong("s.kvl"));
+
+  ASSERT_TRUE(session_.NewDocument("Bob", "pass1234", "", true, kClassic));
+  Change();
+  ui_.saveFiles = {ScriptedUi::Picked{"n.kvl", kStrong}};
+  ASSERT_TRUE(session_.Save());
+  for (const std::string& line : ui_.log) EXPECT_NE(line, "converted n.kvl");
+}
+
+// Costs far below today's defaults are replaced at the next save by fitted ones, and the file
+// keeps opening with the same password. Costs merely below them (the defaults of the single-lane
+// days) are kept by Save, and fitted anew when Save as picks strong protection again.
+TEST_F(FormatGuard, WeakCostsAreFittedAnewAtTheNextSave) {
+  ASSERT_TRUE(StrongCostsWeak(kCheap));
+  Write("w.kvl", kStrong);
+  Open("w.kvl");
+  EXPECT_EQ(session_.Document().StrongCosts, kCheap);
+  Change();
+  ASSERT_TRUE(session_.Save());
+  std::optional<TPassList> back = OnDisk("w.kvl");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->StrongCosts, kFitted);
+  EXPECT_EQ(back->ItemCount(), 2);
+
+  const crypto::Argon2Costs older = {kDefaultStrongCosts.passes, kDefaultStrongCosts.memoryKiB / 2,
+                                     1};
+  ASSERT_FALSE(StrongCostsWeak(older));
+  ASSERT_TRUE(StrongCostsBelowDefaults(older));
+  Write("o.kvl", kStrong, "secret", true, older);
+  Open("o.kvl");
+  Change();
+  ASSERT_TRUE(session_.Save());
+  back = OnDisk("o.kvl");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->StrongCosts, older);
+  ui_.saveFiles = {ScriptedUi::Picked{"o.kvl", kStrong}};
+  ASSERT_TRUE(session_.SaveAs());
+  back = OnDisk("o.kvl");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->StrongCosts, kFitted);
+}
+
+}  // namespace
+}  // namespace kvl
