@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "core/burn.h"
+#include "core/cost_fit.h"
 #include "core/dates.h"
 #include "core/document_format.h"
 #include "core/pass_list.h"
@@ -205,7 +206,7 @@ int Import(Context& c) {
   // Strong unless asked: a classic document's two check words let one core test about 1.3e8
   // master passwords a second.
   list.Format = c.inv.classic ? DocumentFormat::kClassic : DocumentFormat::kStrong;
-  list.StrongCosts = NewStrongCosts();
+  list.StrongCosts = NewStrongCosts(c.host);
   for (auto [option, given, target] : {std::tuple{"--user", &c.inv.user, &list.UserName},
                                        std::tuple{"--hint", &c.inv.hint, &list.PassHint}}) {
     if (!*given) continue;
@@ -380,6 +381,11 @@ std::string QuotedText(std::string_view bytes) {
   std::string out;
   AppendJsonString(out, BytesToUtf8(bytes));
   return out;
+}
+
+crypto::Argon2Costs Host::FittedStrongCosts() {
+  static const crypto::Argon2Costs costs = FitStrongCosts().costs;
+  return costs;
 }
 
 std::int64_t Host::SteadyMs() {

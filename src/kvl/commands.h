@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/crypto/argon2.h"
 #include "core/services.h"
 
 namespace kvl::cli {
@@ -37,6 +38,9 @@ class Host {
   // Milliseconds of a clock that never goes back, from any start: it spaces progress updates
   // and times a key derivation.
   virtual std::int64_t SteadyMs();
+  // The key derivation costs of a strong document made or re-keyed here: fitted to this machine
+  // once a run (about half a second an open), never below the defaults.
+  virtual crypto::Argon2Costs FittedStrongCosts();
   // Writes prompt to the terminal, reads one line without echo and gives it as the document
   // bytes the program would have made of the typed text. False when nothing could be read.
   virtual bool ReadHiddenLine(std::string_view prompt, std::string& line) = 0;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/cost_fit.h"
 #include "kvl/commands.h"
 
 namespace kvl::cli {
@@ -13,22 +14,18 @@ std::uint64_t Work(const crypto::Argon2Costs& costs) {
 
 }  // namespace
 
-crypto::Argon2Costs NewStrongCosts() {
-  return kDefaultStrongCosts;
-}
-
-bool StrongCostsWeak(const crypto::Argon2Costs& costs) {
-  return 2 * Work(costs) < Work(kDefaultStrongCosts);
+crypto::Argon2Costs NewStrongCosts(Host& host) {
+  return host.FittedStrongCosts();
 }
 
 std::uint64_t PercentOfDefaultWork(const crypto::Argon2Costs& costs) {
   return 100 * Work(costs) / Work(kDefaultStrongCosts);
 }
 
-DocumentHeader HeaderToSave(const DocumentHeader& read) {
+DocumentHeader HeaderToSave(const DocumentHeader& read, Host& host) {
   DocumentHeader header = read;
   if (header.Format == DocumentFormat::kStrong && StrongCostsWeak(header.StrongCosts)) {
-    header.StrongCosts = NewStrongCosts();
+    header.StrongCosts = NewStrongCosts(host);
   }
   return header;
 }

@@ -13,20 +13,15 @@ namespace kvl::cli {
 
 class Host;
 
-// The costs of a strong document kvl makes or re-keys. The defaults for now; costs fitted to
-// this machine once the core can measure it.
-crypto::Argon2Costs NewStrongCosts();
-
-// True when costs ask an attacker for less than half the work (memory x passes) of the
-// defaults: such a document is re-keyed with NewStrongCosts at its next save.
-bool StrongCostsWeak(const crypto::Argon2Costs& costs);
+// The costs of a strong document kvl makes or re-keys: the host's, fitted to this machine.
+crypto::Argon2Costs NewStrongCosts(Host& host);
 
 // The work of costs (memory x passes) in percent of the defaults' work, rounded down.
 std::uint64_t PercentOfDefaultWork(const crypto::Argon2Costs& costs);
 
-// The header a save writes for the header read: a strong one with weak costs gets
-// NewStrongCosts (the save draws a new salt anyway), any other stays as it is.
-DocumentHeader HeaderToSave(const DocumentHeader& read);
+// The header a save writes for the header read: a strong one with weak costs (StrongCostsWeak)
+// gets NewStrongCosts (the save draws a new salt anyway), any other stays as it is.
+DocumentHeader HeaderToSave(const DocumentHeader& read, Host& host);
 
 // Milliseconds one derivation with costs takes here, timed by the host's clock (the time does
 // not depend on the password, so a dummy one is used); nullopt when the memory was not there.

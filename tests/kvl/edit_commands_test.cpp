@@ -401,7 +401,7 @@ TEST_F(EditCommands, AddKeepsTheOrderOfEqualTitlesInAStrongDocument) {
     EXPECT_EQ(reopened.GetItem(i)->Title, list.GetItem(i)->Title) << i;
   }
   // Costs that weak are re-keyed at the save (see StrongCosts.WeakOnesAreReKeyedAtTheNextSave).
-  EXPECT_EQ(reopened.StrongCosts, NewStrongCosts());
+  EXPECT_EQ(reopened.StrongCosts, NewStrongCosts(host_));
 }
 
 TEST_F(EditCommands, MergeFromADocumentWithoutPasswordCheckingNeedsForce) {

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/pass_list.h"
 #include "kvl/commands.h"
 
 namespace kvl::cli {
@@ -36,11 +37,15 @@ class FakeHost final : public Host {
   std::string progress;
   std::int64_t clockMs = 0;
   std::int64_t clockStepMs = 0;
+  // What "fitting to this machine" gives here: measuring would make the tests slow and their
+  // results depend on the machine.
+  crypto::Argon2Costs fittedCosts = kDefaultStrongCosts;
 
   bool StdinIsTerminal() override { return terminal; }
   bool StderrIsTerminal() override { return stderrTerminal; }
   void WriteProgress(std::string_view text) override { progress += text; }
   std::int64_t SteadyMs() override { return clockMs += clockStepMs; }
+  crypto::Argon2Costs FittedStrongCosts() override { return fittedCosts; }
   bool ReadHiddenLine(std::string_view prompt, std::string& line) override {
     prompts.emplace_back(prompt);
     if (typed.empty()) return false;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cost_fit.h"
 #include "core/dates.h"
 #include "core/pass_list.h"
 #include "kvl/fake_host.h"
@@ -102,7 +103,7 @@ TEST_F(StrongCosts, ImportMakesStrongDocumentsUnlessAskedForClassic) {
     EXPECT_NE(RunKvl(host_, {"info", doc_}).out.find("\n" + c.format + "\n"), std::string::npos);
     const TPassList list = Reopen();
     if (list.Format == DocumentFormat::kStrong) {
-      EXPECT_EQ(list.StrongCosts, NewStrongCosts());
+      EXPECT_EQ(list.StrongCosts, NewStrongCosts(host_));
     }
     EXPECT_EQ(list.GetItem(1)->Password, "a");
   }
@@ -113,10 +114,11 @@ TEST_F(StrongCosts, InfoTimesTheDerivationAndNamesWeakCosts) {
     crypto::Argon2Costs costs;
     std::string weakLine;  // empty: none
   };
+  // The defaults are t = 3, m = 128 MiB.
   const std::vector<Case> cases = {
       {kDefaultStrongCosts, ""},
-      {{4, 64 * 1024, 2}, ""},
-      {{3, 40 * 1024, 1},
+      {{4, 96 * 1024, 2}, ""},
+      {{3, 80 * 1024, 1},
        "weak_costs: memory x passes is 62% of the defaults'; 'kvl convert --to strong' gives it "
        "today's costs\n"},
       {{1, 8, 1},
@@ -143,15 +145,15 @@ TEST_F(StrongCosts, WeakOnesAreReKeyedAtTheNextSave) {
   };
   const std::vector<Case> cases = {
       {{1, 8, 1}, true},
-      {{1, 96 * 1024 - 1, 1}, true},  // just below half the defaults' work
-      {{2, 48 * 1024, 1}, false},     // half of it
+      {{1, 192 * 1024 - 1, 1}, true},  // just below half the defaults' work (t = 3, 128 MiB)
+      {{3, 64 * 1024, 1}, false},      // half of it: the defaults before lanes ran side by side
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StrongCostsWeak(c.costs), c.weak);
     Write(DocumentFormat::kStrong, c.costs);
     ASSERT_EQ(RunKvl(host_, {"add", doc_, "B"}, kPassword + "\nb\n").rc, 0);
     const TPassList list = Reopen();
-    EXPECT_EQ(list.StrongCosts, c.weak ? NewStrongCosts() : c.costs);
+    EXPECT_EQ(list.StrongCosts, c.weak ? NewStrongCosts(host_) : c.costs);
     EXPECT_EQ(list.ItemCount(), 2);
   }
 }
