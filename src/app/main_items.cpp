@@ -4,6 +4,7 @@
 
 #include "app/item_dialog.h"
 #include "app/main_window.h"
+#include "core/cost_fit.h"
 #include "core/burn.h"
 #include "core/dates.h"
 #include "lifecycle/copy_rules.h"
@@ -265,7 +266,10 @@ std::string TfrmMain::DocumentNodeText() const {
   if (session_.NoDocument()) return win::LoadText(IDS_NO_FILES_OPENED);
   const TPassList& doc = session_.Document();
   if (doc.Format == DocumentFormat::kStrong) {
-    return win::FormatText(IDS_STRONG_ROOT, doc.UserName.c_str());
+    // Costs below today's defaults are fitted again at the next save: the node says so.
+    return win::FormatText(
+        StrongCostsBelowDefaults(doc.StrongCosts) ? IDS_STRONG_WEAK_ROOT : IDS_STRONG_ROOT,
+        doc.UserName.c_str());
   }
   return doc.UserName;
 }

@@ -69,7 +69,10 @@ TfrmMain::TfrmMain(Settings& settings, std::vector<std::string> arguments)
     : settings_(settings),
       arguments_(std::move(arguments)),
       fs_(SystemFileSystem()),
-      session_(settings, *this, fs_, SystemRandom()) {}
+      session_(settings, *this, fs_, SystemRandom()) {
+  session_.SetFormatMemory(&formats_);
+  session_.SetCostFitter(FittedStrongCosts);
+}
 
 TfrmMain::~TfrmMain() {
   RemoveTrayIcon();

@@ -17,11 +17,16 @@
 #include "app/action_table.h"
 #include "lifecycle/document_session.h"
 #include "plugins/plugin_table.h"
+#include "settings/format_memory.h"
+#include "settings/registry_store.h"
 #include "settings/settings.h"
 #include "skins/skin.h"
 #include "win/handles.h"
 
 namespace kvl {
+
+// The key derivation costs for documents made strong here, fitted to this machine once a run.
+crypto::Argon2Costs FittedStrongCosts();
 
 class TfrmFill;
 
@@ -77,6 +82,9 @@ class TfrmMain final : public SessionUi {
   bool AskMergeCopies(const std::string& fileName, int count) override;
   bool AskRemoveCopies(int count) override;
   void DocumentReloaded() override;
+  bool AskOpenDowngraded(const std::string& fileName) override;
+  SaveAnswer AskSaveDowngraded(const std::string& fileName) override;
+  void DocumentConverted(const std::string& fileName) override;
   // The timer's and activation's look at the document's file (main_sync.cpp).
   void FollowFile();
 
@@ -163,6 +171,9 @@ class TfrmMain final : public SessionUi {
   Settings& settings_;
   std::vector<std::string> arguments_;
   FileSystem& fs_;
+  // The documents known as strong, read and written in the registry at each open and save.
+  RegistryStore userStore_{HKEY_CURRENT_USER};
+  StoredFormatMemory formats_{userStore_};
   DocumentSession session_;
   // The installed security plug-ins (over settings_.Plugins), loaded at start-up.
   std::unique_ptr<PluginLoader> pluginLoader_;

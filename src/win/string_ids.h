@@ -101,6 +101,12 @@
 #define IDS_SYNC_MERGE_COPIES 922
 #define IDS_SYNC_REMOVE_COPIES 923
 
-// Strong documents: 860 to 899.
+// Strong documents: 860 to 899 (862 to 869 are the Options page's, option_ids.h).
 #define IDS_FILTER_SAVE_FORMATS 860
 #define IDS_STRONG_ROOT 861
+#define IDS_STRONG_WEAK_ROOT 870
+#define IDS_OPEN_DOWNGRADED 871
+#define IDS_SAVE_DOWNGRADED 872
+#define IDS_CONV_BACKUPS 873
+#define IDS_CONV_BACKUPS_NONE 874
+#define IDS_CONV_REMOVE_FAILED 875

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/action_table.h"
+#include "core/cost_fit.h"
 #include "core/pass_list.h"
 #include "e2e/driver.h"
 #include "settings/registry_store.h"
@@ -142,6 +143,30 @@ class StrongDocumentTest : public ::testing::Test {
     ASSERT_TRUE(korvale_.WaitForExit(kSlow).has_value()) << "Korvale did not end";
   }
 
+  // The next message box's text, answered with button.
+  std::string AnswerMessage(int button) {
+    auto box = WaitForMessageBox({korvale_.Id(), "#32770", "", {}}, kSlow);
+    if (!box) return "(no message)";
+    Answer(*box, button);
+    WaitUntil([&] { return !::IsWindow(box->window); });
+    return box->text;
+  }
+
+  // A document of Anna's written here: strong with the password "secret", or classic without
+  // password checking under another password, as someone who replaced the file would make it.
+  static void Write(const std::string& file, DocumentFormat format) {
+    TPassList list;
+    list.Format = format;
+    list.StrongCosts = {1, 8, 1};
+    list.UserName = "Anna";
+    list.MasterPassword = format == DocumentFormat::kStrong ? "secret" : "attacker";
+    list.NeedCheck = format == DocumentFormat::kStrong;
+    TPassItem item;
+    item.Title = "Bank";
+    list.AddItem(item);
+    ASSERT_EQ(list.SaveFile(file), 0);
+  }
+
   // The document on disk, opened with its password.
   static TPassList Saved(const std::string& file) {
     TPassList list;
@@ -186,7 +211,7 @@ TEST_F(StrongDocumentTest, NewStrongDocumentSavedReopenedAndSavedAsClassic) {
   {
     const TPassList saved = Saved(doc);
     EXPECT_EQ(saved.Format, DocumentFormat::kStrong);
-    EXPECT_EQ(saved.StrongCosts, kDefaultStrongCosts);
+    EXPECT_FALSE(StrongCostsBelowDefaults(saved.StrongCosts));  // fitted to this machine
     EXPECT_EQ(saved.ItemCount(), 1);
   }
 
@@ -239,6 +264,46 @@ TEST_F(StrongDocumentTest, NewStrongDocumentSavedReopenedAndSavedAsClassic) {
   Click(Child(save, IDCANCEL));
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(save); }));
   Quit();
+}
+
+// A strong document replaced by a classic one without password checking opens with any password:
+// Korvale asks before it shows it, and again before it saves it classic. A classic document made
+// strong recommends a new master password.
+TEST_F(StrongDocumentTest, AReplacedStrongDocumentIsShownAndSavedClassicOnlyWhenAsked) {
+  const std::string doc = Path("bank.kvl");
+  // The replacement's items are unreadable texts with dates of any age: no reminder of old ones.
+  registry_.OpenKey(kSettingsKey, true)->WriteNumber("CheckDate", 0);
+  Write(doc, DocumentFormat::kStrong);
+  Start("\"" + doc + "\"");
+  EnterPassword("secret");
+  EXPECT_TRUE(NodeShows("Anna (strong protection, weak key)")) << DocumentNode();
+  Quit();
+
+  Write(doc, DocumentFormat::kClassic);
+  Start("\"" + doc + "\"");
+  EnterPassword("secret");
+  const std::string warning = AnswerMessage(IDNO);
+  EXPECT_NE(warning.find("had strong protection when Korvale last saw it"), std::string::npos)
+      << warning;
+  EXPECT_TRUE(NodeShows("No files opened"));
+
+  ASSERT_TRUE(DropFiles(main_, {doc}));
+  EnterPassword("secret");
+  AnswerMessage(IDYES);
+  EXPECT_TRUE(NodeShows("Anna"));
+  Run(Action::Save);
+  const std::string question = AnswerMessage(IDYES);
+  EXPECT_NE(question.find("Save it with strong protection again?"), std::string::npos) << question;
+  EXPECT_TRUE(NodeShows("Anna (strong protection)"));
+  // Saved strong from a classic file: the recommendation of a new master password follows.
+  HWND converted = WaitForDialog("Strong protection");
+  ASSERT_NE(converted, nullptr) << "no recommendation of a new master password";
+  EXPECT_TRUE(IsChecked(Child(converted, IDC_CONV_PASSWORD)));
+  EXPECT_FALSE(::IsWindowEnabled(Child(converted, IDC_CONV_BACKUPS)));  // backups are off here
+  Click(Child(converted, IDCANCEL));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(converted); }));
+  Quit();
+  EXPECT_EQ(Saved(doc).Format, DocumentFormat::kStrong);
 }
 
 }  // namespace

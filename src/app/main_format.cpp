@@ -1,0 +1,68 @@
+// The main window's part in guarding a document's protection: a strong document that comes back
+// classic, a classic one just made strong, and the document node's word on weak costs. The rules
+// are DocumentSession's (document_session.h).
+#include <optional>
+
+#include "app/converted_dialog.h"
+#include "app/main_window.h"
+#include "core/burn.h"
+#include "core/cost_fit.h"
+#include "lifecycle/backup_copies.h"
+#include "lifecycle/user_dialogs.h"
+#include "win/string_ids.h"
+#include "win/text_resources.h"
+
+namespace kvl {
+
+// Measured once per run, when the first document is made strong: the machine does not change
+// while the program runs.
+crypto::Argon2Costs FittedStrongCosts() {
+  static const crypto::Argon2Costs costs = FitStrongCosts().costs;
+  return costs;
+}
+
+bool TfrmMain::AskOpenDowngraded(const std::string& fileName) {
+  return win::ShowMessage(hwnd_, IDS_OPEN_DOWNGRADED, IDS_CAPTION_WARNING,
+                          MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, fileName.c_str()) == IDYES;
+}
+
+SaveAnswer TfrmMain::AskSaveDowngraded(const std::string& fileName) {
+  switch (win::ShowMessage(hwnd_, IDS_SAVE_DOWNGRADED, IDS_CAPTION_QUESTION,
+                           MB_YESNOCANCEL | MB_ICONWARNING, fileName.c_str())) {
+    case IDYES: return SaveAnswer::kYes;
+    case IDNO: return SaveAnswer::kNo;
+    default: return SaveAnswer::kCancel;
+  }
+}
+
+void TfrmMain::DocumentConverted(const std::string& fileName) {
+  const std::vector<std::string> backups =
+      ClassicCopiesOf(fs_, FindBackupCopies(settings_, fileName), session_.Document().UserName);
+  ConvertedChoice choice;
+  if (!ShowConvertedDialog(hwnd_, static_cast<int>(backups.size()), choice)) return;
+  if (choice.RemoveBackups) {
+    std::string failed;
+    for (const std::string& backup : backups) {
+      if (fs_.Remove(backup) != 0) failed += backup + "\n";
+    }
+    if (!failed.empty()) {
+      win::ShowMessage(hwnd_, IDS_CONV_REMOVE_FAILED, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
+                       failed.c_str());
+    }
+  }
+  if (!choice.ChangePassword) return;
+  // The dialog asks for the present password first, as everywhere else.
+  std::string password = session_.Document().MasterPassword;
+  if (!ShowPassDialog(hwnd_, password)) {
+    Burn(password);
+    return;
+  }
+  BeginChange();
+  AssignSecret(session_.Document().MasterPassword, password);
+  Burn(password);
+  // The strong file is what an attacker holding an old copy would open next: it takes the new
+  // password at once.
+  session_.Save();
+}
+
+}  // namespace kvl
