@@ -7,6 +7,7 @@
 #include "core/burn.h"
 #include "core/byte_io.h"
 #include "core/dates.h"
+#include "core/document_texts.h"
 #include "core/safe_write.h"
 #include "core/services.h"
 
@@ -199,10 +200,17 @@ bool EncodeDocument(const DocumentHeader& header, std::string_view password,
   if (header.Format == DocumentFormat::kStrong) {
     return EncodeStrongDocument(header, password, items, random, crypto::SystemCipher(), out);
   }
-  if (password.size() < kMinMasterPassword || password.size() > kShortTextMax) return false;
-  const auto order = CellOrder(DeriveGrille(password));
-  KeyStream key(password);
+  if (FindRefusedText(header, password, items)) return false;
+  // Every document keeps opening with the password it was made with: in the code page's bytes.
+  SecretText keyBytes;
+  keyBytes.text.reserve(password.size());
+  TextToStore(kDocumentVersion, password, keyBytes.text);
+  const std::string_view keyText = keyBytes.text;
+  if (keyText.size() < kMinMasterPassword || keyText.size() > kShortTextMax) return false;
+  const auto order = CellOrder(DeriveGrille(keyText));
+  KeyStream key(keyText);
   RandomBytes rnd(random);
+  std::string stored;
 
   // Sized once: a vector that grows by doubling copies the document several times over and, at
   // its last step, holds it twice.
@@ -219,11 +227,13 @@ bool EncodeDocument(const DocumentHeader& header, std::string_view password,
   out.reserve(size);
   for (std::uint8_t b : kMagic) out.push_back(b);
   out.push_back(kDocumentVersion);
-  PutMasked(out, header.PassHint);
+  TextToStore(kDocumentVersion, header.PassHint, stored);
+  PutMasked(out, stored);
   out.push_back(header.NeedCheck ? 1 : 0);
-  Put16(out, header.NeedCheck ? CheckWordA(password) : 0);
-  Put16(out, header.NeedCheck ? CheckWordB(password) : 0);
-  PutMasked(out, header.UserName);
+  Put16(out, header.NeedCheck ? CheckWordA(keyText) : 0);
+  Put16(out, header.NeedCheck ? CheckWordB(keyText) : 0);
+  TextToStore(kDocumentVersion, header.UserName, stored);
+  PutMasked(out, stored);
   out.push_back(0);
   const auto count = static_cast<std::uint32_t>(items.Count());
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(count >> (8 * i)));
@@ -242,6 +252,8 @@ bool EncodeDocument(const DocumentHeader& header, std::string_view password,
   SecretText plain;
   std::string& text = plain.text;
   text.reserve(kMaxItemBlocks * kBlockSize);
+  SecretText field;
+  field.text.reserve(3 * kShortTextMax);
   std::array<std::uint8_t, kBlockSize> x{};
   struct WipeBlock {
     std::array<std::uint8_t, kBlockSize>& block;
@@ -251,10 +263,11 @@ bool EncodeDocument(const DocumentHeader& header, std::string_view password,
     const ItemView item = items.Item(position);
     PutDate(out, item.Modified);
     text.clear();
-    for (std::string_view field : {item.Title, item.User, item.Password, item.Comment}) {
-      const std::size_t len = std::min(field.size(), kShortTextMax);
+    for (std::string_view utf8 : {item.Title, item.User, item.Password, item.Comment}) {
+      TextToStore(kDocumentVersion, utf8, field.text);
+      const std::size_t len = std::min(field.text.size(), kShortTextMax);
       out.push_back(static_cast<std::uint8_t>(len));
-      text.append(field.substr(0, len));
+      text.append(std::string_view(field.text).substr(0, len));
     }
     const std::size_t blocks = BlockCount(text.size());
     while (text.size() < blocks * kBlockSize) {
@@ -279,7 +292,7 @@ int DecodeDocumentItems(std::span<const std::uint8_t> file, std::string_view pas
   ByteReader in(file);
   std::uint8_t version = 0;
   if (int rc = ReadSignature(in, version); rc != kOpenOk) return rc;
-  if (version == kStrongDocumentVersion) {
+  if (version == kStrongDocumentVersion || version == kStrongCodePageVersion) {
     return DecodeStrongItems(file, crypto::SystemCipher(), password, header, items);
   }
 
@@ -290,10 +303,16 @@ int DecodeDocumentItems(std::span<const std::uint8_t> file, std::string_view pas
     return kOpenFormatError;
   }
   if (flag > 1) return kOpenFormatError;
-  if (password.size() < kMinMasterPassword || password.size() > kShortTextMax) {
+  // The document was keyed with the password's bytes in the code page; a password the page
+  // cannot hold made no classic document.
+  SecretText keyBytes;
+  keyBytes.text.reserve(password.size());
+  if (!TextToStore(kDocumentVersion, password, keyBytes.text) ||
+      keyBytes.text.size() < kMinMasterPassword || keyBytes.text.size() > kShortTextMax) {
     return kOpenWrongPassword;
   }
-  if (flag == 1 && (CheckWordA(password) != wordA || CheckWordB(password) != wordB)) {
+  const std::string_view key = keyBytes.text;
+  if (flag == 1 && (CheckWordA(key) != wordA || CheckWordB(key) != wordB)) {
     return kOpenWrongPassword;
   }
   std::uint8_t reserved = 0;
@@ -303,18 +322,25 @@ int DecodeDocumentItems(std::span<const std::uint8_t> file, std::string_view pas
   }
   header.NeedCheck = flag == 1;
   header.Format = DocumentFormat::kClassic;
+  std::string utf8;
+  StoredText(version, header.PassHint, utf8);
+  header.PassHint = std::move(utf8);
+  StoredText(version, header.UserName, utf8);
+  header.UserName = std::move(utf8);
 
-  const auto order = CellOrder(DeriveGrille(password));
-  KeyStream key(password);
+  const auto order = CellOrder(DeriveGrille(key));
+  KeyStream keyStream(key);
   // Every item takes at least 44 bytes, so the file bounds the count worth reserving.
   items.Reserve(
       std::min<std::size_t>(count > 0 ? static_cast<std::size_t>(count) : 0, in.Remaining() / 44),
-      in.Remaining());
+      in.Remaining() * 3);
   // Sized once for the longest item and wiped on every way out, a damaged item's early return
   // included: a string that grew would free its earlier buffers with item texts in them.
   SecretText plain;
   std::string& text = plain.text;
   text.reserve(kMaxItemBlocks * kBlockSize);
+  SecretText converted[4];
+  for (SecretText& field : converted) field.text.reserve(3 * kShortTextMax);
   for (std::int32_t n = 0; n < count; ++n) {
     std::uint16_t year = 0;
     std::uint8_t month = 0;
@@ -332,13 +358,16 @@ int DecodeDocumentItems(std::span<const std::uint8_t> file, std::string_view pas
     for (std::size_t b = 0; b < blocks; ++b) {
       const std::uint8_t* block = data + b * kBlockSize;
       for (std::size_t t = 0; t < kBlockSize; ++t) {
-        text[b * kBlockSize + t] = static_cast<char>(block[order[t]] ^ key.Next());
+        text[b * kBlockSize + t] = static_cast<char>(block[order[t]] ^ keyStream.Next());
       }
     }
     const std::string_view all = text;
-    items.Add({all.substr(0, len[0]), all.substr(len[0], len[1]),
-               all.substr(std::size_t{len[0]} + len[1], len[2]),
-               all.substr(std::size_t{len[0]} + len[1] + len[2], len[3]),
+    std::size_t at = 0;
+    for (int f = 0; f < 4; ++f) {
+      StoredText(version, all.substr(at, len[f]), converted[f].text);
+      at += len[f];
+    }
+    items.Add({converted[0].text, converted[1].text, converted[2].text, converted[3].text,
                EncodeDate(year, month, day)});
   }
   return kOpenOk;
@@ -355,7 +384,11 @@ int DecodeDocument(std::span<const std::uint8_t> file, TPassList& list) {
 int EncodeDocumentFile(const DocumentHeader& header, std::string_view password,
                        const ItemSource& items, RandomSource& random,
                        std::vector<std::uint8_t>& out) {
-  if (password.size() < kMinMasterPassword || password.size() > kShortTextMax) {
+  if (FindRefusedText(header, password, items)) return TextRejectedError();
+  SecretText keyBytes;
+  keyBytes.text.reserve(password.size());
+  TextToStore(VersionWritten(header.Format), password, keyBytes.text);
+  if (keyBytes.text.size() < kMinMasterPassword || keyBytes.text.size() > kShortTextMax) {
     return PasswordRejectedError();
   }
   return EncodeDocument(header, password, items, random, out) ? 0 : RandomFailureError();
@@ -384,17 +417,22 @@ std::string DecodeUserName(std::span<const std::uint8_t> file) {
   std::string name;
   if (ReadSignature(in, version) != kOpenOk || !in.U8(hintLen)) return {};
   // The classic header puts the check flag and words between the hint and the name.
-  in.Seek(std::size_t{hintLen} + (version == kStrongDocumentVersion ? 6 : 11));
-  if (!in.Masked(name)) return {};
-  return name;
+  in.Seek(std::size_t{hintLen} + (version == kDocumentVersion ? 11 : 6));
+  std::string utf8;
+  if (!in.Masked(name) || !StoredText(version, name, utf8)) return {};
+  return utf8;
 }
 
 std::string DecodePassHint(std::span<const std::uint8_t> file) {
   ByteReader in(file);
   std::uint8_t version = 0;
   std::string hint;
-  if (ReadSignature(in, version) != kOpenOk || !in.Masked(hint)) return {};
-  return hint;
+  std::string utf8;
+  if (ReadSignature(in, version) != kOpenOk || !in.Masked(hint) ||
+      !StoredText(version, hint, utf8)) {
+    return {};
+  }
+  return utf8;
 }
 
 }  // namespace kvl

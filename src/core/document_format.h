@@ -78,8 +78,8 @@ int DecodeDocument(std::span<const std::uint8_t> file, TPassList& list);
 // or 0 when they are not the signature of a document this program reads.
 std::uint8_t DocumentVersionOf(std::span<const std::uint8_t> file);
 
-// Header texts of a file's first bytes; empty unless the file is a version-4 or version-5
-// document.
+// Header texts of a file's first bytes; empty unless the file is a document of a version this
+// program reads. As UTF-8, whatever the version stores.
 std::string DecodeUserName(std::span<const std::uint8_t> file);
 std::string DecodePassHint(std::span<const std::uint8_t> file);
 

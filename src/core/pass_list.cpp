@@ -22,7 +22,13 @@ constexpr auto kFold = MakeFoldTable();
 }  // namespace
 
 std::string ShortText(std::string_view text) {
-  return std::string(text.substr(0, kShortTextMax));
+  std::size_t end = std::min(text.size(), kShortTextMax);
+  // Back to the start of a UTF-8 sequence the cut would split (at most three continuation bytes).
+  for (std::size_t back = 0; end < text.size() && back < 3; ++back) {
+    if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80) break;
+    --end;
+  }
+  return std::string(text.substr(0, end));
 }
 
 TPassItem::~TPassItem() {

@@ -22,10 +22,10 @@ class FileSystem;
 class RandomSource;
 struct FileStamp;
 
-// Texts of a document are 8-bit ANSI bytes of at most this many bytes.
+// Texts are UTF-8 inside the programs; a document stores each in at most this many bytes.
 inline constexpr std::size_t kShortTextMax = 255;
 
-// Cuts a text to the first kShortTextMax bytes.
+// Cuts a text to at most kShortTextMax bytes without splitting a UTF-8 character.
 std::string ShortText(std::string_view text);
 
 struct TPassItem {
@@ -68,7 +68,7 @@ bool TitleLess(std::string_view a, std::string_view b);
 std::uint64_t TitlePrefix(std::string_view title);
 
 // How a document is written: classic (version 4, the default, readable by every version) or
-// strong (version 5: a memory-hard key derivation and authenticated encryption).
+// strong (version 6: a memory-hard key derivation and authenticated encryption).
 enum class DocumentFormat { kClassic, kStrong };
 
 // The least key derivation costs a new strong document gets (cost_fit.h fits more memory to a

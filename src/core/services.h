@@ -104,6 +104,9 @@ int RandomFailureError();
 // Error code given by a save whose master password no document can carry.
 int PasswordRejectedError();
 
+// Error code given by a save with a text its document cannot store (FindRefusedText names it).
+int TextRejectedError();
+
 // Error code given by a save when another saver held the document longer than the lock waits.
 int LockTimeoutError();
 

@@ -9,6 +9,7 @@
 #include "core/crypto/blake2b.h"
 #include "core/dates.h"
 #include "core/document_format.h"
+#include "core/document_texts.h"
 #include "core/services.h"
 
 namespace kvl {
@@ -54,7 +55,8 @@ bool SameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)
   return diff == 0;
 }
 
-// The items and the check flag, as sealed.
+// The items and the check flag, as sealed. The texts are stored as they are: UTF-8, which the
+// caller has checked (FindRefusedText).
 void EncodeContent(bool needCheck, const ItemSource& items, std::vector<std::uint8_t>& out) {
   // Sized once, padding included: a growing vector would leave copies of the passwords behind
   // in the memory it gives back, where no wipe reaches them.
@@ -87,14 +89,21 @@ void EncodeContent(bool needCheck, const ItemSource& items, std::vector<std::uin
 }
 
 // Only a writer's fault can make sealed content unreadable; it is refused as damage all the same.
-bool DecodeContent(std::span<const std::uint8_t> content, bool& needCheck, ItemSink& items) {
+// A version-5 document's texts are converted from the classic code page; a version-6 document's
+// must be UTF-8.
+bool DecodeContent(std::uint8_t version, std::span<const std::uint8_t> content, bool& needCheck,
+                   ItemSink& items) {
   ByteReader in(content);
   std::uint8_t flag = 0;
   std::uint32_t count = 0;
   if (!in.U8(flag) || flag > 1 || !in.U32(count)) return false;
   needCheck = flag == 1;
   // Every item takes at least 8 bytes, so the content bounds the count worth reserving.
-  items.Reserve(std::min<std::size_t>(count, content.size() / 8), content.size());
+  items.Reserve(std::min<std::size_t>(count, content.size() / 8),
+                content.size() * (StoresUtf8(version) ? 1 : 3));
+  // Sized once and wiped on every way out: they hold passwords.
+  SecretText converted[4];
+  for (SecretText& text : converted) text.text.reserve(3 * kShortTextMax);
   for (std::uint32_t n = 0; n < count; ++n) {
     std::uint16_t year = 0;
     std::uint8_t month = 0;
@@ -106,7 +115,10 @@ bool DecodeContent(std::span<const std::uint8_t> content, bool& needCheck, ItemS
     for (int f = 0; f < 4; ++f) {
       const std::uint8_t* text = nullptr;
       if (!in.Bytes(lens[f], text)) return false;
-      texts[f] = {reinterpret_cast<const char*>(text), lens[f]};
+      if (!StoredText(version, {reinterpret_cast<const char*>(text), lens[f]}, converted[f].text)) {
+        return false;
+      }
+      texts[f] = converted[f].text;
     }
     items.Add({texts[0], texts[1], texts[2], texts[3], EncodeDate(year, month, day)});
   }
@@ -131,9 +143,9 @@ int ReadStrongHeader(std::span<const std::uint8_t> file, StrongHeader& header) {
   std::uint8_t cipher = 0;
   const std::uint8_t* rest = nullptr;
   if (!in.Bytes(5, signature) || std::memcmp(signature, kMagic, 4) != 0 ||
-      signature[4] != kStrongDocumentVersion || !in.Masked(header.PassHint) ||
-      !in.Masked(header.UserName) || !in.U8(kdf) || !in.U32(header.Costs.passes) ||
-      !in.U32(header.Costs.memoryKiB) || !in.U8(lanes)) {
+      (signature[4] != kStrongDocumentVersion && signature[4] != kStrongCodePageVersion) ||
+      !in.Masked(header.PassHint) || !in.Masked(header.UserName) || !in.U8(kdf) ||
+      !in.U32(header.Costs.passes) || !in.U32(header.Costs.memoryKiB) || !in.U8(lanes)) {
     return kOpenFormatError;
   }
   header.Costs.lanes = lanes;
@@ -150,6 +162,12 @@ int ReadStrongHeader(std::span<const std::uint8_t> file, StrongHeader& header) {
   std::array<std::uint8_t, kChecksumSize> sum{};
   crypto::Blake2bDigest(file.first(checked), sum.data(), sum.size());
   if (!SameBytes(sum, {stored, kChecksumSize})) return kOpenFormatError;
+  header.Version = signature[4];
+  std::string text;
+  if (!StoredText(header.Version, header.PassHint, text)) return kOpenFormatError;
+  header.PassHint = std::move(text);
+  if (!StoredText(header.Version, header.UserName, text)) return kOpenFormatError;
+  header.UserName = std::move(text);
   header.Size = in.Position();
   return kOpenOk;
 }
@@ -164,6 +182,9 @@ bool EncodeStrongDocument(const DocumentHeader& header, std::string_view passwor
                           const ItemSource& items, RandomSource& random, crypto::AeadCipher& cipher,
                           std::vector<std::uint8_t>& out) {
   if (password.size() < kMinMasterPassword || password.size() > kShortTextMax) return false;
+  DocumentHeader asStrong = header;
+  asStrong.Format = DocumentFormat::kStrong;
+  if (FindRefusedText(asStrong, password, items)) return false;
   const crypto::Argon2Costs& costs = header.StrongCosts;
   if (!StrongCostsAllowed(costs)) return false;
   std::array<std::uint8_t, kStrongSaltSize> salt{};
@@ -204,7 +225,12 @@ int DecodeStrongItems(std::span<const std::uint8_t> file, crypto::AeadCipher& ci
                       std::string_view password, DocumentHeader& document, ItemSink& items) {
   StrongHeader header;
   if (const int rc = ReadStrongHeader(file, header); rc != kOpenOk) return rc;
-  if (password.size() < kMinMasterPassword || password.size() > kShortTextMax) {
+  // Version 5 was keyed with the password's bytes in the classic code page, which it must keep
+  // opening with; a password that page cannot hold made no such document.
+  SecretText key;
+  key.text.reserve(password.size());
+  if (!TextToStore(header.Version, password, key.text) || key.text.size() < kMinMasterPassword ||
+      key.text.size() > kShortTextMax) {
     return kOpenWrongPassword;
   }
   constexpr std::size_t kSaltAt = 10;  // after the derivation id and costs that follow the name
@@ -217,7 +243,7 @@ int DecodeStrongItems(std::span<const std::uint8_t> file, crypto::AeadCipher& ci
   DerivedKey derived;
   // Within the caps only a lack of memory can stop the derivation: the file is not at fault, and
   // calling it damaged would send the user after a sound document.
-  switch (Derive(password, salt, header.Costs, derived)) {
+  switch (Derive(key.text, salt, header.Costs, derived)) {
     case crypto::Argon2Result::kOk: break;
     case crypto::Argon2Result::kOutOfMemory: return kOpenOutOfMemory;
     case crypto::Argon2Result::kBadParameters: return kOpenFormatError;
@@ -228,7 +254,9 @@ int DecodeStrongItems(std::span<const std::uint8_t> file, crypto::AeadCipher& ci
                    content.bytes)) {
     return kOpenFormatError;
   }
-  if (!DecodeContent(content.bytes, document.NeedCheck, items)) return kOpenFormatError;
+  if (!DecodeContent(header.Version, content.bytes, document.NeedCheck, items)) {
+    return kOpenFormatError;
+  }
   document.PassHint = std::move(header.PassHint);
   document.UserName = std::move(header.UserName);
   document.Format = DocumentFormat::kStrong;

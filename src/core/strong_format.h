@@ -1,7 +1,7 @@
-// The strong document file (version 5): the user name and hint readable as in the classic
-// header, the key made from the master password by Argon2id with the salt and costs the header
-// names, and the items sealed with AES-256-GCM under a fresh nonce on every save. The layout is
-// written down in docs/document-format.md.
+// The strong document file (version 6, and 5 read): the user name and hint readable as in the
+// classic header, the key made from the master password by Argon2id with the salt and costs the
+// header names, and the items sealed with AES-256-GCM under a fresh nonce on every save. The layout
+// is written down in docs/document-format.md.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,10 @@ namespace kvl {
 
 class RandomSource;
 
-inline constexpr std::uint8_t kStrongDocumentVersion = 5;
+// Version 6 holds its texts as UTF-8; version 5, which this program still reads, held them as
+// bytes of the classic code page. A reader of version 5 answers "newer version" to version 6.
+inline constexpr std::uint8_t kStrongDocumentVersion = 6;
+inline constexpr std::uint8_t kStrongCodePageVersion = 5;
 inline constexpr std::size_t kStrongSaltSize = 16;
 
 // What the header of a strong document may ask for. Beyond these a file is refused as damaged
@@ -39,13 +42,15 @@ inline constexpr std::size_t kMaxStrongHeaderSize = 5 + 1 + 255 + 1 + 255 + kStr
 
 // What the header tells without the password.
 struct StrongHeader {
-  std::string PassHint;
+  std::uint8_t Version = kStrongDocumentVersion;
+  std::string PassHint;  // UTF-8, as all texts are once read
   std::string UserName;
   crypto::Argon2Costs Costs;
   std::size_t Size = 0;  // bytes up to the sealed content
 };
 
-// Reads and checks the header of a version-5 file (magic and version already known to match):
+// Reads and checks the header of a version-5 or version-6 file (magic and a strong version
+// already known to match):
 // kOpenOk, or kOpenFormatError when it is cut short, damaged or asks for costs beyond the caps.
 int ReadStrongHeader(std::span<const std::uint8_t> file, StrongHeader& header);
 
@@ -57,14 +62,14 @@ bool EncodeStrongDocument(const DocumentHeader& header, std::string_view passwor
                           const ItemSource& items, RandomSource& random, crypto::AeadCipher& cipher,
                           std::vector<std::uint8_t>& out);
 
-// Reads a whole version-5 file with password: its items go to items, the rest to document.
-// kOpenOk, kOpenWrongPassword, kOpenFormatError for a damaged file, or kOpenOutOfMemory when the
-// derivation found too little memory; on any other than kOpenOk, what document and items took is
-// of no use.
+// Reads a whole version-5 or version-6 file with password: its items go to items, the rest to
+// document. kOpenOk, kOpenWrongPassword, kOpenFormatError for a damaged file, or kOpenOutOfMemory
+// when the derivation found too little memory; on any other than kOpenOk, what document and items
+// took is of no use.
 int DecodeStrongItems(std::span<const std::uint8_t> file, crypto::AeadCipher& cipher,
                       std::string_view password, DocumentHeader& document, ItemSink& items);
 
-// Reads a whole version-5 file into list (which holds the master password to try): as
+// Reads a whole version-5 or version-6 file into list (which holds the master password to try): as
 // DecodeStrongItems. The list changes only on kOpenOk.
 int DecodeStrongDocument(std::span<const std::uint8_t> file, crypto::AeadCipher& cipher,
                          TPassList& list);

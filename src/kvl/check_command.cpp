@@ -4,9 +4,9 @@
 #include <array>
 
 #include "core/burn.h"
+#include "core/code_page.h"
 #include "core/dates.h"
 #include "kvl/command_context.h"
-#include "kvl/encoding.h"
 #include "kvl/exchange.h"
 #include "kvl/json.h"
 #include "kvl/progress.h"
@@ -28,7 +28,12 @@ struct Rated {
 
 Rated Rate(std::string_view password, int year) {
   const dict::DictSettings settings;
-  dict::Rating rating = dict::RatePassword(password, dict::WordLists::Builtin(), settings, year);
+  // The estimator rates Windows-1252 bytes, as plug-ins are given them: a password of other
+  // characters is rated as its UTF-8 bytes.
+  SecretText bytes;
+  bytes.text.reserve(password.size());
+  if (Utf8ToBytes(password, bytes.text).status != TextConversion::kOk) bytes.text = password;
+  dict::Rating rating = dict::RatePassword(bytes.text, dict::WordLists::Builtin(), settings, year);
   Rated rated;
   rated.rank = static_cast<std::size_t>(RankOf(rating.mark));
   rated.mark = rating.mark;
@@ -74,12 +79,12 @@ int Check(Context& c) {
     ++counts[rated.rank];
     if (json) {
       out += n == 0 ? "\n  {\n   \"title\": " : ",\n  {\n   \"title\": ";
-      AppendJsonString(out, BytesToUtf8(item.Title));
+      AppendJsonString(out, item.Title);
       out += ",\n";
       AppendJsonMembers(out, rated, "   ");
       out += "  }";
     } else {
-      out += BytesToUtf8(item.Title) + ": ";
+      out += item.Title + ": ";
       AppendText(out, rated);
     }
   }
@@ -102,11 +107,8 @@ int Estimate(Context& c) {
   if (!ReadPassword(c, "Password to rate: ", typed.text)) {
     return c.Fail(kExitData, "no password given");
   }
-  // A line of input is UTF-8, as texts kvl imports are: rated as the document bytes an item's
-  // password would get, so that check rates that item the same. The terminal gave those already.
-  SecretText password;
-  password.text = c.host.StdinIsTerminal() ? typed.text : TypedPasswordBytes(typed.text);
-  const Rated rated = Rate(password.text, DecodeDate(Today()).Year);
+  // A line of input is UTF-8, as an item's password is: check rates that item the same.
+  const Rated rated = Rate(typed.text, DecodeDate(Today()).Year);
   if (c.inv.format == Format::kJson) {
     c.out += "{\n";
     AppendJsonMembers(c.out, rated, " ");

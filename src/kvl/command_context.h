@@ -117,7 +117,11 @@ std::string WithBackslashes(std::string path);
 int DocumentText(Context& c, std::string_view what, std::string_view utf8, std::string& out);
 
 // A document text as a quoted JSON string of UTF-8, for messages and output.
-std::string QuotedText(std::string_view bytes);
+std::string QuotedText(std::string_view text);
+
+// A password read as UTF-8; other bytes are taken as Windows-1252, the encoding every document
+// kvl wrote before held, so that such a password still opens them.
+std::string PasswordAsUtf8(std::string_view typed);
 
 // The command bodies beyond reading and writing whole documents, each with the context of its
 // run.

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "core/burn.h"
+#include "core/code_page.h"
 #include "core/cost_fit.h"
 #include "core/dates.h"
 #include "core/document_format.h"
@@ -16,7 +17,6 @@
 #include "kvl/arguments.h"
 #include "kvl/backup_copies.h"
 #include "kvl/command_context.h"
-#include "kvl/encoding.h"
 #include "kvl/exchange.h"
 #include "kvl/generate.h"
 #include "kvl/header_info.h"
@@ -119,9 +119,9 @@ int Info(Context& c) {
   }
   std::string& out = c.out;
   out += "user: ";
-  AppendJsonString(out, BytesToUtf8(DecodeUserName(head)));
+  AppendJsonString(out, DecodeUserName(head));
   out += "\nhint: ";
-  AppendJsonString(out, BytesToUtf8(DecodePassHint(head)));
+  AppendJsonString(out, DecodePassHint(head));
   if (summary.format == DocumentFormat::kStrong) {
     // The check flag and the items are sealed: without the password only the costs show.
     const crypto::Argon2Costs& costs = summary.costs;
@@ -196,7 +196,9 @@ bool ReadItems(Context& c, std::string_view text, std::vector<TPassItem>& items,
   switch (source) {
     case Source::kKvlJson: return ReadJsonItems(text, Today(), items, error);
     case Source::kKvlCsv: return ReadCsvItems(text, Today(), items, error);
-    default: return ReadPeerItems(source, text, {Today(), c.inv.lossy}, items, notes, error);
+    default:
+      return ReadPeerItems(source, text, {Today(), c.inv.lossy, c.inv.classic}, items, notes,
+                           error);
   }
 }
 
@@ -263,7 +265,15 @@ std::string OpenMessage(int result) {
 
 bool ReadPassword(Context& c, std::string_view prompt, std::string& password) {
   if (c.host.StdinIsTerminal()) return c.host.ReadHiddenLine(prompt, password);
-  return ReadLine(c.in, password);
+  SecretText line;
+  if (!ReadLine(c.in, line.text)) return false;
+  password = PasswordAsUtf8(line.text);
+  return true;
+}
+
+std::string PasswordAsUtf8(std::string_view typed) {
+  if (IsValidUtf8(typed)) return std::string(typed);
+  return BytesToUtf8(typed);
 }
 
 // The steps every open takes: the file's header checked, so that a file that cannot be a
@@ -377,9 +387,9 @@ int DocumentText(Context& c, std::string_view what, std::string_view utf8, std::
   return c.Fail(kExitData, std::string(what) + " " + problem);
 }
 
-std::string QuotedText(std::string_view bytes) {
+std::string QuotedText(std::string_view text) {
   std::string out;
-  AppendJsonString(out, BytesToUtf8(bytes));
+  AppendJsonString(out, text);
   return out;
 }
 

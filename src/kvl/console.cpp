@@ -8,7 +8,8 @@
 #include <ios>
 
 #include "core/burn.h"
-#include "kvl/encoding.h"
+#include "core/code_page.h"
+#include "kvl/command_context.h"
 
 #ifdef _WIN32
 // shellapi.h needs what windows.h defines.
@@ -348,7 +349,7 @@ bool SystemConsole::ReadHiddenLine(std::string_view prompt, std::string& line) {
   }
   WriteStderr("\n");
   if (!typed.empty() && typed.back() == '\r') typed.pop_back();
-  line = TerminalIsUtf8() ? TypedPasswordBytes(typed) : typed;
+  line = TerminalIsUtf8() ? PasswordAsUtf8(typed) : BytesToUtf8(typed);
   Burn(typed);
   return ended || any;
 }

@@ -9,9 +9,10 @@
 #include "core/burn.h"
 #include "core/checked_save.h"
 #include "core/document_format.h"
+#include "core/document_texts.h"
 #include "core/services.h"
 #include "kvl/command_context.h"
-#include "kvl/encoding.h"
+#include "kvl/exchange.h"
 #include "lifecycle/merge_rules.h"
 
 namespace kvl::cli {
@@ -25,7 +26,11 @@ int Busy(Context& c) {
   return c.FailOnFile(kExitBusy, "another program is saving this document; try again");
 }
 
-int WriteFailed(Context& c, int rc) {
+int WriteFailed(Context& c, int rc, const Writable& document) {
+  if (rc == TextRejectedError()) {
+    const TextRefusal refusal = FindRefusedText(document.header, document.password, document.items);
+    return c.FailOnFile(kExitData, "cannot be saved: " + RefusalMessage(refusal, document.items));
+  }
   return c.FailOnFile(
       kExitIo, "cannot be saved: " + c.host.ErrorText(rc) + " (error " + std::to_string(rc) + ")");
 }
@@ -84,7 +89,7 @@ int SaveOverFile(Context& c, const Writable& document, WhenChanged whenChanged,
   if (const int rc = EncodeDocumentFile(document.header, document.password, document.items,
                                         c.host.Random(), bytes);
       rc != 0) {
-    return WriteFailed(c, rc);
+    return WriteFailed(c, rc, document);
   }
   CheckedSave saver(c.host.Files(), c.host.Random(), c.path);
   FileStamp expected = c.read.Stamp();
@@ -94,7 +99,7 @@ int SaveOverFile(Context& c, const Writable& document, WhenChanged whenChanged,
     SaveCheck check;
     const int rc = saver.Write(expected, bytes, check);
     if (rc == LockTimeoutError()) return Busy(c);
-    if (rc != 0) return WriteFailed(c, rc);
+    if (rc != 0) return WriteFailed(c, rc, document);
     if (!check.changed) return 0;
     if (whenChanged == WhenChanged::kRefuse) {
       return c.FailOnFile(kExitIo, "already exists (add --force to replace it)");
@@ -124,15 +129,14 @@ int SaveOverFile(Context& c, const Writable& document, WhenChanged whenChanged,
         return c.FailOnFile(kExitIo, "cannot be read again as it was opened");
       }
     }
-    // The copy suffix is a document text: the name's Windows-1252 bytes where it has them.
-    const MergeSummary summary =
-        MergeChanges(*base, *merged, theirs, TypedPasswordBytes(WithBackslashes(c.path)));
+    const MergeSummary summary = MergeChanges(*base, *merged, theirs, WithBackslashes(c.path));
     if (!summary.Empty()) c.err += "kvl: " + c.inv.file + ": " + DescribeMerge(summary) + "\n";
     const DocumentHeader header = merged->Header();
-    if (const int encodeRc = EncodeDocumentFile(header, merged->MasterPassword,
-                                                TPassList::Items(*merged), c.host.Random(), bytes);
+    const TPassList::Items items(*merged);
+    if (const int encodeRc =
+            EncodeDocumentFile(header, merged->MasterPassword, items, c.host.Random(), bytes);
         encodeRc != 0) {
-      return WriteFailed(c, encodeRc);
+      return WriteFailed(c, encodeRc, {header, merged->MasterPassword, items});
     }
     base = std::move(theirs);
   }

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "core/burn.h"
+#include "core/code_page.h"
 #include "core/dates.h"
 #include "core/document_format.h"
 #include "core/pass_list.h"
 #include "kvl/backup_copies.h"
 #include "kvl/command_context.h"
-#include "kvl/encoding.h"
 #include "kvl/exchange.h"
 #include "kvl/generate.h"
 #include "kvl/item_table.h"
@@ -264,13 +264,12 @@ int Show(Context& c) {
 int Search(Context& c) {
   TPassList list;
   if (const int rc = Open(c, list); rc != 0) return rc;
-  // The search field holds 255 characters; a text Windows-1252 cannot hold matches nothing.
-  std::string text;
-  if (Utf8ToBytes(c.inv.operand, text).status != Utf8ToBytesResult::kOk) return 0;
-  text = ShortText(text);
+  // The search field holds 255 bytes; a text that is not UTF-8 matches nothing.
+  if (!IsValidUtf8(c.inv.operand)) return 0;
+  const std::string text = ShortText(c.inv.operand);
   if (text.empty()) return 0;
   for (int i : ShownOrder(list)) {
-    if (FindItem(list, text, i, i) == i) c.out += BytesToUtf8(list.GetItem(i)->Title) + "\n";
+    if (FindItem(list, text, i, i) == i) c.out += list.GetItem(i)->Title + "\n";
   }
   return 0;
 }
@@ -425,8 +424,7 @@ int Merge(Context& c) {
   TPassList other;
   if (const int rc = OpenDocument(c, c.inv.operand, otherPath, other); rc != 0) return rc;
   if (const int rc = RefuseUnprovenSource(c, c.inv.operand, other.Header()); rc != 0) return rc;
-  // The suffix is a document text: the name's Windows-1252 bytes where it has them.
-  const std::string otherName = TypedPasswordBytes(WithBackslashes(otherPath));
+  const std::string otherName = WithBackslashes(otherPath);
   MergeSummary summary;
   if (c.inv.base) {
     TPassList base;

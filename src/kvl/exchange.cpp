@@ -6,9 +6,9 @@
 #include <tuple>
 
 #include "core/burn.h"
+#include "core/code_page.h"
 #include "core/dates.h"
 #include "kvl/csv.h"
-#include "kvl/encoding.h"
 #include "kvl/json.h"
 #include "kvl/output.h"
 
@@ -33,8 +33,8 @@ std::string ItemName(std::size_t number, std::string_view titleUtf8) {
   return "item " + std::to_string(number) + " " + QuotedUtf8(titleUtf8);
 }
 
-// The text each document byte becomes in the exports: its character in UTF-8, and that escaped
-// as a JSON string escapes it. Made with the same functions as any other text, once.
+// The text each byte of a UTF-8 text becomes in the exports: itself, or its JSON escape for the
+// controls. Made with the same functions as any other text, once.
 struct ByteTexts {
   std::array<std::string, 256> utf8;
   std::array<std::string, 256> json;
@@ -42,10 +42,10 @@ struct ByteTexts {
   ByteTexts() {
     for (int b = 0; b < 256; ++b) {
       const auto byte = static_cast<std::size_t>(b);
-      AppendUtf8(utf8[byte], CodePointOfByte(static_cast<std::uint8_t>(b)));
+      utf8[byte] = std::string(1, static_cast<char>(b));
       std::string quoted;
-      AppendJsonString(quoted, utf8[byte]);
-      json[byte] = quoted.substr(1, quoted.size() - 2);
+      if (b < 0x80) AppendJsonString(quoted, utf8[byte]);
+      json[byte] = b < 0x80 ? quoted.substr(1, quoted.size() - 2) : utf8[byte];
       csv[byte] = b == '"' ? "\"\"" : utf8[byte];
     }
   }
@@ -312,22 +312,63 @@ bool ParseDate(std::string_view text, double& dayNumber) {
   return true;
 }
 
+namespace {
+
+// "has the character U+9280 (銀), which a classic document (Windows-1252) cannot hold"
+std::string CharacterProblem(char32_t codePoint) {
+  std::string shown;
+  AppendUtf8(shown, codePoint);
+  return "has the character " + CodePointName(codePoint) + " (" + shown +
+         "), which a classic document (" + std::string(ClassicCodePage().Name()) + ") cannot hold";
+}
+
+}  // namespace
+
+std::size_t StoredLength(std::string_view utf8, std::string_view& encoding) {
+  SecretText bytes;
+  bytes.text.reserve(utf8.size());
+  if (ClassicCodePage().FromUtf8(utf8, bytes.text).status == TextConversion::kOk) {
+    encoding = ClassicCodePage().Name();
+    return bytes.text.size();
+  }
+  encoding = "UTF-8";
+  return utf8.size();
+}
+
 std::string ToDocumentText(std::string_view utf8, std::string& out) {
-  const Utf8ToBytesResult result = Utf8ToBytes(utf8, out);
-  if (result.status == Utf8ToBytesResult::kInvalidUtf8) return "is not valid UTF-8";
-  if (result.status == Utf8ToBytesResult::kUnrepresentable) {
-    std::string shown;
-    AppendUtf8(shown, result.codePoint);
-    return "has the character " + CodePointName(result.codePoint) + " (" + shown +
-           "), which Windows-1252 cannot hold";
-  }
+  if (!IsValidUtf8(utf8)) return "is not valid UTF-8";
   // The program's texts end at a NUL byte, so a NUL would silently cut the text there.
-  if (out.find('\0') != std::string::npos) return "has a NUL character (U+0000)";
-  if (out.size() > kShortTextMax) {
-    return "is " + std::to_string(out.size()) + " bytes long in Windows-1252; at most " +
-           std::to_string(kShortTextMax) + " fit";
+  if (utf8.find('\0') != std::string::npos) return "has a NUL character (U+0000)";
+  std::string_view encoding;
+  if (const std::size_t length = StoredLength(utf8, encoding); length > kShortTextMax) {
+    return "is " + std::to_string(length) + " bytes long in " + std::string(encoding) +
+           "; at most " + std::to_string(kShortTextMax) + " fit";
   }
+  out.assign(utf8);
   return {};
+}
+
+std::string ClassicTextProblem(std::string_view utf8) {
+  std::string bytes;
+  const TextConversion result = ClassicCodePage().FromUtf8(utf8, bytes);
+  Burn(bytes);
+  if (result.status != TextConversion::kUnrepresentable) return {};
+  return CharacterProblem(result.codePoint);
+}
+
+std::string RefusalMessage(const TextRefusal& refusal, const ItemSource& items) {
+  std::string where;
+  if (refusal.field <= TextField::kComment && refusal.item < items.Count()) {
+    where = "item " + QuotedUtf8(items.Item(refusal.item).Title) + ": ";
+  }
+  where += std::string(TextFieldName(refusal.field));
+  switch (refusal.reason) {
+    case TextRefusal::kNotInCodePage:
+      return where + " " + CharacterProblem(refusal.codePoint) + "; a strong document can";
+    case TextRefusal::kTooLong:
+      return where + " is longer than " + std::to_string(kShortTextMax) + " bytes of UTF-8";
+    default: return where + " is not valid UTF-8";
+  }
 }
 
 bool ReadJsonItems(std::string_view text, double today, std::vector<TPassItem>& items,

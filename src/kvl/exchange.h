@@ -1,6 +1,6 @@
 // Items in and out of kvl's exchange formats: JSON in the layout of Python's
 // json.dumps(indent=1, ensure_ascii=False), and CSV with a header row. Outside texts are UTF-8;
-// document texts are Windows-1252 bytes.
+// document texts are UTF-8 too.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/document_texts.h"
 #include "core/pass_list.h"
 #include "kvl/item_table.h"
 
@@ -39,9 +40,20 @@ void WriteTitles(const ItemTable& items, OutputPieces& out);
 void WriteJsonExport(const TPassList& list, std::string& out);
 void WriteCsvExport(const TPassList& list, std::string& out);
 
+// The bytes a text takes in a document: in the classic code page when that holds it (and
+// encoding names the page), else as UTF-8. A strong document's save refuses a text of more than
+// 255 bytes of UTF-8 (FindRefusedText), naming it.
+std::size_t StoredLength(std::string_view utf8, std::string_view& encoding);
+
 // Why a UTF-8 text cannot be a document text ("is longer than ..."), or empty when it can;
 // the document bytes go to out.
 std::string ToDocumentText(std::string_view utf8, std::string& out);
+
+// Why a classic document cannot store a UTF-8 text (a character its code page lacks), or empty.
+std::string ClassicTextProblem(std::string_view utf8);
+
+// What a save's refusal (TextRejectedError) says: the item by its title, the text, and why.
+std::string RefusalMessage(const TextRefusal& refusal, const ItemSource& items);
 
 // Reads items from an export text: the JSON object's "items" array (other top-level members
 // are ignored), or CSV whose first record names the columns. Text members missing from an item

@@ -13,7 +13,7 @@ int ReadHeaderSummary(std::span<const std::uint8_t> file, HeaderSummary& summary
   // In the order the document reader checks, so a cut file gets the result opening it gives.
   if (file.size() < 5 || std::memcmp(file.data(), "KVL!", 4) != 0) return kOpenFormatError;
   if (file[4] > kStrongDocumentVersion) return kOpenNewerVersion;
-  if (file[4] == kStrongDocumentVersion) {
+  if (file[4] == kStrongDocumentVersion || file[4] == kStrongCodePageVersion) {
     StrongHeader header;
     if (const int rc = ReadStrongHeader(file, header); rc != kOpenOk) return rc;
     summary.format = DocumentFormat::kStrong;

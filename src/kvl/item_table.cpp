@@ -28,16 +28,19 @@ void ItemTable::Reserve(std::size_t count, std::size_t textBytes) {
   }
 }
 
+// The longest text a document gives: a classic one's 255 bytes, each three bytes of UTF-8.
+constexpr std::size_t kMaxText = 3 * kShortTextMax;
+
 void ItemTable::Add(const ItemView& item) {
   const std::string_view texts[] = {item.Title, item.User, item.Password, item.Comment};
   std::size_t size = 0;
-  for (std::string_view text : texts) size += std::min(text.size(), kShortTextMax);
+  for (std::string_view text : texts) size += std::min(text.size(), kMaxText);
   // Beyond what was reserved the buffer doubles; the old one is wiped.
   if (texts_.capacity() - texts_.size() < size) Reserve(0, std::max(size, texts_.capacity()));
   Record record{texts_.size(), item.Modified, {}};
   for (std::size_t f = 0; f < 4; ++f) {
-    const std::string_view text = texts[f].substr(0, kShortTextMax);
-    record.lengths[f] = static_cast<std::uint8_t>(text.size());
+    const std::string_view text = texts[f].substr(0, kMaxText);
+    record.lengths[f] = static_cast<std::uint16_t>(text.size());
     texts_.insert(texts_.end(), text.begin(), text.end());
   }
   records_.push_back(record);

@@ -44,7 +44,8 @@ class ItemTable final : public ItemSink, public ItemSource {
   struct Record {
     std::size_t at;
     double modified;
-    std::array<std::uint8_t, 4> lengths;
+    // A classic document's 255 bytes may take up to three times as many in UTF-8.
+    std::array<std::uint16_t, 4> lengths;
   };
   const Record& RecordAt(std::size_t index) const {
     return records_[order_.empty() ? index : order_[index]];

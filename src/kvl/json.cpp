@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "core/burn.h"
-#include "kvl/encoding.h"
+#include "core/code_page.h"
 
 namespace kvl::cli {
 namespace {

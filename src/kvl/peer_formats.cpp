@@ -8,9 +8,9 @@
 #include <set>
 
 #include "core/burn.h"
+#include "core/code_page.h"
 #include "core/dates.h"
 #include "kvl/csv.h"
-#include "kvl/encoding.h"
 #include "kvl/exchange.h"
 #include "kvl/json.h"
 
@@ -259,75 +259,99 @@ struct PeerItem {
 
 constexpr std::array<const char*, 4> kFieldNames = {"title", "user", "password", "comment"};
 
-// A text as document bytes: whole, or with --lossy with every character Windows-1252 lacks (and
-// any byte that is not UTF-8) as "?", each change noted. Cutting to 255 bytes is left to the
-// caller, who knows what the text is made of.
-bool ToFullText(std::string_view utf8, bool lossy, const std::string& where, std::string& out,
-                std::vector<std::string>& notes, std::string& error) {
-  const std::string problem = ToDocumentText(utf8, out);
+// The character a text keeps under --lossy: itself, or "?" for a NUL, a byte that is not UTF-8
+// (pos moved past it) or a character a classic document's code page lacks.
+char32_t KeptCharacter(std::string_view utf8, std::size_t& pos, bool classic) {
+  char32_t cp = 0;
+  std::uint8_t byte = 0;
+  if (!NextCodePoint(utf8, pos, cp)) {
+    ++pos;
+    return U'?';
+  }
+  if (cp == 0 || (classic && !ByteOfCodePoint(cp, byte))) return U'?';
+  return cp;
+}
+
+// A text as a document stores it: whole, or with --lossy with every character it cannot store
+// as "?", each change noted. Cutting to 255 bytes is left to the caller, who knows what the text
+// is made of.
+bool ToFullText(std::string_view utf8, const PeerImport& options, const std::string& where,
+                std::string& out, std::vector<std::string>& notes, std::string& error) {
+  std::string problem = ToDocumentText(utf8, out);
+  if (problem.empty() && options.classic) problem = ClassicTextProblem(utf8);
   if (problem.empty()) return true;
-  if (!lossy) {
+  if (!options.lossy) {
     error = where + " " + problem + " (--lossy cuts or replaces it)";
     return false;
   }
   out.clear();
   int replaced = 0;
   for (std::size_t pos = 0; pos < utf8.size();) {
-    char32_t cp = 0;
-    std::uint8_t byte = 0;
-    if (!NextCodePoint(utf8, pos, cp)) {
-      ++pos;
-      cp = U'?';
-      ++replaced;
-    } else if (cp == 0 || !ByteOfCodePoint(cp, byte)) {
-      cp = U'?';
-      ++replaced;
-    }
-    ByteOfCodePoint(cp, byte);
-    out.push_back(static_cast<char>(byte));
+    const bool wasQuestionMark = utf8[pos] == '?';
+    const char32_t kept = KeptCharacter(utf8, pos, options.classic);
+    if (kept == U'?' && !wasQuestionMark) ++replaced;
+    AppendUtf8(out, kept);
   }
   if (replaced > 0) {
     notes.push_back(where + ": " + std::to_string(replaced) +
-                    (replaced == 1 ? " character" : " characters") +
-                    " Windows-1252 cannot hold replaced by \"?\"");
+                    (replaced == 1 ? " character" : " characters") + " " +
+                    (options.classic ? std::string(ClassicCodePage().Name()) : "UTF-8") +
+                    " cannot hold replaced by \"?\"");
   }
   return true;
 }
 
-// How many document bytes a UTF-8 text becomes: one for each character, and one for each byte
-// that is not UTF-8 (it becomes "?").
-std::size_t DocumentLength(std::string_view utf8) {
+// The bytes one character takes in the document: in the classic code page, or as UTF-8.
+std::size_t StoredSize(char32_t codePoint, bool classic) {
+  std::string one;
+  AppendUtf8(one, codePoint);
+  if (!classic) return one.size();
+  std::string bytes;
+  ClassicCodePage().FromUtf8(one, bytes);
+  return bytes.size();
+}
+
+// How many document bytes a text becomes once --lossy replaced what it must.
+std::size_t DocumentLength(std::string_view utf8, bool classic) {
   std::size_t length = 0;
-  for (std::size_t pos = 0; pos < utf8.size(); ++length) {
-    char32_t cp = 0;
-    if (!NextCodePoint(utf8, pos, cp)) ++pos;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    length += StoredSize(KeptCharacter(utf8, pos, classic), classic);
   }
   return length;
 }
 
-// The cut of a text to 255 bytes, noted; a CR whose LF the cut took goes with it.
-std::string CutText(std::string& text, const std::string& where, std::string_view detail,
-                    std::vector<std::string>& notes) {
-  notes.push_back(where + ": cut from " + std::to_string(text.size()) + " to " +
+// The cut of a text (as --lossy left it) to 255 document bytes between characters, noted; a CR
+// whose LF the cut took goes with it.
+std::string CutText(std::string& text, bool classic, const std::string& where,
+                    std::string_view detail, std::vector<std::string>& notes) {
+  notes.push_back(where + ": cut from " + std::to_string(DocumentLength(text, classic)) + " to " +
                   std::to_string(kShortTextMax) + " bytes" + std::string(detail));
-  std::string cut = ShortText(text);
+  std::size_t end = 0;
+  for (std::size_t length = 0, pos = 0; pos < text.size();) {
+    length += StoredSize(KeptCharacter(text, pos, classic), classic);
+    if (length > kShortTextMax) break;
+    end = pos;
+  }
+  std::string cut = text.substr(0, end);
   Burn(text);
   if (!cut.empty() && cut.back() == '\r') cut.pop_back();
   return cut;
 }
 
-bool ToText(std::string_view utf8, bool lossy, const std::string& where, std::string& out,
-            std::vector<std::string>& notes, std::string& error) {
-  if (!ToFullText(utf8, lossy, where, out, notes, error)) return false;
-  if (out.size() > kShortTextMax) out = CutText(out, where, "", notes);
+bool ToText(std::string_view utf8, const PeerImport& options, const std::string& where,
+            std::string& out, std::vector<std::string>& notes, std::string& error) {
+  if (!ToFullText(utf8, options, where, out, notes, error)) return false;
+  if (DocumentLength(out, options.classic) > kShortTextMax) {
+    out = CutText(out, options.classic, where, "", notes);
+  }
   return true;
 }
 
 // The comment: first the lines of the fields with no place of their own (address, group, TOTP
 // secret, ...), then the free notes, so that a cut to 255 bytes takes notes before secrets. Line
 // breaks as CR LF. A cut names each field it shortened or dropped.
-bool CommentText(const PeerItem& peer, bool lossy, const std::string& where, std::string& out,
-                 std::vector<std::string>& notes, std::string& error) {
+bool CommentText(const PeerItem& peer, const PeerImport& options, const std::string& where,
+                 std::string& out, std::vector<std::string>& notes, std::string& error) {
   struct Piece {
     std::string_view label;
     std::size_t end = 0;  // in document bytes, where the piece and its line break end
@@ -343,16 +367,16 @@ bool CommentText(const PeerItem& peer, bool lossy, const std::string& where, std
     }
     const std::string lines = WithCrLf(text);
     utf8 += lines;
-    length += DocumentLength(lines);
+    length += DocumentLength(lines, options.classic);
     pieces.push_back({label, length});
   };
   for (const std::string& extra : peer.extras) {
     add(std::string_view(extra).substr(0, extra.find(": ")), extra);
   }
   add("notes", peer.texts[3]);
-  const bool ok = ToFullText(utf8, lossy, where, out, notes, error);
+  const bool ok = ToFullText(utf8, options, where, out, notes, error);
   Burn(utf8);
-  if (!ok || out.size() <= kShortTextMax) return ok;
+  if (!ok || DocumentLength(out, options.classic) <= kShortTextMax) return ok;
   std::string cut;
   std::string dropped;
   std::size_t start = 0;
@@ -364,7 +388,7 @@ bool CommentText(const PeerItem& peer, bool lossy, const std::string& where, std
   std::string detail;
   if (!cut.empty()) detail += "; cut: " + cut;
   if (!dropped.empty()) detail += "; dropped: " + dropped;
-  out = CutText(out, where, detail, notes);
+  out = CutText(out, options.classic, where, detail, notes);
   return true;
 }
 
@@ -526,10 +550,9 @@ bool ReadPeerItems(Source source, std::string_view text, const PeerImport& optio
     const std::string name = "item " + std::to_string(i + 1) + " " + QuotedUtf8(peer.texts[0]);
     bool ok = true;
     for (std::size_t f = 0; f < 3 && ok; ++f) {
-      ok = ToText(peer.texts[f], options.lossy, name + ": " + kFieldNames[f], *targets[f], notes,
-                  error);
+      ok = ToText(peer.texts[f], options, name + ": " + kFieldNames[f], *targets[f], notes, error);
     }
-    if (!ok || !CommentText(peer, options.lossy, name + ": comment", item.Comment, notes, error)) {
+    if (!ok || !CommentText(peer, options, name + ": comment", item.Comment, notes, error)) {
       items.clear();
       return false;
     }

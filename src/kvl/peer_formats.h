@@ -35,9 +35,11 @@ bool DetectSource(std::string_view text, Source& source);
 
 struct PeerImport {
   double today = 0;
-  // Cut texts longer than 255 bytes and replace what Windows-1252 cannot hold by "?", noting
-  // each change, instead of refusing the item.
+  // Cut texts longer than 255 bytes and replace what cannot be stored by "?", noting each
+  // change, instead of refusing the item.
   bool lossy = false;
+  // The items go to a classic document: characters its code page lacks cannot be stored.
+  bool classic = false;
 };
 
 // Reads the items of a peer format. A title that comes again is numbered: "site (2)",

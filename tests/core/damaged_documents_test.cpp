@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/code_page.h"
 #include "core/dates.h"
 #include "core/document_format.h"
 #include "core/pass_list.h"
@@ -198,7 +199,7 @@ TEST(DamagedDocuments, EveryValueOfEveryHeaderByte) {
         allowed = kFormat;
         headerIntact = false;
         hint = user = "";
-      } else if (at == 4 && value == kStrongDocumentVersion) {
+      } else if (at == 4 && (value == kStrongDocumentVersion || value == kStrongCodePageVersion)) {
         // A classic body read as the strong format is damage; the header readers then read the
         // strong layout, whose texts need not mean anything here.
         allowed = kFormat;
@@ -235,13 +236,17 @@ TEST(DamagedDocuments, EveryValueOfEveryHeaderByte) {
         allowed = count <= static_cast<std::int32_t>(s.items.size()) ? kOk : kFormat;
       }
 
+      // A classic header's bytes are Windows-1252: they come back as UTF-8.
+      hint = BytesToUtf8(hint);
+      user = BytesToUtf8(user);
       const Opened o = Open(bytes);
       EXPECT_TRUE(allowed.count(o.rc)) << what << ": rc " << o.rc;
       ExpectUnchangedUnlessOpened(o, what);
       if (headerIntact) {
         EXPECT_EQ(o.headerHint, hint) << what;
         EXPECT_EQ(o.headerName, user) << what;
-      } else if (at < 4 || (at == 4 && value != kStrongDocumentVersion)) {
+      } else if (at < 4 ||
+                 (at == 4 && value != kStrongDocumentVersion && value != kStrongCodePageVersion)) {
         EXPECT_EQ(o.headerHint, "") << what;
         EXPECT_EQ(o.headerName, "") << what;
       }
@@ -283,7 +288,7 @@ TEST(DamagedDocuments, NamedDamages) {
   };
   const Case cases[] = {
       {"version 3", setByte(4, 3), kOpenOlderVersion, 0, false},
-      {"version 6", setByte(4, 6), kOpenNewerVersion, 0, false},
+      {"version 7", setByte(4, 7), kOpenNewerVersion, 0, false},
       {"version 0", setByte(4, 0), kOpenOlderVersion, 0, false},
       {"version 255", setByte(4, 255), kOpenNewerVersion, 0, false},
       {"magic", setByte(3, '?'), kOpenFormatError, 0, false},

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "core/code_page.h"
 #include "core/dates.h"
 #include "support/fake_services.h"
 
@@ -102,7 +103,7 @@ TPassList SampleList() {
   list.PassHint = "the usual";
   list.NeedCheck = true;
   const double day = EncodeDate(2024, 2, 29) + 0.5;  // the time of day is not stored
-  for (const char* title : {"mail", "Bank", "bank", "", "\xE9t\xE9"}) {
+  for (const char* title : {"mail", "Bank", "bank", "", "\xC3\xA9t\xC3\xA9"}) {
     TPassItem item;
     item.Title = title;
     item.User = std::string("user of ") + title;
@@ -239,7 +240,12 @@ TEST(DocumentFile, PasswordChecking) {
   // Without checking any password opens, and the texts come back unreadable.
   ASSERT_EQ(reader.OpenFile("off.kvl", fs), kOpenOk);
   EXPECT_EQ(reader.ItemCount(), list.ItemCount());
-  EXPECT_EQ(reader.GetItem(reader.ItemCount())->Password.size(), 40u);
+  // Garbled bytes of the code page, 40 of them once converted back.
+  std::string garbled;
+  ASSERT_EQ(Utf8ToBytes(reader.GetItem(reader.ItemCount())->Password, garbled).status,
+            TextConversion::kOk);
+  EXPECT_EQ(garbled.size(), 40u);
+  EXPECT_NE(garbled, std::string(40, 'p'));
 }
 
 TEST(DocumentFile, MasterPasswordsNoDocumentCanCarry) {
@@ -282,7 +288,7 @@ TEST(DocumentFile, VersionByte) {
   SeededRandom random;
   TPassList list = SampleList();
   ASSERT_EQ(list.SaveFile("d.kvl", fs, random), 0);
-  for (auto [version, result] : {std::pair{6, kOpenNewerVersion}, {3, kOpenOlderVersion}}) {
+  for (auto [version, result] : {std::pair{7, kOpenNewerVersion}, {3, kOpenOlderVersion}}) {
     fs.files["d.kvl"][4] = static_cast<std::uint8_t>(version);
     TPassList reader;
     reader.MasterPassword = list.MasterPassword;

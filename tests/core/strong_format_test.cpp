@@ -111,8 +111,8 @@ TEST(StrongDocument, RoundTripsAndKeepsTheHeaderReadable) {
 TEST(StrongDocument, VectorsSurviveBothConversions) {
   const std::pair<const char*, const char*> vectors[] = {
       {"block_sizes.kvl", "Kx9#q"},
-      {"title_order.kvl", "z7\xE4"},
-      {"../check_words/checked.kvl", "Gr\xFCn-9 pass"}};
+      {"title_order.kvl", "z7\xC3\xA4"},
+      {"../check_words/checked.kvl", "Gr\xC3\xBCn-9 pass"}};
   for (auto [name, password] : vectors) {
     SCOPED_TRACE(name);
     TPassList original;

@@ -28,7 +28,7 @@ struct Vector {
 TEST(IndependentDocuments, OpenWithTheirPasswords) {
   const Vector vectors[] = {
       {"block_sizes.kvl", "Kx9#q", "Blocks", "T=0..1020", 8},
-      {"title_order.kvl", "z7\xE4", "Sorter", "order", 21},
+      {"title_order.kvl", "z7\xC3\xA4", "Sorter", "order", 21},
   };
   for (const Vector& v : vectors) {
     SCOPED_TRACE(v.file);
@@ -66,7 +66,7 @@ TEST(IndependentDocuments, BlockSizesComeBackWhole) {
 // refused before any item is read.
 TEST(CheckedDocument, OpensWithItsPasswordOnly) {
   const std::string file = std::string(KVL_TEST_DATA) + "/check_words/checked.kvl";
-  const std::string password = "Gr\xFCn-9 pass";
+  const std::string password = "Gr\xC3\xBCn-9 pass";
   TPassList list;
   list.MasterPassword = password;
   ASSERT_EQ(list.OpenFile(file), kOpenOk);
@@ -76,14 +76,14 @@ TEST(CheckedDocument, OpensWithItsPasswordOnly) {
   const std::vector<TPassItem> expected = {
       test::MakeItem("Bank", "ann", "s3cret!", "checking account", EncodeDate(2023, 11, 5)),
       test::MakeItem("Mail", "ann@example.org", "m41l-Pw", "", EncodeDate(2024, 2, 29)),
-      test::MakeItem("\xC4rzte", "A. Nn", "x", "with a byte above 127", EncodeDate(2020, 1, 1)),
+      test::MakeItem("\xC3\x84rzte", "A. Nn", "x", "with a byte above 127", EncodeDate(2020, 1, 1)),
   };
   ASSERT_EQ(list.ItemCount(), static_cast<int>(expected.size()));
   for (int i = 1; i <= list.ItemCount(); ++i) EXPECT_EQ(*list.GetItem(i), expected[i - 1]) << i;
 
   const std::string wrong[] = {
-      "Gr\xFCn-9 Pass",  "Gr\xDCn-9 pass", "Grun-9 pass",    "Gr\xFCn-9 pas",
-      "Gr\xFCn-9 pass ", "rG\xFCn-9 pass", "Gr\xFCn-8 pass", "",
+      "Gr\xC3\xBCn-9 Pass",  "Gr\xC3\x9Cn-9 pass", "Grun-9 pass",    "Gr\xC3\xBCn-9 pas",
+      "Gr\xC3\xBCn-9 pass ", "rG\xC3\xBCn-9 pass", "Gr\xC3\xBCn-8 pass", "",
   };
   for (const std::string& w : wrong) {
     TPassList other;

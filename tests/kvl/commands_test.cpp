@@ -97,7 +97,9 @@ TEST_F(CommandsTest, ChecksTheDocumentTextsAndPasswordBeforeWriting) {
       {{"import", file, "--classic", "--user", "\xE2\x98\x83"},
        "abcd\n" + kItems,
        kExitData,
-       "kvl: --user has the character U+2603 (\xE2\x98\x83), which Windows-1252 cannot hold\n"},
+       "kvl: " + file +
+           ": cannot be saved: user name has the character U+2603 (\xE2\x98\x83), which a "
+           "classic document (Windows-1252) cannot hold; a strong document can\n"},
       {{"import", file, "--classic", "--user", "u", "--hint", std::string(256, 'h')},
        "abcd\n" + kItems,
        kExitData,

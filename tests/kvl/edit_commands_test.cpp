@@ -206,14 +206,15 @@ TEST_F(EditCommands, ErrorsLeaveTheDocumentByteForByte) {
       {{"add", doc_, "New", "--user", "\xE2\x98\x83"},
        p + "x\n",
        kExitData,
-       "kvl: --user has the character U+2603 (\xE2\x98\x83), which Windows-1252 cannot hold\n"},
+       f + "cannot be saved: item \"New\": user has the character U+2603 (\xE2\x98\x83), which a "
+           "classic document (Windows-1252) cannot hold; a strong document can\n"},
       {{"add", doc_, "New"}, "wrong\nx\n", 3, f + "wrong master password\n"},
       {{"add", doc_, "New"}, p, kExitData, "kvl: no password given for the item\n"},
       {{"add", doc_, "New"},
        p + "\xE2\x98\x83\n",
        kExitData,
-       "kvl: the item's password has the character U+2603 (\xE2\x98\x83), which Windows-1252 "
-       "cannot hold\n"},
+       f + "cannot be saved: item \"New\": password has the character U+2603 (\xE2\x98\x83), "
+           "which a classic document (Windows-1252) cannot hold; a strong document can\n"},
       {{"add", doc_, "New", "--generate", "--small", "off"},
        p,
        kExitData,

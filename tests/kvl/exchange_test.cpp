@@ -38,7 +38,7 @@ TEST(Dates, ParsesOnlyRealDatesInTheOneForm) {
 
 TEST(Export, WritesJsonInPythonsLayout) {
   TPassList list;
-  list.UserName = "Ann \xE4";
+  list.UserName = "Ann \xC3\xA4";
   list.PassHint = "h\"1";
   list.NeedCheck = true;
   std::string out;
@@ -48,7 +48,7 @@ TEST(Export, WritesJsonInPythonsLayout) {
             " \"items\": []\n}\n");
 
   list.NeedCheck = false;
-  list.AddItem(MakeItem("b\x80", "u\n", "p\x81", "c\x01", EncodeDate(2001, 2, 3)));
+  list.AddItem(MakeItem("b\xE2\x82\xAC", "u\n", "p\xC2\x81", "c\x01", EncodeDate(2001, 2, 3)));
   list.AddItem(MakeItem("a", "", "", "", EncodeDate(1999, 12, 31)));
   WriteJsonExport(list, out);
   EXPECT_EQ(out,
@@ -63,7 +63,7 @@ TEST(Export, WritesJsonInPythonsLayout) {
 
 TEST(Export, WritesCsvWithHeaderAndCrlf) {
   TPassList list;
-  list.AddItem(MakeItem("t,1", "u\"", "p\r\n", "\xE9", EncodeDate(2020, 1, 2)));
+  list.AddItem(MakeItem("t,1", "u\"", "p\r\n", "\xC3\xA9", EncodeDate(2020, 1, 2)));
   std::string out;
   WriteCsvExport(list, out);
   EXPECT_EQ(out,
@@ -146,7 +146,7 @@ TEST(Import, ReadsJsonItemsWithMissingMembersDefaulted) {
   std::string error;
   ASSERT_TRUE(ReadJsonItems(text, kToday, items, error)) << error;
   ASSERT_EQ(items.size(), 3u);
-  EXPECT_EQ(items[0], MakeItem("t", "u", "p", "c\x80", EncodeDate(2020, 2, 29)));
+  EXPECT_EQ(items[0], MakeItem("t", "u", "p", "c\xE2\x82\xAC", EncodeDate(2020, 2, 29)));
   EXPECT_EQ(items[1], MakeItem("only", "", "", "", kToday));
   EXPECT_EQ(items[2], MakeItem("", "", "", "", kToday));
 }
@@ -161,7 +161,7 @@ TEST(Import, ReadsCsvColumnsInAnyOrder) {
   ASSERT_TRUE(ReadCsvItems(text, kToday, items, error)) << error;
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0], MakeItem("t1", "", "p1", "", kToday));
-  EXPECT_EQ(items[1], MakeItem("\x80", "", "p,2", "", kToday));
+  EXPECT_EQ(items[1], MakeItem("\xE2\x82\xAC", "", "p,2", "", kToday));
 
   ASSERT_TRUE(ReadCsvItems("title,modified\nx,\ny,2001-01-01\n", kToday, items, error)) << error;
   EXPECT_EQ(items[0].Modified, kToday);  // an empty date is today
@@ -174,19 +174,22 @@ TEST(Import, ReadsCsvColumnsInAnyOrder) {
 TEST(Import, NamesTheItemAndTheProblem) {
   const std::string tooLong(kShortTextMax + 1, 'x');
   const std::string longest(kShortTextMax, 'x');
-  std::string longestUtf8;  // 255 characters of 2 UTF-8 bytes, 255 bytes in the document
+  std::string longestUtf8;  // 255 characters of 2 UTF-8 bytes, 255 bytes in Windows-1252
   for (std::size_t i = 0; i < kShortTextMax; ++i) longestUtf8 += "\xC3\xA9";
+  std::string longestCjk = "x";  // "x" and 84 characters of 3 bytes: 253 bytes of UTF-8
+  for (int i = 0; i < 84; ++i) longestCjk += "\xE9\x8A\x80";
   struct Case {
     std::string json;
     std::string error;  // empty: accepted
   };
   const Case cases[] = {
-      {R"({"items": [{"title": "a"}, {"title": "b\u2603", "user": "u"}]})",
-       "item 2 \"b\xE2\x98\x83\": title has the character U+2603 (\xE2\x98\x83), which "
-       "Windows-1252 cannot hold"},
-      {R"({"items": [{"title": "a", "comment": "x\u0080"}]})",
-       "item 1 \"a\": comment has the character U+0080 (\xC2\x80), which Windows-1252 cannot "
-       "hold"},
+      {R"({"items": [{"title": "a"}, {"title": "b\u2603", "user": "u"}]})", ""},
+      {R"({"items": [{"title": "a", "comment": "x\u0080"}]})", ""},
+      {R"({"items": [{"title": "a", "user": "x)" + longestUtf8 + "\"}]}",
+       "item 1 \"a\": user is 256 bytes long in Windows-1252; at most 255 fit"},
+      {R"({"items": [{"title": "a", "user": ")" + longestCjk + "\"}]}", ""},
+      {R"({"items": [{"title": "a", "user": "xyz)" + longestCjk + "\"}]}",
+       "item 1 \"a\": user is 256 bytes long in UTF-8; at most 255 fit"},
       {R"({"items": [{"title": "a\nb", "password": ")" + tooLong + "\"}]}",
        "item 1 \"a\\nb\": password is 256 bytes long in Windows-1252; at most 255 fit"},
       {R"({"items": [{"title": ")" + longest + "\", \"user\": \"" + longestUtf8 + "\"}]}", ""},

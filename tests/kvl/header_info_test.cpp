@@ -116,7 +116,7 @@ TEST(HeaderSummary, TellsVersionsAndDamage) {
   };
   const Case cases[] = {
       {0, 'k', kOpenFormatError},             // magic
-      {4, 6, kOpenNewerVersion},              // version
+      {4, 7, kOpenNewerVersion},              // version
       {4, 3, kOpenOlderVersion},              //
       {8, 2, kOpenFormatError},               // check flag at 6 + hint length
       {13 + 2 + 3 - 1, 1, kOpenFormatError},  // reserved byte

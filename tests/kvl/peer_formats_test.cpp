@@ -67,7 +67,7 @@ std::vector<Sample> Samples() {
        ",https://ann@bare.example:8080/x?y,bob,b,\xC3\xA4 note\r\n",
        {MakeItem("shop.example", "ann", "sh0p", "URL: https://shop.example/login", kToday),
         MakeItem("bare.example:8080", "bob", "b",
-                 "URL: https://ann@bare.example:8080/x?y\r\n\xE4 note", kToday)}},
+                 "URL: https://ann@bare.example:8080/x?y\r\n\xC3\xA4 note", kToday)}},
       {Source::kFirefox,
        "\"url\",\"username\",\"password\",\"httpRealm\",\"formActionOrigin\",\"guid\","
        "\"timeCreated\",\"timeLastUsed\",\"timePasswordChanged\"\n"
@@ -203,13 +203,29 @@ TEST(PeerFormats, LongOrForeignTextsAreRefusedOrWithLossyCutAndListed) {
   EXPECT_EQ(error, item +
                        ": title is 300 bytes long in Windows-1252; at most 255 fit (--lossy cuts "
                        "or replaces it)");
+  // For a strong document only the cut; for a classic one the characters too.
   ASSERT_TRUE(ReadPeerItems(Source::kChrome, text, {kToday, true}, items, notes, error)) << error;
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].Title, std::string(255, 't'));
+  EXPECT_EQ(items[0].User, "\xE2\x98\x83 and \xE2\x98\x83");
+  EXPECT_EQ(notes, (std::vector<std::string>{item + ": title: cut from 300 to 255 bytes"}));
+  notes.clear();
+  ASSERT_TRUE(ReadPeerItems(Source::kChrome, text, {kToday, true, true}, items, notes, error))
+      << error;
+  ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].User, "? and ?");
   EXPECT_EQ(notes, (std::vector<std::string>{
                        item + ": title: cut from 300 to 255 bytes",
                        item + ": user: 2 characters Windows-1252 cannot hold replaced by \"?\""}));
+  // A cut never splits a character: "x" and 100 characters of three bytes keep 84 whole ones.
+  std::string cjk;
+  for (int i = 0; i < 100; ++i) cjk += "\xE9\x8A\x80";
+  notes.clear();
+  ASSERT_TRUE(ReadPeerItems(Source::kChrome, "name,url,username,password\nx" + cjk + ",,u,p\n",
+                            {kToday, true}, items, notes, error))
+      << error;
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].Title, "x" + cjk.substr(0, 252));
 }
 
 TEST(PeerFormats, EqualTitlesAreNumbered) {
@@ -315,8 +331,8 @@ TEST(PeerFormats, ImportTakesFromAndDetectsAndListsLossyChanges) {
       {{"import", file.string(), "--classic", "--user", "u", "--from", "chrome"},
        "pass1234\n" + chrome,
        kExitData,
-       "kvl: item 1 \"A\": user has the character U+2603 (\xE2\x98\x83), which Windows-1252 "
-       "cannot hold (--lossy cuts or replaces it)\n"},
+       "kvl: item 1 \"A\": user has the character U+2603 (\xE2\x98\x83), which a classic "
+       "document (Windows-1252) cannot hold (--lossy cuts or replaces it)\n"},
       {{"import", file.string(), "--classic", "--user", "u", "--lossy"},
        "pass1234\n" + chrome,
        0,

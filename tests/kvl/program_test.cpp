@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "core/code_page.h"
 #include "core/dates.h"
 #include "core/pass_list.h"
 #include "kvl/arguments.h"
 #include "kvl/commands.h"
-#include "kvl/encoding.h"
 #include "kvl/exchange.h"
 #include "kvl/json.h"
 
@@ -162,13 +162,16 @@ TEST_F(ProgramTest, ExportsTheSampleDocumentsByteForByte) {
   }
 }
 
-// Two items whose texts hold every byte value 1 to 255, in title order.
+// Two items whose texts hold every byte value 1 to 255 of a classic document, in title order.
 void AllBytesDocument(TPassList& list) {
-  std::string low, high, all, reversed;
+  std::string low, high, bytes, reversedBytes;
   for (int b = 1; b < 128; ++b) low.push_back(static_cast<char>(b));
   for (int b = 128; b < 256; ++b) high.push_back(static_cast<char>(b));
-  all = low + high;
-  reversed.assign(all.rbegin(), all.rend());
+  bytes = low + high;
+  reversedBytes.assign(bytes.rbegin(), bytes.rend());
+  high = BytesToUtf8(high);
+  const std::string all = BytesToUtf8(bytes);
+  const std::string reversed = BytesToUtf8(reversedBytes);
   list.UserName = all;
   list.PassHint = reversed;
   list.NeedCheck = true;
@@ -202,16 +205,16 @@ TEST_F(ProgramTest, ImportThenExportKeepsEveryByte) {
       WriteCsvExport(expected, text);
     }
 
-    Result r = Kvl(
-        {"import", file, "--classic", "--format", formatName, "--user",
-         BytesToUtf8(expected.UserName), "--hint", BytesToUtf8(expected.PassHint), "--need-check"},
-        password + "\n" + text);
+    Result r = Kvl({"import", file, "--classic", "--format", formatName, "--user",
+                    expected.UserName, "--hint", expected.PassHint, "--need-check"},
+                   password + "\n" + text);
     ASSERT_EQ(r.rc, 0) << formatName << ": " << r.err;
     EXPECT_EQ(r.out + r.err, "");
 
-    // The document holds the very bytes, as the core reads them.
+    // The document holds the very bytes, as the core reads them. Piped bytes that are not UTF-8
+    // are the password's Windows-1252 bytes, as they always were.
     TPassList saved;
-    saved.MasterPassword = password;
+    saved.MasterPassword = BytesToUtf8(password);
     ASSERT_EQ(saved.OpenFile(file), kOpenOk) << formatName;
     EXPECT_EQ(saved.UserName, expected.UserName);
     EXPECT_EQ(saved.PassHint, expected.PassHint);
@@ -243,7 +246,7 @@ TEST_F(ProgramTest, EveryFailureHasItsExitCodeAndOneLineAndNoOutput) {
       0);
   std::string sample = ReadWhole(Vector("block_sizes.kvl"));
   const std::string newer = PathOf("newer.kvl"), older = PathOf("older.kvl");
-  sample[4] = 6;
+  sample[4] = 7;
   WriteWhole(newer, sample);
   sample[4] = 3;
   WriteWhole(older, sample);
@@ -349,7 +352,7 @@ TEST_F(ProgramTest, LargeOutputGoesOutInPiecesAndAFailedWriteIsAnError) {
   std::vector<TPassItem> items;
   for (int i = 0; i < 3000; ++i) {
     TPassItem& item = items.emplace_back();
-    item.Title = "Site \xE9 " + std::to_string(i * 7919 % 3000);
+    item.Title = "Site \xC3\xA9 " + std::to_string(i * 7919 % 3000);
     item.User = "user" + std::to_string(i);
     item.Password = "pass\"word\\" + std::to_string(i);
     item.Comment = std::string(60, static_cast<char>('a' + i % 26)) + "\r\n,";
@@ -361,7 +364,7 @@ TEST_F(ProgramTest, LargeOutputGoesOutInPiecesAndAFailedWriteIsAnError) {
   std::string json, csv, titles;
   WriteJsonExport(list, json);
   WriteCsvExport(list, csv);
-  for (int i : ShownOrder(list)) titles += BytesToUtf8(list.GetItem(i)->Title) + "\n";
+  for (int i : ShownOrder(list)) titles += list.GetItem(i)->Title + "\n";
   ASSERT_GT(csv.size(), 200000u);
 
   const struct {

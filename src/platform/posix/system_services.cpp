@@ -283,6 +283,10 @@ int PasswordRejectedError() {
   return EINVAL;
 }
 
+int TextRejectedError() {
+  return EILSEQ;
+}
+
 int LockTimeoutError() {
   return EWOULDBLOCK;
 }

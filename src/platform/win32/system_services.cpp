@@ -357,6 +357,10 @@ int PasswordRejectedError() {
   return ERROR_INVALID_PASSWORD;
 }
 
+int TextRejectedError() {
+  return ERROR_NO_UNICODE_TRANSLATION;
+}
+
 int LockTimeoutError() {
   return ERROR_TIMEOUT;
 }

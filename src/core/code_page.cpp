@@ -1,11 +1,9 @@
-#include "kvl/encoding.h"
+#include "core/code_page.h"
 
 #include <array>
 #include <cstdio>
 
-#include "core/burn.h"
-
-namespace kvl::cli {
+namespace kvl {
 namespace {
 
 // Characters of the bytes 0x80 to 0x9F; the rest of Windows-1252 is Latin-1.
@@ -15,7 +13,44 @@ constexpr std::array<char16_t, 32> kHighControls = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+class Windows1252Page final : public CodePage {
+ public:
+  std::string_view Name() const override { return "Windows-1252"; }
+
+  void ToUtf8(std::string_view bytes, std::string& utf8) const override {
+    utf8.clear();
+    utf8.reserve(bytes.size() * 3);  // no regrowth: no stray copies of a secret
+    for (char c : bytes) AppendUtf8(utf8, CodePointOfByte(static_cast<std::uint8_t>(c)));
+  }
+
+  TextConversion FromUtf8(std::string_view utf8, std::string& bytes) const override {
+    bytes.clear();
+    bytes.reserve(utf8.size());
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+      char32_t cp = 0;
+      std::uint8_t byte = 0;
+      if (!NextCodePoint(utf8, pos, cp)) return {TextConversion::kInvalidUtf8, 0};
+      if (!ByteOfCodePoint(cp, byte)) return {TextConversion::kUnrepresentable, cp};
+      bytes.push_back(static_cast<char>(byte));
+    }
+    return {};
+  }
+};
+
 }  // namespace
+
+const CodePage& Windows1252() {
+  static const Windows1252Page page;
+  return page;
+}
+
+// Windows-1252 everywhere for now. Korvale on Windows will give its system locale's ANSI page here
+// (GetACP answers UTF-8 once the manifest sets it), converted by the system, double-byte pages
+// included.
+const CodePage& ClassicCodePage() {
+  return Windows1252();
+}
 
 char32_t CodePointOfByte(std::uint8_t byte) {
   if (byte >= 0x80 && byte <= 0x9F) return kHighControls[byte - 0x80];
@@ -56,8 +91,7 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 std::string BytesToUtf8(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size() * 3);  // no regrowth: no stray copies of a secret
-  for (char c : bytes) AppendUtf8(out, CodePointOfByte(static_cast<std::uint8_t>(c)));
+  Windows1252().ToUtf8(bytes, out);
   return out;
 }
 
@@ -101,25 +135,8 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
-Utf8ToBytesResult Utf8ToBytes(std::string_view utf8, std::string& out) {
-  out.clear();
-  out.reserve(utf8.size());
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    char32_t cp = 0;
-    std::uint8_t byte = 0;
-    if (!NextCodePoint(utf8, pos, cp)) return {Utf8ToBytesResult::kInvalidUtf8, 0};
-    if (!ByteOfCodePoint(cp, byte)) return {Utf8ToBytesResult::kUnrepresentable, cp};
-    out.push_back(static_cast<char>(byte));
-  }
-  return {};
-}
-
-std::string TypedPasswordBytes(std::string_view typed) {
-  std::string bytes;
-  if (Utf8ToBytes(typed, bytes).status == Utf8ToBytesResult::kOk) return bytes;
-  Burn(bytes);
-  return std::string(typed);
+TextConversion Utf8ToBytes(std::string_view utf8, std::string& out) {
+  return Windows1252().FromUtf8(utf8, out);
 }
 
 std::string CodePointName(char32_t codePoint) {
@@ -128,4 +145,4 @@ std::string CodePointName(char32_t codePoint) {
   return text;
 }
 
-}  // namespace kvl::cli
+}  // namespace kvl
