@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/code_page.h"
 #include "core/dates.h"
 #include "fuzz_support.h"
 #include "kvl/exchange.h"
@@ -36,7 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KVL_FUZZ_CHECK(ok || items.empty());
   for (const kvl::TPassItem& item : items) {
     for (const std::string* t : {&item.Title, &item.User, &item.Password, &item.Comment}) {
-      KVL_FUZZ_CHECK(t->size() <= kvl::kShortTextMax);
+      std::string_view encoding;
+      KVL_FUZZ_CHECK(kvl::IsValidUtf8(*t));
+      KVL_FUZZ_CHECK(kvl::cli::StoredLength(*t, encoding) <= kvl::kShortTextMax);
       KVL_FUZZ_CHECK(t->find('\0') == std::string::npos);
     }
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/code_page.h"
 #include "core/dates.h"
 #include "core/document_format.h"
 #include "core/pass_list.h"
@@ -37,6 +38,13 @@ bool IsCalendarDay(double modified) {
          kvl::EncodeDate(d.Year, d.Month, d.Day) == modified;
 }
 
+// The bytes a text read from a classic document took there (Windows-1252, one a character).
+std::size_t StoredSize(const std::string& utf8) {
+  std::string bytes;
+  KVL_FUZZ_CHECK(kvl::Utf8ToBytes(utf8, bytes).status == kvl::TextConversion::kOk);
+  return bytes.size();
+}
+
 void CheckOpenedDocument(std::span<const std::uint8_t> file, const TPassList& list) {
   const std::int32_t count = HeaderCount(file);
   KVL_FUZZ_CHECK(list.ItemCount() == std::max(count, 0));
@@ -44,12 +52,12 @@ void CheckOpenedDocument(std::span<const std::uint8_t> file, const TPassList& li
     const TPassItem& item = *list.GetItem(i);
     if (i > 1) KVL_FUZZ_CHECK(!kvl::TitleLess(item.Title, list.GetItem(i - 1)->Title));
     for (const std::string* text : {&item.Title, &item.User, &item.Password, &item.Comment}) {
-      KVL_FUZZ_CHECK(text->size() <= kvl::kShortTextMax);
+      KVL_FUZZ_CHECK(StoredSize(*text) <= kvl::kShortTextMax);
     }
     KVL_FUZZ_CHECK(IsCalendarDay(item.Modified));
   }
-  KVL_FUZZ_CHECK(list.UserName.size() <= kvl::kShortTextMax);
-  KVL_FUZZ_CHECK(list.PassHint.size() <= kvl::kShortTextMax);
+  KVL_FUZZ_CHECK(StoredSize(list.UserName) <= kvl::kShortTextMax);
+  KVL_FUZZ_CHECK(StoredSize(list.PassHint) <= kvl::kShortTextMax);
 
   // Whatever opened must survive a save and an open unchanged, and the save is never longer
   // than the file it came from (which may carry bytes past its last item).
@@ -124,7 +132,7 @@ void WriteSeeds(const std::string& folder) {
   list.InitItems();
 
   list.AddItems({Item("mail", "a", "1", ""), Item("MAIL", "b", "2", ""), Item("Mail", "c", "3", ""),
-                 Item("mailbox", "d", "4", ""), Item("\xe4rger", "e", "5", ""),
+                 Item("mailbox", "d", "4", ""), Item("\xc3\xa4rger", "e", "5", ""),
                  Item("zz", "f", "6", "")});
   WriteSeed(folder, "title_order", Input(pw, Encode(list)));
   list.InitItems();
@@ -201,7 +209,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A list with content of its own, which only a successful open may replace.
   TPassList list;
-  list.MasterPassword.assign(reinterpret_cast<const char*>(data + 1), passwordLen);
+  // The password's bytes are those that key the document: its UTF-8 is their Windows-1252 text.
+  list.MasterPassword = kvl::BytesToUtf8({reinterpret_cast<const char*>(data + 1), passwordLen});
   list.UserName = "before";
   list.PassHint = "hint before";
   list.NeedCheck = false;

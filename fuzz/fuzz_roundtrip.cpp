@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/code_page.h"
 #include "core/dates.h"
 #include "core/document_format.h"
 #include "core/pass_list.h"
@@ -101,12 +102,19 @@ double ModifiedOf(double day, std::uint8_t time, bool& holdsDate) {
   return kNoDate[(time - 240) % std::size(kNoDate)];
 }
 
+// The bytes a text takes in a classic document (Windows-1252, one a character).
+std::size_t Stored(const std::string& utf8) {
+  std::string bytes;
+  kvl::Utf8ToBytes(utf8, bytes);
+  return bytes.size();
+}
+
 std::size_t ExpectedSize(const TPassList& list) {
-  std::size_t size = 5 + 1 + list.PassHint.size() + 5 + 1 + list.UserName.size() + 1 + 4;
+  std::size_t size = 5 + 1 + Stored(list.PassHint) + 5 + 1 + Stored(list.UserName) + 1 + 4;
   for (int i = 1; i <= list.ItemCount(); ++i) {
     const TPassItem& item = *list.GetItem(i);
     const std::size_t total =
-        item.Title.size() + item.User.size() + item.Password.size() + item.Comment.size();
+        Stored(item.Title) + Stored(item.User) + Stored(item.Password) + Stored(item.Comment);
     size += 8 + kvl::kBlockSize * kvl::BlockCount(total);
   }
   return size;
@@ -225,31 +233,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TPassList source;    // what the user has
   TPassList expected;  // what a document can keep of it
   source.NeedCheck = expected.NeedCheck = (flags & 1) != 0;
-  source.MasterPassword = expected.MasterPassword = in.Bytes(2 + in.U8() % 254);
-  if (source.MasterPassword.size() < kvl::kMinMasterPassword) return 0;
-  source.PassHint = in.Text();
-  source.UserName = in.Text();
-  expected.PassHint = kvl::ShortText(source.PassHint);
-  expected.UserName = kvl::ShortText(source.UserName);
+  // Texts are UTF-8 inside; the fuzzer's bytes are Windows-1252, which a classic document keeps
+  // byte for byte, cut to 255 of them.
+  const std::string password = in.Bytes(2 + in.U8() % 254);
+  if (password.size() < kvl::kMinMasterPassword) return 0;
+  source.MasterPassword = expected.MasterPassword = kvl::BytesToUtf8(password);
+  auto text = [&in](std::string& given, std::string& kept) {
+    const std::string bytes = in.Text();
+    given = kvl::BytesToUtf8(bytes);
+    kept = kvl::BytesToUtf8(std::string_view(bytes).substr(0, kvl::kShortTextMax));
+  };
+  text(source.PassHint, expected.PassHint);
+  text(source.UserName, expected.UserName);
   BreakingRandom random(in.U32(), breakAt);
 
   while (!in.AtEnd()) {
     TPassItem item;
-    item.Title = in.Text();
-    item.User = in.Text();
-    item.Password = in.Text();
-    item.Comment = in.Text();
+    TPassItem kept;
+    text(item.Title, kept.Title);
+    text(item.User, kept.User);
+    text(item.Password, kept.Password);
+    text(item.Comment, kept.Comment);
     const int year = 1 + in.U16() % 9999;
     const int month = 1 + in.U8() % 12;
     const int day = 1 + in.U8() % DaysInMonth(year, month);
     bool holdsDate = false;
     item.Modified = ModifiedOf(kvl::EncodeDate(year, month, day), in.U8(), holdsDate);
 
-    TPassItem kept;
-    kept.Title = kvl::ShortText(item.Title);
-    kept.User = kvl::ShortText(item.User);
-    kept.Password = kvl::ShortText(item.Password);
-    kept.Comment = kvl::ShortText(item.Comment);
     kept.Modified = holdsDate ? kvl::EncodeDate(year, month, day) : 0.0;
     source.AddItem(std::move(item));
     expected.AddItem(std::move(kept));

@@ -398,7 +398,13 @@ std::string NumberedTitle(const std::set<std::string>& taken, const std::string&
   std::string candidate = title;
   for (int n = 2; taken.contains(candidate); ++n) {
     const std::string tag = " (" + std::to_string(n) + ")";
-    candidate = title.substr(0, std::min(title.size(), kShortTextMax - tag.size())) + tag;
+    // Shortened between characters, as ShortText cuts.
+    std::size_t end = std::min(title.size(), kShortTextMax - tag.size());
+    while (end > 0 && end < title.size() &&
+           (static_cast<unsigned char>(title[end]) & 0xC0) == 0x80) {
+      --end;
+    }
+    candidate = title.substr(0, end) + tag;
   }
   return candidate;
 }

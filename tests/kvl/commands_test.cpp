@@ -136,6 +136,44 @@ TEST_F(CommandsTest, ChecksTheDocumentTextsAndPasswordBeforeWriting) {
   }
 }
 
+// Texts in every script: a strong document keeps them byte for byte through import, show, search,
+// edit and export; a classic one refuses them at the save, naming the item.
+TEST_F(CommandsTest, StrongDocumentsTakeAnyScriptAndClassicOnesNameWhatTheyCannotHold) {
+  const std::string bank = "\xE9\x8A\x80\xE8\xA1\x8C";                           // 銀行
+  const std::string hello = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";  // Привет
+  const std::string arabic = "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85";                 // سلام
+  const std::string smile = "\xF0\x9F\x98\x80";
+  const std::string password = hello + smile;  // a UTF-8 master password
+  const std::string items = "title,user,password,comment,modified\r\n" + bank + "," + hello + "," +
+                            smile + "," + arabic + ",2024-05-17\r\n";
+  const std::string strong = PathOf("strong.kvl");
+  FakeHost host;
+  Result r = RunKvl(host, {"import", strong, "--user", hello, "--hint", bank, "--format", "csv"},
+                    password + "\n" + items);
+  ASSERT_EQ(r.rc, 0) << r.err;
+  r = RunKvl(host, {"export", strong, "--format", "csv"}, password + "\n");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out, items);
+  r = RunKvl(host, {"search", strong, hello}, password + "\n");
+  EXPECT_EQ(r.out, bank + "\n");
+  r = RunKvl(host, {"edit", strong, bank, "--comment", smile + arabic}, password + "\n");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  r = RunKvl(host, {"list", strong}, password + "\n");
+  EXPECT_EQ(r.out, bank + "\n");
+  r = RunKvl(host, {"info", strong});
+  EXPECT_NE(r.out.find("user: \"" + hello + "\"\nhint: \"" + bank + "\""), std::string::npos)
+      << r.out;
+
+  const std::string classic = PathOf("classic.kvl");
+  r = RunKvl(host, {"import", classic, "--classic", "--user", "u", "--format", "csv"},
+             "pass1234\n" + items);
+  EXPECT_EQ(r.rc, kExitData);
+  EXPECT_EQ(r.err, "kvl: " + classic + ": cannot be saved: item \"" + bank +
+                       "\": title has the character U+9280 (\xE9\x8A\x80), which a classic "
+                       "document (Windows-1252) cannot hold; a strong document can\n");
+  EXPECT_FALSE(std::filesystem::exists(classic));
+}
+
 TEST_F(CommandsTest, ReportsAFailedSaveWithTheSystemsReason) {
   FakeHost host;
   const std::string file = PathOf("missing-folder/x.kvl");

@@ -79,7 +79,7 @@ TEST_F(SystemServices, DocumentRoundTripOnDisk) {
   list.PassHint = "hint";
   TPassItem item;
   item.Title = "Bank";
-  item.Password = "p\xE4ss";
+  item.Password = "p\xC3\xA4ss";
   list.AddItem(item);
   const std::string target = File("doc.kvl");
   ASSERT_EQ(list.SaveFile(target), 0);
@@ -89,7 +89,7 @@ TEST_F(SystemServices, DocumentRoundTripOnDisk) {
   back.MasterPassword = "secret";
   ASSERT_EQ(back.OpenFile(target), kOpenOk);
   ASSERT_EQ(back.ItemCount(), 1);
-  EXPECT_EQ(back.GetItem(1)->Password, "p\xE4ss");
+  EXPECT_EQ(back.GetItem(1)->Password, "p\xC3\xA4ss");
 }
 
 using Bytes = std::vector<std::uint8_t>;
