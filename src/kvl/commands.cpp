@@ -135,8 +135,8 @@ int Info(Context& c) {
     const std::uint64_t percent = PercentOfDefaultWork(costs);
     if (percent < 100) {
       out += "weak_costs: memory x passes is " + std::to_string(percent) + "% of the defaults'" +
-             (StrongCostsWeak(costs) ? "; the next change re-keys it with today's costs\n"
-                                     : "; 'kvl convert --to strong' gives it today's costs\n");
+             (StrongCostsWeak(costs) ? "; the next change re-keys it with costs fitted here\n"
+                                     : "; 'kvl convert --to strong' fits them to this machine\n");
     }
     return 0;
   }
@@ -206,7 +206,8 @@ int Import(Context& c) {
   // Strong unless asked: a classic document's two check words let one core test about 1.3e8
   // master passwords a second.
   list.Format = c.inv.classic ? DocumentFormat::kClassic : DocumentFormat::kStrong;
-  list.StrongCosts = NewStrongCosts(c.host);
+  // Fitting measures the machine: only for a strong document.
+  if (list.Format == DocumentFormat::kStrong) list.StrongCosts = NewStrongCosts(c.host);
   for (auto [option, given, target] : {std::tuple{"--user", &c.inv.user, &list.UserName},
                                        std::tuple{"--hint", &c.inv.hint, &list.PassHint}}) {
     if (!*given) continue;
@@ -384,8 +385,7 @@ std::string QuotedText(std::string_view bytes) {
 }
 
 crypto::Argon2Costs Host::FittedStrongCosts() {
-  static const crypto::Argon2Costs costs = FitStrongCosts().costs;
-  return costs;
+  return MachineStrongCosts();
 }
 
 std::int64_t Host::SteadyMs() {

@@ -197,7 +197,8 @@ TEST_F(CommandsTest, InfoNeedsNoPassword) {
   EXPECT_TRUE(host.prompts.empty());
 }
 
-// Each strong step runs the key derivation at its default costs: a few seconds in all.
+// Each strong step runs the key derivation at the costs fitted (by the fake host: a MiB above the
+// defaults): a few seconds in all.
 TEST_F(CommandsTest, ConvertsBothWaysAndInfoTellsTheFormat) {
   const std::string file = PathOf("c.kvl");
   FakeHost host;
@@ -205,7 +206,7 @@ TEST_F(CommandsTest, ConvertsBothWaysAndInfoTellsTheFormat) {
   const std::string head = "user: \"Ann\"\nhint: \"\"\n";
   Result r = RunKvl(host, {"info", file});
   EXPECT_EQ(r.out, head +
-                       "format: strong\nkdf: argon2id\npasses: 3\nmemory_kib: 131072\nlanes: 2\n"
+                       "format: strong\nkdf: argon2id\npasses: 3\nmemory_kib: 132096\nlanes: 2\n"
                        "derivation_ms: 0\ncipher: aes-256-gcm\n");
   const std::string exported = RunKvl(host, {"export", file}, "abcd\n").out;
   EXPECT_NE(exported.find("\"password\": \"p\""), std::string::npos) << exported;

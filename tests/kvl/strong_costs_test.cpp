@@ -119,11 +119,11 @@ TEST_F(StrongCosts, InfoTimesTheDerivationAndNamesWeakCosts) {
       {kDefaultStrongCosts, ""},
       {{4, 96 * 1024, 2}, ""},
       {{3, 80 * 1024, 1},
-       "weak_costs: memory x passes is 62% of the defaults'; 'kvl convert --to strong' gives it "
-       "today's costs\n"},
+       "weak_costs: memory x passes is 62% of the defaults'; 'kvl convert --to strong' fits them "
+       "to this machine\n"},
       {{1, 8, 1},
-       "weak_costs: memory x passes is 0% of the defaults'; the next change re-keys it with "
-       "today's costs\n"},
+       "weak_costs: memory x passes is 0% of the defaults'; the next change re-keys it with costs "
+       "fitted here\n"},
   };
   host_.clockStepMs = 7;  // the derivation reads the clock before and after
   for (const Case& c : cases) {
