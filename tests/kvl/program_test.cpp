@@ -299,7 +299,8 @@ TEST_F(ProgramTest, EveryFailureHasItsExitCodeAndOneLineAndNoOutput) {
 
 // Only the master password on standard input: a document without items.
 TEST_F(ProgramTest, EmptyInputImportsAsAnEmptyDocument) {
-  for (const std::string input : {"abcd\n", "abcd\n \r\n\n", "abcd\n\xEF\xBB\xBF"}) {
+  for (const std::string input :
+       {"abcd\n", "abcd\n \r\n\n", "abcd\n\xEF\xBB\xBF", "abcd\n\xEF\xBB\xBF\r\n\n"}) {
     const std::string file = PathOf("empty.kvl");
     fs::remove(file);
     const Result r = Kvl({"import", file, "--classic", "--user", "A"}, input);
