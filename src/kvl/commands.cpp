@@ -80,6 +80,19 @@ int ReadHeader(Context& c, const std::string& name, const std::string& path,
   return 0;
 }
 
+// A classic document's items are readable without the password as far as their lengths go: a
+// file cut short is damaged, and said so before anyone types a password for it. 0 or
+// kOpenFormatError with the message written.
+int CheckRecords(Context& c, const std::string& name, const std::string& path,
+                 const HeaderSummary& summary) {
+  if (summary.format != DocumentFormat::kClassic) return 0;
+  std::vector<std::uint8_t> whole;
+  if (c.host.Files().ReadFile(path, SIZE_MAX, whole) != 0 || !ItemRecordsFit(whole, summary)) {
+    return c.Fail(kOpenFormatError, name + ": " + OpenMessage(kOpenFormatError));
+  }
+  return 0;
+}
+
 // A classic document whose newest copy under --backup is strong was strong when that copy was
 // written: someone who can write the file (a shared or synced folder) may have put a classic one
 // in its place, with the same user name and no check, which opens with any password and whose
@@ -110,13 +123,9 @@ int Info(Context& c) {
   std::vector<std::uint8_t> head;
   HeaderSummary summary;
   if (const int rc = ReadHeader(c, c.inv.file, c.path, head, summary); rc != 0) return rc;
+  // A damaged file is only that: whether it replaced a strong one matters once it reads.
+  if (const int rc = CheckRecords(c, c.inv.file, c.path, summary); rc != 0) return rc;
   if (const int rc = CheckDowngrade(c, summary); rc != 0) return rc;
-  if (summary.format == DocumentFormat::kClassic) {
-    std::vector<std::uint8_t> whole;
-    if (c.host.Files().ReadFile(c.path, SIZE_MAX, whole) != 0 || !ItemRecordsFit(whole, summary)) {
-      return c.Fail(kOpenFormatError, c.inv.file + ": " + OpenMessage(kOpenFormatError));
-    }
-  }
   std::string& out = c.out;
   out += "user: ";
   AppendJsonString(out, BytesToUtf8(DecodeUserName(head)));
@@ -283,6 +292,7 @@ int OpenWith(Context& c, const std::string& name, const std::string& path,
     std::vector<std::uint8_t> head;
     HeaderSummary summary;
     if (const int rc = ReadHeader(c, name, path, head, summary); rc != 0) return rc;
+    if (const int rc = CheckRecords(c, name, path, summary); rc != 0) return rc;
     if (commandFile) {
       if (const int rc = CheckDowngrade(c, summary); rc != 0) return rc;
     }

@@ -273,6 +273,8 @@ TEST_F(ProgramTest, EveryFailureHasItsExitCodeAndOneLineAndNoOutput) {
       {{"info", damaged}, "", 2, damaged},
       {{"info", newer}, "", 4, newer},
       {{"info", cut}, "", 2, cut},
+      // Told before a password is asked: none is given.
+      {{"export", cut}, "", 2, cut},
       {{"info", folder}, "", 2, folder},
       {{"export", folder}, "pw\n", 2, folder},
       {{"import", PathOf("bad.kvl"), "--classic", "--user", "u"},
