@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -308,11 +309,11 @@ std::size_t DocumentLength(std::string_view utf8) {
 // The cut of a text to 255 bytes, noted; a CR whose LF the cut took goes with it.
 std::string CutText(std::string& text, const std::string& where, std::string_view detail,
                     std::vector<std::string>& notes) {
-  notes.push_back(where + ": cut from " + std::to_string(text.size()) + " to " +
-                  std::to_string(kShortTextMax) + " bytes" + std::string(detail));
   std::string cut = ShortText(text);
-  Burn(text);
   if (!cut.empty() && cut.back() == '\r') cut.pop_back();
+  notes.push_back(where + ": cut from " + std::to_string(text.size()) + " to " +
+                  std::to_string(cut.size()) + " bytes" + std::string(detail));
+  Burn(text);
   return cut;
 }
 
@@ -346,8 +347,22 @@ bool CommentText(const PeerItem& peer, bool lossy, const std::string& where, std
     length += DocumentLength(lines);
     pieces.push_back({label, length});
   };
+  // By worth, so that a cut loses labels before secrets: a TOTP secret, the address, the other
+  // fields, then the folder or group; each kind in the order of the columns.
+  auto worth = [](std::string_view label) {
+    if (label == "TOTP") return 0;
+    if (label == "URL") return 1;
+    if (label == "Folder" || label == "Group") return 3;
+    return 2;
+  };
+  std::vector<std::string_view> labels;
   for (const std::string& extra : peer.extras) {
-    add(std::string_view(extra).substr(0, extra.find(": ")), extra);
+    labels.push_back(std::string_view(extra).substr(0, extra.find(": ")));
+  }
+  for (int rank = 0; rank <= 3; ++rank) {
+    for (std::size_t e = 0; e < peer.extras.size(); ++e) {
+      if (worth(labels[e]) == rank) add(labels[e], peer.extras[e]);
+    }
   }
   add("notes", peer.texts[3]);
   const bool ok = ToFullText(utf8, lossy, where, out, notes, error);
@@ -369,14 +384,18 @@ bool CommentText(const PeerItem& peer, bool lossy, const std::string& where, std
 }
 
 // A title not yet taken: the title itself, else the title with " (2)", " (3)", ... appended,
-// the title shortened so that the whole fits 255 bytes.
-std::string NumberedTitle(const std::set<std::string>& taken, const std::string& title) {
-  std::string candidate = title;
-  for (int n = 2; taken.contains(candidate); ++n) {
+// the title shortened so that the whole fits 255 bytes. next keeps each title's next number, so
+// that many repeats of one title do not count from 2 again each time.
+std::string NumberedTitle(const std::set<std::string>& taken, std::map<std::string, int>& next,
+                          const std::string& title) {
+  if (!taken.contains(title)) return title;
+  int& n = next.try_emplace(title, 2).first->second;
+  for (;; ++n) {
     const std::string tag = " (" + std::to_string(n) + ")";
-    candidate = title.substr(0, std::min(title.size(), kShortTextMax - tag.size())) + tag;
+    std::string candidate =
+        title.substr(0, std::min(title.size(), kShortTextMax - tag.size())) + tag;
+    if (!taken.contains(candidate)) return candidate;
   }
-  return candidate;
 }
 
 }  // namespace
@@ -438,10 +457,26 @@ bool ReadPeerItems(Source source, std::string_view text, const PeerImport& optio
   std::vector<CsvRecord> records;
   if (layout.separator == '\t') {
     ParseTabbed(text, records);
-  } else if (CsvError parseError;
-             !ParseCsv(text, records, parseError, source == Source::kKeePass)) {
-    error = "malformed CSV at line " + std::to_string(parseError.line) + ": " + parseError.message;
-    return false;
+  } else {
+    CsvError parseError;
+    CsvReading reading = CsvReading::kRead;
+    if (options.backslashEscapes || source != Source::kKeePass) {
+      if (!ParseCsv(text, records, parseError, options.backslashEscapes.value_or(false))) {
+        reading = CsvReading::kMalformed;
+      }
+    } else {
+      reading = ParseCsvEitherEscapes(text, records, parseError);
+    }
+    if (reading != CsvReading::kRead) {
+      error = (reading == CsvReading::kMalformed ? "malformed CSV at line " : "line ") +
+              std::to_string(parseError.line) + ": " + parseError.message;
+      if (reading == CsvReading::kAmbiguous) {
+        error +=
+            ", a backslash escaping (KeePass 2's export) or kept as written (RFC 4180): "
+            "name it with --escapes backslash or --escapes doubled";
+      }
+      return false;
+    }
   }
   if (records.empty()) {
     error = "the input has no header row";
@@ -518,6 +553,7 @@ bool ReadPeerItems(Source source, std::string_view text, const PeerImport& optio
 
   // Titles are taken in order; one already taken is numbered: "site (2)", "site (3)", ...
   std::set<std::string> taken;
+  std::map<std::string, int> next;
   items.reserve(read.size());
   for (std::size_t i = 0; i < read.size(); ++i) {
     PeerItem& peer = read[i];
@@ -534,7 +570,7 @@ bool ReadPeerItems(Source source, std::string_view text, const PeerImport& optio
       return false;
     }
     item.Modified = peer.modified.value_or(options.today);
-    item.Title = NumberedTitle(taken, item.Title);
+    item.Title = NumberedTitle(taken, next, item.Title);
     taken.insert(item.Title);
   }
   return true;

@@ -5,6 +5,7 @@
 // before the notes.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,9 @@ struct PeerImport {
   // Cut texts longer than 255 bytes and replace what Windows-1252 cannot hold by "?", noting
   // each change, instead of refusing the item.
   bool lossy = false;
+  // How the CSV escapes quotes (--escapes): with a backslash, or doubled. Unset: doubled, but
+  // KeePass 2's export is told by its fields (see ParseCsvEitherEscapes).
+  std::optional<bool> backslashEscapes;
 };
 
 // Reads the items of a peer format. A title that comes again is numbered: "site (2)",

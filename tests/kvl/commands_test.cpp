@@ -172,6 +172,11 @@ TEST_F(CommandsTest, ReadsOfAnUncheckedDocumentWarnThatAWrongPasswordGoesUnnotic
       {{"list", checked}, "abcd", 0, ""},
       {{"export", checked}, "abcd", 0, ""},
       {{"export", checked}, "abcx", 3, "kvl: " + checked + ": wrong master password\n"},
+      // A read that fails after the open prints its error alone.
+      {{"show", unchecked, "Missing"},
+       "abcd",
+       65,
+       "kvl: " + unchecked + ": no item has the title \"Missing\"\n"},
   };
   for (const Case& c : cases) {
     const Result r = RunKvl(host, c.args, c.password + "\n");

@@ -273,6 +273,8 @@ TEST_F(ProgramTest, EveryFailureHasItsExitCodeAndOneLineAndNoOutput) {
       {{"info", damaged}, "", 2, damaged},
       {{"info", newer}, "", 4, newer},
       {{"info", cut}, "", 2, cut},
+      // Told before a password is asked: none is given.
+      {{"export", cut}, "", 2, cut},
       {{"info", folder}, "", 2, folder},
       {{"export", folder}, "pw\n", 2, folder},
       {{"import", PathOf("bad.kvl"), "--classic", "--user", "u"},
@@ -299,7 +301,8 @@ TEST_F(ProgramTest, EveryFailureHasItsExitCodeAndOneLineAndNoOutput) {
 
 // Only the master password on standard input: a document without items.
 TEST_F(ProgramTest, EmptyInputImportsAsAnEmptyDocument) {
-  for (const std::string input : {"abcd\n", "abcd\n \r\n\n", "abcd\n\xEF\xBB\xBF"}) {
+  for (const std::string input :
+       {"abcd\n", "abcd\n \r\n\n", "abcd\n\xEF\xBB\xBF", "abcd\n\xEF\xBB\xBF\r\n\n"}) {
     const std::string file = PathOf("empty.kvl");
     fs::remove(file);
     const Result r = Kvl({"import", file, "--classic", "--user", "A"}, input);

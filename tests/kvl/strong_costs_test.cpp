@@ -249,6 +249,14 @@ TEST_F(StrongCosts, AClassicDocumentItsBackupsShowWasStrongIsSavedClassicOnlyWhe
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err) << c.args[0];
   }
 
+  // A damaged replacement is reported as damaged, alone.
+  reset();
+  std::ofstream(doc_, std::ios::binary | std::ios::trunc)
+      << replaced.substr(0, replaced.size() - 1);
+  const Result damaged = RunKvl(host_, {"info", doc_, "--backup", backups_});
+  EXPECT_EQ(damaged.rc, 2);
+  EXPECT_EQ(damaged.err, "kvl: " + doc_ + ": is not a Korvale document, or it is damaged\n");
+
   // A newer classic copy (the user's own conversion, say) says the change was made here.
   reset();
   fs::create_directories(fs::path(backups_) / "2020-01-02");
