@@ -202,6 +202,16 @@ TEST_F(CommandsTest, InfoNeedsNoPassword) {
   EXPECT_TRUE(host.prompts.empty());
 }
 
+// A folder is named as one, on every system (Windows opens a folder only when asked to).
+TEST_F(CommandsTest, InfoNamesAFolderAsAFolder) {
+  const std::string folder = PathOf("folder.kvl");
+  std::filesystem::create_directory(folder);
+  FakeHost host;
+  const Result r = RunKvl(host, {"info", folder});
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_NE(r.err.find("is a folder"), std::string::npos) << r.err;
+}
+
 // Each strong step runs the key derivation at the costs fitted (by the fake host: a MiB above the
 // defaults): a few seconds in all.
 TEST_F(CommandsTest, ConvertsBothWaysAndInfoTellsTheFormat) {
