@@ -194,7 +194,7 @@ struct Rounds {
   int most;
 };
 constexpr Rounds kRounds[] = {{DocumentFormat::kClassic, 30, 5, 90},
-                              {DocumentFormat::kStrong, 4, 1, 40}};
+                              {DocumentFormat::kStrong, 4, 1, 60}};
 // Memory x passes at half the defaults', so not re-keyed, derived as fast as such costs allow.
 constexpr crypto::Argon2Costs kKeptCosts = {
     1, kDefaultStrongCosts.memoryKiB* kDefaultStrongCosts.passes / 2, 4};
