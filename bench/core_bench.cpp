@@ -253,6 +253,10 @@ class BenchUi final : public kvl::SessionUi {
   bool AskSaveRemoved(const std::string&) override { return false; }
   bool AskMergeCopies(const std::string&, int) override { return false; }
   bool AskRemoveCopies(int) override { return false; }
+  bool AskOpenDowngraded(const std::string&) override { return false; }
+  kvl::SaveAnswer AskSaveDowngraded(const std::string&) override {
+    return kvl::SaveAnswer::kCancel;
+  }
 
   bool failed = false;
 

@@ -1,9 +1,9 @@
 // Speed of the shipped password estimator (Dict.dll, kvl check) on the longest passwords a
 // document holds, 255 bytes: random ones of several alphabets, and ones built from the patterns
 // that give the cheapest-split search the most matches to weigh (runs, repeats, keyboard walks
-// in a line and in blocks, dates, words, words with digits and symbols after them). Korvale
-// rates a plug-in batch of 256 passwords within its 5 s call limit, so one password must stay
-// far below 20 ms; the goal line asks for under 1 ms each.
+// in a line and in blocks from any column, dates, words, words with digits, symbols and walks after
+// them). Korvale rates a plug-in batch of 256 passwords within its 5 s call limit, so one password
+// must stay far below 20 ms; the goal line asks for under 1 ms each.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -61,6 +61,8 @@ const std::vector<Case>& Cases() {
       {"words", Repeated("correcthorsebatterystaple")},
       {"keyboard blocks", Repeated("1qaz2wsx3edczaq12wsxqweasdzxc")},
       {"words with endings", Repeated("password123!Anna1987?dragon1")},
+      {"keyboard blocks anywhere", Repeated("wsxedcrfv3edc4rfv5tgb4r5t6y7u8i")},
+      {"words with walks after", Repeated("qwerty!@#Anna1987!@#$\xE9\"'(-\xE8_")},
   };
   return cases;
 }
@@ -72,7 +74,7 @@ void BM_EstimateLongPassword(benchmark::State& state) {
     benchmark::DoNotOptimize(EstimateGuesses(c.password, WordLists::Builtin(), {}).log10Guesses);
   }
 }
-BENCHMARK(BM_EstimateLongPassword)->DenseRange(0, 13)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EstimateLongPassword)->DenseRange(0, 15)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

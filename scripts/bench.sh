@@ -2,7 +2,9 @@
 # Builds the native preset with the benchmark programs and runs them: the core's, whose
 # arguments are these (for example --benchmark_filter=BM_Open), then kvl's at 100,000 items
 # (KVL_BENCH_CLI_ROUNDS rounds, default 5; KVL_BENCH_CLI=0 skips it), then the key derivation's
-# (KVL_BENCH_ARGON2_ROUNDS rounds, default 7; KVL_BENCH_ARGON2=0 skips it). Not part of the tests:
+# (KVL_BENCH_ARGON2_ROUNDS rounds, default 7; KVL_BENCH_ARGON2=0 skips it), then the rules'
+# (the strength estimator on long passwords, the update list, the tree and search rules;
+# KVL_BENCH_RULES=0 skips it). Not part of the tests:
 # figures depend on the machine.
 # With --window it builds the win64 preset instead and times Korvale.exe's main window under Wine
 # on a virtual display, in a fresh Wine prefix inside the build folder; arguments go to that
@@ -37,11 +39,15 @@ build=${KVL_BENCH_BUILD:-build/native}
 
 cd "$root"
 cmake --preset native -B "$build" -DKVL_BENCH=ON >/dev/null
-cmake --build "$build" -j "${KVL_JOBS:-2}" --target kvl_bench kvl_cli_bench kvl_argon2_bench
+cmake --build "$build" -j "${KVL_JOBS:-2}" --target kvl_bench kvl_cli_bench kvl_argon2_bench \
+  kvl_rules_bench
 "$build/bench/kvl_bench" "$@"
 if [[ ${KVL_BENCH_CLI:-1} != 0 ]]; then
   "$build/bench/kvl_cli_bench" "${KVL_BENCH_CLI_ROUNDS:-5}"
 fi
 if [[ ${KVL_BENCH_ARGON2:-1} != 0 ]]; then
   "$build/bench/kvl_argon2_bench" "${KVL_BENCH_ARGON2_ROUNDS:-7}"
+fi
+if [[ ${KVL_BENCH_RULES:-1} != 0 ]]; then
+  "$build/bench/kvl_rules_bench"
 fi

@@ -1,6 +1,7 @@
 // The main window's part in guarding a document's protection: a strong document that comes back
 // classic, a classic one just made strong, and the document node's word on weak costs. The rules
 // are DocumentSession's (document_session.h).
+#include <algorithm>
 #include <optional>
 
 #include "app/converted_dialog.h"
@@ -14,11 +15,14 @@
 
 namespace kvl {
 
-// Measured once per run, when the first document is made strong: the machine does not change
-// while the program runs.
-crypto::Argon2Costs FittedStrongCosts() {
-  static const crypto::Argon2Costs costs = FitStrongCosts().costs;
-  return costs;
+std::string FullLongPath(const std::string& path) {
+  char full[MAX_PATH];
+  const DWORD length = ::GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+  if (length == 0 || length >= MAX_PATH) return path;
+  char longer[MAX_PATH];
+  const DWORD longLength = ::GetLongPathNameA(full, longer, MAX_PATH);
+  // A file not there (yet) has no long name to look up: its full name is as far as it goes.
+  return longLength == 0 || longLength >= MAX_PATH ? std::string(full) : std::string(longer);
 }
 
 bool TfrmMain::AskOpenDowngraded(const std::string& fileName) {
@@ -35,9 +39,18 @@ SaveAnswer TfrmMain::AskSaveDowngraded(const std::string& fileName) {
   }
 }
 
-void TfrmMain::DocumentConverted(const std::string& fileName) {
+void TfrmMain::DocumentConverted(const std::string& classicFile, const std::string& fileName) {
+  // Backups carry the document's name: those of the classic file's name and of the new one.
+  std::vector<std::string> found = FindBackupCopies(settings_, classicFile);
+  if (fileName != classicFile) {
+    for (std::string& other : FindBackupCopies(settings_, fileName)) {
+      if (std::find(found.begin(), found.end(), other) == found.end()) {
+        found.push_back(std::move(other));
+      }
+    }
+  }
   const std::vector<std::string> backups =
-      ClassicCopiesOf(fs_, FindBackupCopies(settings_, fileName), session_.Document().UserName);
+      ClassicCopiesOf(fs_, found, session_.Document().UserName);
   ConvertedChoice choice;
   if (!ShowConvertedDialog(hwnd_, static_cast<int>(backups.size()), choice)) return;
   if (choice.RemoveBackups) {

@@ -4,8 +4,8 @@
 
 #include "app/item_dialog.h"
 #include "app/main_window.h"
-#include "core/cost_fit.h"
 #include "core/burn.h"
+#include "core/cost_fit.h"
 #include "core/dates.h"
 #include "lifecycle/copy_rules.h"
 #include "lifecycle/item_rules.h"

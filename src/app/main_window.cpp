@@ -7,6 +7,7 @@
 #include "about/about_box.h"
 #include "app/welcome_dialog.h"
 #include "core/burn.h"
+#include "core/cost_fit.h"
 #include "core/dates.h"
 #include "lifecycle/backup.h"
 #include "lifecycle/open_dialog.h"
@@ -71,7 +72,7 @@ TfrmMain::TfrmMain(Settings& settings, std::vector<std::string> arguments)
       fs_(SystemFileSystem()),
       session_(settings, *this, fs_, SystemRandom()) {
   session_.SetFormatMemory(&formats_);
-  session_.SetCostFitter(FittedStrongCosts);
+  session_.SetCostFitter(MachineStrongCosts);
 }
 
 TfrmMain::~TfrmMain() {

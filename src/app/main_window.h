@@ -25,8 +25,9 @@
 
 namespace kvl {
 
-// The key derivation costs for documents made strong here, fitted to this machine once a run.
-crypto::Argon2Costs FittedStrongCosts();
+// The full path of a file with its long names, as the list of strong documents keeps it; path
+// itself when the system cannot say.
+std::string FullLongPath(const std::string& path);
 
 class TfrmFill;
 
@@ -84,7 +85,7 @@ class TfrmMain final : public SessionUi {
   void DocumentReloaded() override;
   bool AskOpenDowngraded(const std::string& fileName) override;
   SaveAnswer AskSaveDowngraded(const std::string& fileName) override;
-  void DocumentConverted(const std::string& fileName) override;
+  void DocumentConverted(const std::string& classicFile, const std::string& fileName) override;
   // The timer's and activation's look at the document's file (main_sync.cpp).
   void FollowFile();
 
@@ -173,7 +174,7 @@ class TfrmMain final : public SessionUi {
   FileSystem& fs_;
   // The documents known as strong, read and written in the registry at each open and save.
   RegistryStore userStore_{HKEY_CURRENT_USER};
-  StoredFormatMemory formats_{userStore_};
+  StoredFormatMemory formats_{userStore_, FullLongPath};
   DocumentSession session_;
   // The installed security plug-ins (over settings_.Plugins), loaded at start-up.
   std::unique_ptr<PluginLoader> pluginLoader_;

@@ -60,6 +60,11 @@ CostFit FitStrongCosts() {
   return FitStrongCosts(TimeDerivation, std::thread::hardware_concurrency());
 }
 
+crypto::Argon2Costs MachineStrongCosts() {
+  static const crypto::Argon2Costs costs = FitStrongCosts().costs;
+  return costs;
+}
+
 bool StrongCostsWeak(const crypto::Argon2Costs& costs) {
   return 2 * Work(costs) < Work(kDefaultStrongCosts);
 }

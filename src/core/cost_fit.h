@@ -39,6 +39,10 @@ CostFit FitStrongCosts(const DerivationTimer& timeDerivation, unsigned cores);
 // The same for this machine: its cores, and real derivations timed with a steady clock.
 CostFit FitStrongCosts();
 
+// FitStrongCosts() measured at the first call of a run and kept: the machine does not change
+// while a program runs, and each measure costs a fraction of an open.
+crypto::Argon2Costs MachineStrongCosts();
+
 // True when costs are far below today's defaults (memory x passes under half the defaults'): a
 // document read with them is re-keyed with fitted costs at its next save, and shown as weak.
 bool StrongCostsWeak(const crypto::Argon2Costs& costs);

@@ -33,7 +33,7 @@ const std::vector<CommandRule>& Commands() {
       {"import",
        Command::kImport,
        "",
-       {"--format", "--from", "--user", "--hint"},
+       {"--format", "--from", "--escapes", "--user", "--hint"},
        {"--need-check", "--force", "--lossy", "--strong", "--classic"}},
       {"add",
        Command::kAdd,
@@ -224,6 +224,12 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
       if (!ParseIndex(*taken, inv.index, error)) return false;
     } else if (name == "--format") {
       if (!ParseFormat(inv.command, *taken, inv.format, error)) return false;
+    } else if (name == "--escapes") {
+      if (*taken != "backslash" && *taken != "doubled") {
+        error = "unknown escapes '" + *taken + "' (backslash or doubled)";
+        return false;
+      }
+      inv.backslashEscapes = *taken == "backslash";
     } else {
       TextOf(inv, name) = std::move(*taken);
     }
@@ -270,6 +276,10 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
     error = kLossyOwnFormat;
     return false;
   }
+  if (inv.backslashEscapes && inv.format) {
+    error = kEscapesOwnFormat;
+    return false;
+  }
   if (!inv.generatorOptions.empty() && !inv.generate) {
     error = "option '" + inv.generatorOptions[0].substr(0, inv.generatorOptions[0].find('=')) +
             "' needs --generate";
@@ -293,6 +303,18 @@ bool ParseArguments(const std::vector<std::string>& args, Invocation& inv, std::
   return true;
 }
 
+// The options every writing command shares, as their helps list them.
+constexpr const char* kBackupHelp =
+    "  --backup DIR    after saving, write a backup copy as DIR/YYYY-MM-DD/NAME.kvl\n";
+constexpr const char* kAcceptClassicHelp =
+    "  --accept-classic\n"
+    "                  save a classic document whose newest copy in DIR is strong:\n"
+    "                  without it kvl refuses, since someone who can write the file\n"
+    "                  may have put a classic one in the strong one's place\n";
+constexpr const char* kForceHelp =
+    "  --force         change a document that does not check its master password\n"
+    "                  (a wrong one would save unreadable texts)\n";
+
 std::string HelpText(Command command) {
   switch (command) {
     case Command::kInfo:
@@ -303,7 +325,7 @@ std::string HelpText(Command command) {
              "checked on opening and the number of items, for a strong one the costs of its key\n"
              "derivation (Argon2id), the milliseconds one derivation with them takes on this\n"
              "machine (every open and save takes one), its cipher, and a weak_costs line when\n"
-             "the costs ask for less work than today's. Texts are shown as JSON strings. A\n"
+             "the costs ask for less work than the defaults'. Texts are shown as JSON strings. A\n"
              "classic document cut short or damaged after its header is reported as damaged.\n"
              "\n"
              "  --backup DIR  warn when the document is classic but its newest backup copy\n"
@@ -326,7 +348,8 @@ std::string HelpText(Command command) {
     case Command::kImport:
       return "Usage: kvl import OUT.kvl --user NAME [--hint TEXT] [--need-check]\n"
              "                  [--strong | --classic]\n"
-             "                  [--format json|csv | --from SOURCE [--lossy]] [--force]\n"
+             "                  [--format json|csv | --from SOURCE [--lossy]]\n"
+             "                  [--escapes backslash|doubled] [--force]\n"
              "\n"
              "Creates a Korvale document from items read on standard input: in the layout\n"
              "'kvl export' writes, or exported by another password manager. The master password\n"
@@ -351,6 +374,10 @@ std::string HelpText(Command command) {
              "                     cannot hold by ?, listing each change and every field a\n"
              "                     cut shortens or drops, instead of refusing (other\n"
              "                     programs' exports only)\n"
+             "  --escapes backslash|doubled\n"
+             "                     how the export's quoted fields escape a quote: \\\" and \\\\\n"
+             "                     as KeePass 2 writes them, or \"\" as RFC 4180 has it (default:\n"
+             "                     doubled; KeePass 2's export told by its fields)\n"
              "  --force            replace OUT.kvl if it exists\n";
     case Command::kGenerate: return GenerateHelpText();
     case Command::kShow:
@@ -376,16 +403,8 @@ std::string HelpText(Command command) {
              "terminal, or else the line of standard input after the master password.\n"
              "\n"
              "  --user U        the item's user name\n"
-             "  --comment C     the item's comment\n"
-             "  --backup DIR    after saving, write a backup copy as DIR/YYYY-MM-DD/NAME.kvl\n"
-             "  --accept-classic\n"
-             "                  save a classic document whose newest copy in DIR is strong:\n"
-             "                  without it kvl refuses, since someone who can write the file\n"
-             "                  may have put a classic one in the strong one's place; also for\n"
-             "                  edit, rm, passwd, merge and convert\n"
-             "  --force         change a document that does not check its master password\n"
-             "                  (a wrong one would save unreadable texts); also for edit, rm,\n"
-             "                  passwd and merge\n";
+             "  --comment C     the item's comment\n" +
+             std::string(kBackupHelp) + kAcceptClassicHelp + kForceHelp;
     case Command::kEdit:
       return "Usage: kvl edit FILE TITLE [--index N] [--title T] [--user U] [--comment C]\n"
              "                  [--password-from-stdin] [--backup DIR [--accept-classic]]\n"
@@ -393,12 +412,23 @@ std::string HelpText(Command command) {
              "\n"
              "Changes the item with this title and dates it today; of several, the N-th (from\n"
              "1) as 'list' shows them with --index N. The new password is asked twice on the\n"
-             "terminal, or else is the line of standard input after the master password.\n";
+             "terminal, or else is the line of standard input after the master password.\n"
+             "\n"
+             "  --index N       of several items with this title, the N-th\n"
+             "  --title T       the item's new title\n"
+             "  --user U        the item's new user name\n"
+             "  --comment C     the item's new comment\n"
+             "  --password-from-stdin\n"
+             "                  give the item a new password\n" +
+             std::string(kBackupHelp) + kAcceptClassicHelp + kForceHelp;
     case Command::kRemove:
       return "Usage: kvl rm FILE TITLE [--index N] [--backup DIR [--accept-classic]] [--force]\n"
              "\n"
              "Removes the item with this title; of several, the N-th (from 1) as 'list' shows\n"
-             "them with --index N.\n";
+             "them with --index N.\n"
+             "\n"
+             "  --index N       of several items with this title, the N-th\n" +
+             std::string(kBackupHelp) + kAcceptClassicHelp + kForceHelp;
     case Command::kPasswd:
       return "Usage: kvl passwd FILE [--hint TEXT] [--need-check] [--backup DIR "
              "[--accept-classic]]\n"
@@ -412,7 +442,8 @@ std::string HelpText(Command command) {
              "                is opened, so that a wrong one is refused and the writing commands\n"
              "                no longer need --force. A document without the check opens with\n"
              "                any password, so this too needs --force: with a mistyped password\n"
-             "                the document would from then on open only with that one.\n";
+             "                the document would from then on open only with that one.\n" +
+             std::string(kBackupHelp) + kAcceptClassicHelp + kForceHelp;
     case Command::kMerge:
       return "Usage: kvl merge FILE OTHER.kvl [--base BASE.kvl] [--backup DIR [--accept-classic]]\n"
              "                  [--force]\n"
@@ -432,8 +463,8 @@ std::string HelpText(Command command) {
              "input); BASE is opened with FILE's, else its own is asked next. What was merged is\n"
              "told on standard error; FILE is saved only when something was.\n"
              "\n"
-             "  --base BASE.kvl  merge three-way against this earlier state of both\n"
-             "  --backup DIR     after saving, write a backup copy as DIR/YYYY-MM-DD/NAME.kvl\n";
+             "  --base BASE.kvl merge three-way against this earlier state of both\n" +
+             std::string(kBackupHelp) + kAcceptClassicHelp + kForceHelp;
     case Command::kCheck:
       return "Usage: kvl check FILE [--format text|json]\n"
              "\n"
@@ -470,9 +501,9 @@ std::string HelpText(Command command) {
              "lets an attacker test guesses at no cost, and the password found opens the strong\n"
              "document too. The classic copies under --backup DIR are named; kvl deletes none.\n"
              "\n"
-             "  --to strong|classic  the format to write\n"
-             "  --backup DIR         also write the converted document's backup copy there\n"
-             "  --force              convert a document that does not check its password\n";
+             "  --to strong|classic\n"
+             "                  the format to write\n" +
+             std::string(kBackupHelp) + kAcceptClassicHelp + kForceHelp;
     case Command::kNone: break;
   }
   return "Usage: kvl COMMAND [OPTIONS] FILE\n"
@@ -480,7 +511,8 @@ std::string HelpText(Command command) {
          "Reads and writes Korvale password documents.\n"
          "\n"
          "Commands:\n"
-         "  info FILE                     user name, hint and item count (no password needed)\n"
+         "  info FILE                     user name, hint, format, item count or key costs (no\n"
+         "                                password needed)\n"
          "  list FILE                     item titles, one per line\n"
          "  export FILE [--format F]      all items as JSON or CSV\n"
          "  check FILE [--format F]       every password rated: dangerous, normal or safe\n"
@@ -498,7 +530,8 @@ std::string HelpText(Command command) {
          "  help [COMMAND]                this text, or the help of a command\n"
          "\n"
          "Exit codes: 0 success; 1 no such file; 2 not a document or damaged; 3 wrong master\n"
-         "password; 4 document of a newer version; 5 document of an older version; 64 usage\n"
+         "password; 4 document of a newer version; 5 document of an older version; 6 not\n"
+         "enough memory to open the document; 64 usage\n"
          "error; 65 bad input data, no single item with the title, or no password to rate;\n"
          "74 input, output or saving failed; 75 another program was saving the document, try\n"
          "again. Commands that change a document leave it as it was on any failure.\n";

@@ -13,6 +13,10 @@ inline constexpr const char* kLossyOwnFormat =
     "--lossy applies to other programs' exports only: kvl's own JSON and CSV hold texts as they "
     "must be";
 
+// Why --escapes is refused for kvl's own formats, which escape quotes one way only.
+inline constexpr const char* kEscapesOwnFormat =
+    "--escapes applies to other programs' CSV exports only";
+
 enum class Command {
   kNone,
   kInfo,
@@ -49,6 +53,8 @@ struct Invocation {
   std::optional<std::string> base;    // merge: the state FILE and OTHER both started from
   // show, edit, rm: which of the items TITLE matches, from 1, in the order list shows them.
   std::optional<int> index;
+  // import --escapes: how a peer CSV escapes quotes; unset, told by the file.
+  std::optional<bool> backslashEscapes;
   bool needCheck = false;  // import: the new document checks; passwd: turn checking on
   bool force = false;
   bool lossy = false;

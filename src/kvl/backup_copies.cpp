@@ -44,7 +44,9 @@ std::vector<BackupCopy> FindBackupCopies(FileSystem& files, const std::string& f
       const std::optional<std::string> name = ExpandBackupPattern(Settings{}.BackFile, base, date);
       if (!name) return {};
       std::string path = (fs::path(folder) / *name).string();
-      std::replace(path.begin(), path.end(), '\\', '/');
+      // The pattern writes Windows' separator; the system's own goes into the path shown.
+      std::replace(path.begin(), path.end(), '\\',
+                   static_cast<char>(fs::path::preferred_separator));
       std::vector<std::uint8_t> head;
       HeaderSummary summary;
       if (!files.FileExists(path) || files.ReadFile(path, kMaxHeaderSize, head) != 0 ||

@@ -38,6 +38,10 @@ struct Context {
   std::string& err;
   std::string path;  // inv.file as the system names it
   ReadDocument read;
+  // Warnings that hold only if the command succeeds (an unchecked document's), written into err
+  // at warningsAt when it does: a failure prints its error alone, on one line.
+  std::string warnings;
+  std::size_t warningsAt = 0;
 
   int Fail(int code, const std::string& message) {
     err += "kvl: " + message + "\n";

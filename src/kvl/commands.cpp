@@ -80,6 +80,19 @@ int ReadHeader(Context& c, const std::string& name, const std::string& path,
   return 0;
 }
 
+// A classic document's items are readable without the password as far as their lengths go: a
+// file cut short is damaged, and said so before anyone types a password for it. 0 or
+// kOpenFormatError with the message written.
+int CheckRecords(Context& c, const std::string& name, const std::string& path,
+                 const HeaderSummary& summary) {
+  if (summary.format != DocumentFormat::kClassic) return 0;
+  std::vector<std::uint8_t> whole;
+  if (c.host.Files().ReadFile(path, SIZE_MAX, whole) != 0 || !ItemRecordsFit(whole, summary)) {
+    return c.Fail(kOpenFormatError, name + ": " + OpenMessage(kOpenFormatError));
+  }
+  return 0;
+}
+
 // A classic document whose newest copy under --backup is strong was strong when that copy was
 // written: someone who can write the file (a shared or synced folder) may have put a classic one
 // in its place, with the same user name and no check, which opens with any password and whose
@@ -110,13 +123,9 @@ int Info(Context& c) {
   std::vector<std::uint8_t> head;
   HeaderSummary summary;
   if (const int rc = ReadHeader(c, c.inv.file, c.path, head, summary); rc != 0) return rc;
+  // A damaged file is only that: whether it replaced a strong one matters once it reads.
+  if (const int rc = CheckRecords(c, c.inv.file, c.path, summary); rc != 0) return rc;
   if (const int rc = CheckDowngrade(c, summary); rc != 0) return rc;
-  if (summary.format == DocumentFormat::kClassic) {
-    std::vector<std::uint8_t> whole;
-    if (c.host.Files().ReadFile(c.path, SIZE_MAX, whole) != 0 || !ItemRecordsFit(whole, summary)) {
-      return c.Fail(kOpenFormatError, c.inv.file + ": " + OpenMessage(kOpenFormatError));
-    }
-  }
   std::string& out = c.out;
   out += "user: ";
   AppendJsonString(out, DecodeUserName(head));
@@ -135,8 +144,8 @@ int Info(Context& c) {
     const std::uint64_t percent = PercentOfDefaultWork(costs);
     if (percent < 100) {
       out += "weak_costs: memory x passes is " + std::to_string(percent) + "% of the defaults'" +
-             (StrongCostsWeak(costs) ? "; the next change re-keys it with today's costs\n"
-                                     : "; 'kvl convert --to strong' gives it today's costs\n");
+             (StrongCostsWeak(costs) ? "; the next change re-keys it with costs fitted here\n"
+                                     : "; 'kvl convert --to strong' fits them to this machine\n");
     }
     return 0;
   }
@@ -173,8 +182,10 @@ int Export(Context& c) {
 bool ReadItems(Context& c, std::string_view text, std::vector<TPassItem>& items,
                std::vector<std::string>& notes, std::string& error) {
   Source source = Source::kKvlJson;
-  // Nothing but blank space is a document without items, whatever the format.
-  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos || text == "\xEF\xBB\xBF") {
+  // Nothing but blank space, after a byte order mark if any, is a document without items,
+  // whatever the format.
+  const std::string_view body = text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+  if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) {
     items.clear();
     return true;
   }
@@ -189,16 +200,18 @@ bool ReadItems(Context& c, std::string_view text, std::vector<TPassItem>& items,
         PeerSourceNames() + ")";
     return false;
   }
-  if (c.inv.lossy && (source == Source::kKvlJson || source == Source::kKvlCsv)) {
-    error = kLossyOwnFormat;
+  if ((c.inv.lossy || c.inv.backslashEscapes) &&
+      (source == Source::kKvlJson || source == Source::kKvlCsv)) {
+    error = c.inv.lossy ? kLossyOwnFormat : kEscapesOwnFormat;
     return false;
   }
   switch (source) {
     case Source::kKvlJson: return ReadJsonItems(text, Today(), items, error);
     case Source::kKvlCsv: return ReadCsvItems(text, Today(), items, error);
     default:
-      return ReadPeerItems(source, text, {Today(), c.inv.lossy, c.inv.classic}, items, notes,
-                           error);
+      return ReadPeerItems(source, text,
+                           {Today(), c.inv.lossy, c.inv.classic, c.inv.backslashEscapes}, items,
+                           notes, error);
   }
 }
 
@@ -208,7 +221,8 @@ int Import(Context& c) {
   // Strong unless asked: a classic document's two check words let one core test about 1.3e8
   // master passwords a second.
   list.Format = c.inv.classic ? DocumentFormat::kClassic : DocumentFormat::kStrong;
-  list.StrongCosts = NewStrongCosts(c.host);
+  // Fitting measures the machine: only for a strong document.
+  if (list.Format == DocumentFormat::kStrong) list.StrongCosts = NewStrongCosts(c.host);
   for (auto [option, given, target] : {std::tuple{"--user", &c.inv.user, &list.UserName},
                                        std::tuple{"--hint", &c.inv.hint, &list.PassHint}}) {
     if (!*given) continue;
@@ -287,6 +301,7 @@ int OpenWith(Context& c, const std::string& name, const std::string& path,
     std::vector<std::uint8_t> head;
     HeaderSummary summary;
     if (const int rc = ReadHeader(c, name, path, head, summary); rc != 0) return rc;
+    if (const int rc = CheckRecords(c, name, path, summary); rc != 0) return rc;
     if (commandFile) {
       if (const int rc = CheckDowngrade(c, summary); rc != 0) return rc;
     }
@@ -302,8 +317,10 @@ int OpenWith(Context& c, const std::string& name, const std::string& path,
   if (rc != kOpenOk) return c.Fail(rc, name + ": " + OpenMessage(rc));
   // Without check words any password opens the document; a mistyped one gives unreadable texts
   // with no error, which a script would otherwise take for the document's content.
-  if (!header.NeedCheck && header.Format == DocumentFormat::kClassic && !RefusesUnchecked(c.inv))
-    c.err += "kvl: " + name + ": " + kUncheckedNote + "\n";
+  if (!header.NeedCheck && header.Format == DocumentFormat::kClassic && !RefusesUnchecked(c.inv)) {
+    if (c.warnings.empty()) c.warningsAt = c.err.size();
+    c.warnings += "kvl: " + name + ": " + kUncheckedNote + "\n";
+  }
   return 0;
 }
 
@@ -394,8 +411,7 @@ std::string QuotedText(std::string_view text) {
 }
 
 crypto::Argon2Costs Host::FittedStrongCosts() {
-  static const crypto::Argon2Costs costs = FitStrongCosts().costs;
-  return costs;
+  return MachineStrongCosts();
 }
 
 std::int64_t Host::SteadyMs() {
@@ -453,7 +469,7 @@ int Run(const std::vector<std::string>& args, Host& host, std::istream& in, std:
     out = HelpText(inv.command);
     return 0;
   }
-  Context c{inv, host, in, out, err, {}, {}};
+  Context c{inv, host, in, out, err, {}, {}, {}, 0};
   if (!host.NativePath(inv.file, c.path)) {
     return c.FailOnFile(kExitUsage, "this file name cannot be expressed in the system's code page");
   }
@@ -478,6 +494,8 @@ int Run(const std::vector<std::string>& args, Host& host, std::istream& in, std:
   }
   if (rc != 0) {
     Burn(out);  // nothing but whole output
+  } else {
+    err.insert(std::min(c.warningsAt, err.size()), c.warnings);
   }
   return rc;
 }

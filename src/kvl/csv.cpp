@@ -30,7 +30,7 @@ CsvRecord::~CsvRecord() {
 }
 
 bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, CsvError& error,
-              bool backslashEscapes) {
+              bool backslashEscapes, CsvDoubledMarks* marks) {
   records.clear();
   std::size_t pos = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   std::size_t line = 1;
@@ -64,13 +64,16 @@ bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, CsvError& 
             return fail("quoted field is not closed");
           }
           const char c = text[pos++];
-          if (backslashEscapes && c == '\\' && pos < text.size() &&
-              (text[pos] == '"' || text[pos] == '\\')) {
-            field.push_back(text[pos++]);
-            continue;
+          if (backslashEscapes && c == '\\') {
+            if (pos < text.size() && (text[pos] == '"' || text[pos] == '\\')) {
+              field.push_back(text[pos++]);
+              continue;
+            }
+            if (marks != nullptr) marks->found = true;
           }
           if (c == '"') {
             if (pos < text.size() && text[pos] == '"') {
+              if (backslashEscapes && marks != nullptr) marks->found = true;
               field.push_back('"');
               ++pos;
               continue;
@@ -101,6 +104,37 @@ bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, CsvError& 
     if (atLineEnd()) skipLineEnd();
   }
   return true;
+}
+
+CsvReading ParseCsvEitherEscapes(std::string_view text, std::vector<CsvRecord>& records,
+                                 CsvError& error) {
+  std::vector<CsvRecord> backslashed;
+  CsvError backslashError;
+  CsvDoubledMarks marks;
+  const bool backslashOk = ParseCsv(text, backslashed, backslashError, true, &marks);
+  const bool doubledOk = ParseCsv(text, records, error);
+  if (!backslashOk && !doubledOk) {
+    // The reading that went further names the fault.
+    if (backslashError.line > error.line) error = backslashError;
+    return CsvReading::kMalformed;
+  }
+  if (!backslashOk) return CsvReading::kRead;
+  // Where the two readings part, if they do.
+  std::size_t part = 0;
+  while (part < records.size() && part < backslashed.size() &&
+         records[part].fields == backslashed[part].fields) {
+    ++part;
+  }
+  const bool same = doubledOk && part == records.size() && part == backslashed.size();
+  if (same || (doubledOk && marks.found)) return CsvReading::kRead;
+  if (!doubledOk && !marks.found) {
+    records = std::move(backslashed);
+    return CsvReading::kRead;
+  }
+  error.line = part < backslashed.size() ? backslashed[part].line : 1;
+  error.message = "quotes and backslashes read two ways";
+  records.clear();
+  return CsvReading::kAmbiguous;
 }
 
 }  // namespace kvl::cli

@@ -31,12 +31,28 @@ struct CsvError {
   std::string message;
 };
 
+// What a reading with backslash escapes met inside quoted fields that a writer escaping with a
+// backslash never writes: a doubled quote, or a backslash before neither a quote nor a backslash.
+// Either marks a file written the RFC 4180 way.
+struct CsvDoubledMarks {
+  bool found = false;
+};
+
 // Splits a whole text into records. Empty lines are skipped, a leading UTF-8 byte order mark too.
 // A quote inside an unquoted field, text after a closing quote, or a quoted field that is never
 // closed make it fail. With backslashEscapes, as KeePass 2 writes its export, a backslash inside
 // a quoted field takes the quote or backslash after it literally; a doubled quote still reads as
-// one quote, so files written the RFC 4180 way with that header read the same.
+// one quote, and marks (when given) tells whether the text showed the RFC 4180 way.
 bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, CsvError& error,
-              bool backslashEscapes = false);
+              bool backslashEscapes = false, CsvDoubledMarks* marks = nullptr);
+
+// Reads a CSV whose writer escaped quotes either with a backslash or by doubling them, told by
+// the text: the reading that works where the other fails; when both work and differ, the doubled
+// one if the text bears its marks. A text that bears them and works only read with backslashes,
+// or whose readings differ with nothing to tell them apart (backslashes only in pairs, say), is
+// ambiguous: error.line is where the readings part, and nothing is guessed.
+enum class CsvReading { kRead, kMalformed, kAmbiguous };
+CsvReading ParseCsvEitherEscapes(std::string_view text, std::vector<CsvRecord>& records,
+                                 CsvError& error);
 
 }  // namespace kvl::cli

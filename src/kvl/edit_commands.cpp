@@ -220,7 +220,7 @@ int RefuseUnprovenSource(Context& c, const std::string& name, const DocumentHead
 }
 
 // Saves over the command's file, then writes the backup copy of what was saved when --backup
-// asks for one. A strong document read with weak costs is re-keyed with today's.
+// asks for one. A strong document read with weak costs is re-keyed with costs fitted here.
 int Store(Context& c, const Writable& given) {
   const DocumentHeader rekeyed = HeaderToSave(given.header, c.host);
   const Writable document{rekeyed, given.password, given.items};
@@ -402,8 +402,8 @@ int Convert(Context& c) {
   if (const int rc = RefuseUnproven(c, list.Header()); rc != 0) return rc;
   const bool wasClassic = list.Format == DocumentFormat::kClassic;
   list.Format = *c.inv.convertTo == "strong" ? DocumentFormat::kStrong : DocumentFormat::kClassic;
-  // A strong document converted to strong again gets today's costs and a fresh salt.
-  list.StrongCosts = NewStrongCosts(c.host);
+  // A strong document converted to strong again gets costs fitted here and a fresh salt.
+  if (list.Format == DocumentFormat::kStrong) list.StrongCosts = NewStrongCosts(c.host);
   const DocumentHeader header = list.Header();
   if (const int rc = Store(c, {header, list.MasterPassword, TPassList::Items(list)}); rc != 0) {
     return rc;

@@ -114,6 +114,21 @@ bool Parse(const std::vector<std::string>& args, GeneratorSettings& s, std::int3
   return true;
 }
 
+// The options behind a sum of the classes' bounds, with their values: "--small-max 5 +
+// --capital-max 5 = 10", or "--small-max 10" alone. Minimums of 0 add nothing and are left out.
+std::string Sum(const GeneratorSettings& s, bool minimums, std::int32_t total) {
+  std::string terms;
+  int count = 0;
+  for (int c = 0; c < generator::kClassCount; ++c) {
+    const generator::ClassOptions& cls = s.classes[c];
+    const std::int32_t value = minimums ? cls.min : cls.max;
+    if (!cls.enabled || (minimums && value == 0)) continue;
+    terms += std::string(count++ > 0 ? " + " : "") + "--" + kClassNames[c] +
+             (minimums ? "-min " : "-max ") + std::to_string(value);
+  }
+  return count > 1 ? terms + " = " + std::to_string(total) : terms;
+}
+
 // Which options conflict, named with their values as the user gave them; empty when none of
 // these rules explains the refusal.
 std::string Conflict(const GeneratorSettings& s) {
@@ -144,10 +159,10 @@ std::string Conflict(const GeneratorSettings& s) {
   const std::int32_t upper = s.fixedLength ? s.length : s.lengthMax;
   const std::int32_t lower = s.fixedLength ? s.length : s.lengthMin;
   if (lowest > upper) {
-    return "the classes' minimums add up to " + std::to_string(lowest) + ", more than " + longest;
+    return "the classes' minimums add up to more than " + longest + ": " + Sum(s, true, lowest);
   }
   if (highest < lower) {
-    return "the classes' maximums add up to " + std::to_string(highest) + ", less than " + shortest;
+    return "the classes' maximums add up to less than " + shortest + ": " + Sum(s, false, highest);
   }
   return {};
 }

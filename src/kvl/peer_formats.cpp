@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -324,8 +325,7 @@ std::size_t DocumentLength(std::string_view utf8, bool classic) {
 // whose LF the cut took goes with it.
 std::string CutText(std::string& text, bool classic, const std::string& where,
                     std::string_view detail, std::vector<std::string>& notes) {
-  notes.push_back(where + ": cut from " + std::to_string(DocumentLength(text, classic)) + " to " +
-                  std::to_string(kShortTextMax) + " bytes" + std::string(detail));
+  const std::size_t before = DocumentLength(text, classic);
   std::size_t end = 0;
   for (std::size_t length = 0, pos = 0; pos < text.size();) {
     length += StoredSize(KeptCharacter(text, pos, classic), classic);
@@ -333,8 +333,10 @@ std::string CutText(std::string& text, bool classic, const std::string& where,
     end = pos;
   }
   std::string cut = text.substr(0, end);
-  Burn(text);
   if (!cut.empty() && cut.back() == '\r') cut.pop_back();
+  notes.push_back(where + ": cut from " + std::to_string(before) + " to " +
+                  std::to_string(DocumentLength(cut, classic)) + " bytes" + std::string(detail));
+  Burn(text);
   return cut;
 }
 
@@ -370,8 +372,22 @@ bool CommentText(const PeerItem& peer, const PeerImport& options, const std::str
     length += DocumentLength(lines, options.classic);
     pieces.push_back({label, length});
   };
+  // By worth, so that a cut loses labels before secrets: a TOTP secret, the address, the other
+  // fields, then the folder or group; each kind in the order of the columns.
+  auto worth = [](std::string_view label) {
+    if (label == "TOTP") return 0;
+    if (label == "URL") return 1;
+    if (label == "Folder" || label == "Group") return 3;
+    return 2;
+  };
+  std::vector<std::string_view> labels;
   for (const std::string& extra : peer.extras) {
-    add(std::string_view(extra).substr(0, extra.find(": ")), extra);
+    labels.push_back(std::string_view(extra).substr(0, extra.find(": ")));
+  }
+  for (int rank = 0; rank <= 3; ++rank) {
+    for (std::size_t e = 0; e < peer.extras.size(); ++e) {
+      if (worth(labels[e]) == rank) add(labels[e], peer.extras[e]);
+    }
   }
   add("notes", peer.texts[3]);
   const bool ok = ToFullText(utf8, options, where, out, notes, error);
@@ -393,10 +409,13 @@ bool CommentText(const PeerItem& peer, const PeerImport& options, const std::str
 }
 
 // A title not yet taken: the title itself, else the title with " (2)", " (3)", ... appended,
-// the title shortened so that the whole fits 255 bytes.
-std::string NumberedTitle(const std::set<std::string>& taken, const std::string& title) {
-  std::string candidate = title;
-  for (int n = 2; taken.contains(candidate); ++n) {
+// the title shortened so that the whole fits 255 bytes. next keeps each title's next number, so
+// that many repeats of one title do not count from 2 again each time.
+std::string NumberedTitle(const std::set<std::string>& taken, std::map<std::string, int>& next,
+                          const std::string& title) {
+  if (!taken.contains(title)) return title;
+  int& n = next.try_emplace(title, 2).first->second;
+  for (;; ++n) {
     const std::string tag = " (" + std::to_string(n) + ")";
     // Shortened between characters, as ShortText cuts.
     std::size_t end = std::min(title.size(), kShortTextMax - tag.size());
@@ -404,9 +423,9 @@ std::string NumberedTitle(const std::set<std::string>& taken, const std::string&
            (static_cast<unsigned char>(title[end]) & 0xC0) == 0x80) {
       --end;
     }
-    candidate = title.substr(0, end) + tag;
+    std::string candidate = title.substr(0, end) + tag;
+    if (!taken.contains(candidate)) return candidate;
   }
-  return candidate;
 }
 
 }  // namespace
@@ -468,10 +487,26 @@ bool ReadPeerItems(Source source, std::string_view text, const PeerImport& optio
   std::vector<CsvRecord> records;
   if (layout.separator == '\t') {
     ParseTabbed(text, records);
-  } else if (CsvError parseError;
-             !ParseCsv(text, records, parseError, source == Source::kKeePass)) {
-    error = "malformed CSV at line " + std::to_string(parseError.line) + ": " + parseError.message;
-    return false;
+  } else {
+    CsvError parseError;
+    CsvReading reading = CsvReading::kRead;
+    if (options.backslashEscapes || source != Source::kKeePass) {
+      if (!ParseCsv(text, records, parseError, options.backslashEscapes.value_or(false))) {
+        reading = CsvReading::kMalformed;
+      }
+    } else {
+      reading = ParseCsvEitherEscapes(text, records, parseError);
+    }
+    if (reading != CsvReading::kRead) {
+      error = (reading == CsvReading::kMalformed ? "malformed CSV at line " : "line ") +
+              std::to_string(parseError.line) + ": " + parseError.message;
+      if (reading == CsvReading::kAmbiguous) {
+        error +=
+            ", a backslash escaping (KeePass 2's export) or kept as written (RFC 4180): "
+            "name it with --escapes backslash or --escapes doubled";
+      }
+      return false;
+    }
   }
   if (records.empty()) {
     error = "the input has no header row";
@@ -548,6 +583,7 @@ bool ReadPeerItems(Source source, std::string_view text, const PeerImport& optio
 
   // Titles are taken in order; one already taken is numbered: "site (2)", "site (3)", ...
   std::set<std::string> taken;
+  std::map<std::string, int> next;
   items.reserve(read.size());
   for (std::size_t i = 0; i < read.size(); ++i) {
     PeerItem& peer = read[i];
@@ -563,7 +599,7 @@ bool ReadPeerItems(Source source, std::string_view text, const PeerImport& optio
       return false;
     }
     item.Modified = peer.modified.value_or(options.today);
-    item.Title = NumberedTitle(taken, item.Title);
+    item.Title = NumberedTitle(taken, next, item.Title);
     taken.insert(item.Title);
   }
   return true;

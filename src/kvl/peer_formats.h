@@ -5,6 +5,7 @@
 // before the notes.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,9 @@ struct PeerImport {
   bool lossy = false;
   // The items go to a classic document: characters its code page lacks cannot be stored.
   bool classic = false;
+  // How the CSV escapes quotes (--escapes): with a backslash, or doubled. Unset: doubled, but
+  // KeePass 2's export is told by its fields (see ParseCsvEitherEscapes).
+  std::optional<bool> backslashEscapes;
 };
 
 // Reads the items of a peer format. A title that comes again is numbered: "site (2)",

@@ -25,7 +25,13 @@ void Progress::Update(std::size_t done) {
 }
 
 void Progress::Finish() {
-  if (shown_) host_.WriteProgress("\r" + std::string(width_, ' ') + "\r");
+  if (shown_) {
+    // Built by appending: GCC 12 at -O3 takes "\r" + std::string(...) for overlapping copies
+    // (-Werror=restrict).
+    std::string blank(1, '\r');
+    blank.append(width_, ' ').push_back('\r');
+    host_.WriteProgress(blank);
+  }
   shown_ = false;
   active_ = false;
 }

@@ -140,11 +140,7 @@ bool DocumentSession::ChooseFileName() {
   // them fitted anew, as the document node suggests.
   if (chosen->Format == DocumentFormat::kStrong && document_.Format == DocumentFormat::kStrong &&
       StrongCostsBelowDefaults(document_.StrongCosts)) {
-    const crypto::Argon2Costs fitted = FittedCosts();
-    if (!(fitted == document_.StrongCosts)) {
-      document_.StrongCosts = fitted;
-      ui_.FormatChanged();
-    }
+    RefitCosts();
   }
   TakeFormat(chosen->Format);
   return true;
@@ -162,6 +158,14 @@ crypto::Argon2Costs DocumentSession::FittedCosts() {
   return fitCosts_ ? fitCosts_() : kDefaultStrongCosts;
 }
 
+// The node tells weak costs: it follows when they change.
+void DocumentSession::RefitCosts() {
+  const crypto::Argon2Costs fitted = FittedCosts();
+  if (fitted == document_.StrongCosts) return;
+  document_.StrongCosts = fitted;
+  ui_.FormatChanged();
+}
+
 bool DocumentSession::ConfirmSaveFormat(const std::string& fileName) {
   if (document_.Format == DocumentFormat::kClassic && formats_ && formats_->WasStrong(fileName)) {
     switch (ui_.AskSaveDowngraded(fileName)) {
@@ -173,7 +177,7 @@ bool DocumentSession::ConfirmSaveFormat(const std::string& fileName) {
   // Costs far below today's were fitted to an older machine, made by an older version or set by
   // hand: the save draws a new salt anyway, so it takes fitted costs without a word.
   if (document_.Format == DocumentFormat::kStrong && StrongCostsWeak(document_.StrongCosts)) {
-    document_.StrongCosts = FittedCosts();
+    RefitCosts();
   }
   return true;
 }
@@ -183,12 +187,12 @@ void DocumentSession::RememberFormat(const std::string& fileName) {
 }
 
 bool DocumentSession::SaveCurrentFile() {
-  const bool wasClassic = savedClassic_;
+  const std::string classicFile = savedClassic_ ? baseFile_ : std::string();
   if (!SaveTo(currentFile_)) return false;
   if (settings_.AutoBack) ui_.BackupDocument(currentFile_);
   changeCount_ = 0;
-  if (wasClassic && document_.Format == DocumentFormat::kStrong) {
-    ui_.DocumentConverted(currentFile_);
+  if (!classicFile.empty() && document_.Format == DocumentFormat::kStrong) {
+    ui_.DocumentConverted(classicFile, currentFile_);
   }
   return true;
 }

@@ -94,10 +94,12 @@ class SessionUi {
   // The classic document is about to be saved over fileName, which had strong protection: kYes
   // saves it strong, kNo classic, kCancel not at all.
   virtual SaveAnswer AskSaveDowngraded(const std::string& fileName) = 0;
-  // A classic document was just saved as strong as fileName. Its master password is unchanged,
-  // and every classic copy left behind gives it away: the window recommends a new one and offers
-  // to remove the classic backups.
-  virtual void DocumentConverted(const std::string& /*fileName*/) {}
+  // A classic document read from or written to classicFile was just saved as strong as fileName
+  // (the same file or another). Its master password is unchanged, and every classic copy left
+  // behind gives it away: the window recommends a new one and offers to remove the classic
+  // backups of both names.
+  virtual void DocumentConverted(const std::string& /*classicFile*/,
+                                 const std::string& /*fileName*/) {}
 };
 
 class DocumentSession {
@@ -119,8 +121,7 @@ class DocumentSession {
   // Makes a new, empty, never-saved document in format (strong ones with fitted costs) after
   // closing the current one; false when the close was refused.
   bool NewDocument(const std::string& userName, const std::string& password,
-                   const std::string& hint, bool needCheck,
-                   DocumentFormat format = DocumentFormat::kClassic);
+                   const std::string& hint, bool needCheck, DocumentFormat format);
 
   // True when the caller may go on. A changed document is offered for saving first; a failed
   // save keeps the document open and answers false, so nothing is lost.
@@ -200,6 +201,7 @@ class DocumentSession {
   std::optional<SaveChoice> AskSaveFile();
   void TakeFormat(DocumentFormat format);
   crypto::Argon2Costs FittedCosts();
+  void RefitCosts();
   // Before a save to fileName: a classic document over a file that was strong is saved so only
   // when the user says so, and weak costs are replaced; false on Cancel.
   bool ConfirmSaveFormat(const std::string& fileName);

@@ -157,7 +157,11 @@ bool DocumentSession::FollowFile(double now) {
   TPassList theirs;
   theirs.MasterPassword = document_.MasterPassword;
   // A file that cannot prove it opened with our password is left to the next save, which asks.
-  if (DecodeDocument(bytes, theirs) != kOpenOk || !ProvesPassword(theirs)) {
+  // Nor is a classic file where a strong one was (an old copy put back, or a replacement): it is
+  // never shown unasked; the next save merges it into the document, which stays strong.
+  if (DecodeDocument(bytes, theirs) != kOpenOk || !ProvesPassword(theirs) ||
+      (theirs.Format == DocumentFormat::kClassic && formats_ &&
+       formats_->WasStrong(currentFile_))) {
     declined_ = stamp.info;
     return false;
   }

@@ -23,7 +23,8 @@ std::vector<std::string> ReadList(StoreKey& key) {
 
 }  // namespace
 
-bool StoredFormatMemory::WasStrong(const std::string& path) {
+bool StoredFormatMemory::WasStrong(const std::string& given) {
+  const std::string path = Normal(given);
   std::unique_ptr<StoreKey> key = store_.OpenKey(kStrongFilesKey, false);
   if (!key || path.empty()) return false;
   const std::vector<std::string> paths = ReadList(*key);
@@ -31,7 +32,8 @@ bool StoredFormatMemory::WasStrong(const std::string& path) {
                      [&](const std::string& p) { return SamePath(p, path); });
 }
 
-void StoredFormatMemory::Remember(const std::string& path, bool strong) {
+void StoredFormatMemory::Remember(const std::string& given, bool strong) {
+  const std::string path = Normal(given);
   if (path.empty()) return;
   std::unique_ptr<StoreKey> key = store_.OpenKey(kStrongFilesKey, strong);
   if (!key) return;

@@ -5,6 +5,7 @@
 // program warn before such a file is shown and ask before it is saved classic.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "settings/key_store.h"
@@ -24,16 +25,24 @@ class FormatMemory {
 };
 
 // The list under kStrongFilesKey as values "1" (the most recent) to kStrongFilesMax. Paths are
-// compared without letter case, as Windows compares them; every change is written at once, so
-// that a second window or a crash does not lose it.
+// compared without letter case, as Windows compares them, after normalise (the full long path
+// on Windows: a relative or short name of the same file is the same entry); every change is
+// written at once, so that a second window or a crash does not lose it.
 class StoredFormatMemory final : public FormatMemory {
  public:
-  explicit StoredFormatMemory(KeyStore& store) : store_(store) {}
+  using Normaliser = std::function<std::string(const std::string&)>;
+  explicit StoredFormatMemory(KeyStore& store, Normaliser normalise = {})
+      : store_(store), normalise_(std::move(normalise)) {}
   bool WasStrong(const std::string& path) override;
   void Remember(const std::string& path, bool strong) override;
 
  private:
+  std::string Normal(const std::string& path) const {
+    return normalise_ && !path.empty() ? normalise_(path) : path;
+  }
+
   KeyStore& store_;
+  Normaliser normalise_;
 };
 
 }  // namespace kvl

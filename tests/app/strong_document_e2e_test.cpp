@@ -300,10 +300,21 @@ TEST_F(StrongDocumentTest, AReplacedStrongDocumentIsShownAndSavedClassicOnlyWhen
   ASSERT_NE(converted, nullptr) << "no recommendation of a new master password";
   EXPECT_TRUE(IsChecked(Child(converted, IDC_CONV_PASSWORD)));
   EXPECT_FALSE(::IsWindowEnabled(Child(converted, IDC_CONV_BACKUPS)));  // backups are off here
-  Click(Child(converted, IDCANCEL));
-  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(converted); }));
+  // A new master password, as recommended: the strong file takes it at once.
+  Confirm(converted);
+  HWND change = WaitForDialog("Change your password");
+  ASSERT_NE(change, nullptr) << "the new password was not asked for";
+  SetText(Child(change, IDC_PASS_OLD), "secret");
+  SetText(Child(change, IDC_PASS_NEW1), "fresh-one");
+  SetText(Child(change, IDC_PASS_NEW2), "fresh-one");
+  const fs::file_time_type before = fs::last_write_time(doc);
+  Confirm(change);
+  ASSERT_TRUE(WaitUntil([&] { return fs::last_write_time(doc) != before; }, kSlow));
   Quit();
-  EXPECT_EQ(Saved(doc).Format, DocumentFormat::kStrong);
+  TPassList saved;
+  saved.MasterPassword = "fresh-one";
+  ASSERT_EQ(saved.OpenFile(doc), kOpenOk);
+  EXPECT_EQ(saved.Format, DocumentFormat::kStrong);
 }
 
 }  // namespace

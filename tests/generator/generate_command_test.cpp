@@ -91,22 +91,26 @@ TEST(KvlGenerate, RefusesWhatItCannotDo) {
        "--capital, --number or --sign).\n"},
       {{"--length", "4", "--small-min", "3", "--number", "on", "--number-min", "2"},
        1,
-       "kvl: Can't generate password with the options: the classes' minimums add up to 5, more "
-       "than --length 4.\n"},
+       "kvl: Can't generate password with the options: the classes' minimums add up to more "
+       "than --length 4: --small-min 3 + --number-min 2 = 5.\n"},
       {{"--fixed-length", "off", "--length-min=3", "--length-max=4", "--sign", "on", "--sign-min",
         "5"},
        1,
-       "kvl: Can't generate password with the options: the classes' minimums add up to 5, more "
-       "than --length-max 4.\n"},
+       "kvl: Can't generate password with the options: the classes' minimums add up to more "
+       "than --length-max 4: --sign-min 5.\n"},
       {{"--length", "12", "--small-max", "10"},
        1,
-       "kvl: Can't generate password with the options: the classes' maximums add up to 10, less "
-       "than --length 12.\n"},
+       "kvl: Can't generate password with the options: the classes' maximums add up to less "
+       "than --length 12: --small-max 10.\n"},
       {{"--fixed-length", "off", "--length-min", "25", "--length-max", "30", "--small-max", "10",
         "--number", "on", "--number-max", "5"},
        1,
-       "kvl: Can't generate password with the options: the classes' maximums add up to 15, less "
-       "than --length-min 25.\n"},
+       "kvl: Can't generate password with the options: the classes' maximums add up to less "
+       "than --length-min 25: --small-max 10 + --number-max 5 = 15.\n"},
+      {{"--length", "12", "--small-max", "5", "--capital", "on", "--capital-max", "5"},
+       1,
+       "kvl: Can't generate password with the options: the classes' maximums add up to less "
+       "than --length 12: --small-max 5 + --capital-max 5 = 10.\n"},
       {{"--small-min", "6", "--small-max", "5"},
        1,
        "kvl: Can't generate password with the options: --small-min 6 is above --small-max 5.\n"},

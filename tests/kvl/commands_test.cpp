@@ -212,6 +212,11 @@ TEST_F(CommandsTest, ReadsOfAnUncheckedDocumentWarnThatAWrongPasswordGoesUnnotic
       {{"list", checked}, "abcd", 0, ""},
       {{"export", checked}, "abcd", 0, ""},
       {{"export", checked}, "abcx", 3, "kvl: " + checked + ": wrong master password\n"},
+      // A read that fails after the open prints its error alone.
+      {{"show", unchecked, "Missing"},
+       "abcd",
+       65,
+       "kvl: " + unchecked + ": no item has the title \"Missing\"\n"},
   };
   for (const Case& c : cases) {
     const Result r = RunKvl(host, c.args, c.password + "\n");
@@ -237,7 +242,18 @@ TEST_F(CommandsTest, InfoNeedsNoPassword) {
   EXPECT_TRUE(host.prompts.empty());
 }
 
-// Each strong step runs the key derivation at its default costs: a few seconds in all.
+// A folder is named as one, on every system (Windows opens a folder only when asked to).
+TEST_F(CommandsTest, InfoNamesAFolderAsAFolder) {
+  const std::string folder = PathOf("folder.kvl");
+  std::filesystem::create_directory(folder);
+  FakeHost host;
+  const Result r = RunKvl(host, {"info", folder});
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_NE(r.err.find("is a folder"), std::string::npos) << r.err;
+}
+
+// Each strong step runs the key derivation at the costs fitted (by the fake host: a MiB above the
+// defaults): a few seconds in all.
 TEST_F(CommandsTest, ConvertsBothWaysAndInfoTellsTheFormat) {
   const std::string file = PathOf("c.kvl");
   FakeHost host;
@@ -245,7 +261,7 @@ TEST_F(CommandsTest, ConvertsBothWaysAndInfoTellsTheFormat) {
   const std::string head = "user: \"Ann\"\nhint: \"\"\n";
   Result r = RunKvl(host, {"info", file});
   EXPECT_EQ(r.out, head +
-                       "format: strong\nkdf: argon2id\npasses: 3\nmemory_kib: 131072\nlanes: 2\n"
+                       "format: strong\nkdf: argon2id\npasses: 3\nmemory_kib: 132096\nlanes: 2\n"
                        "derivation_ms: 0\ncipher: aes-256-gcm\n");
   const std::string exported = RunKvl(host, {"export", file}, "abcd\n").out;
   EXPECT_NE(exported.find("\"password\": \"p\""), std::string::npos) << exported;

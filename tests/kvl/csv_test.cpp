@@ -92,6 +92,44 @@ TEST(CsvRead, BackslashEscapesReadOnlyWhenAsked) {
   }
 }
 
+// A file with KeePass 2's header may escape either way: the reading is told by the text, and a
+// text that does not tell is refused rather than guessed.
+TEST(CsvRead, EitherEscapesTakesTheReadingTheTextShows) {
+  struct Case {
+    std::string text;
+    CsvReading reading;
+    std::vector<std::string> fields;  // when read
+    std::size_t line = 0;             // when not
+  };
+  const Case cases[] = {
+      // Only the backslash reading works.
+      {R"("a\"b","dom\\ann")", CsvReading::kRead, {"a\"b", "dom\\ann"}},
+      // Only the RFC 4180 reading works: a backslash ends the field.
+      {R"("C:\dir\","x")", CsvReading::kRead, {"C:\\dir\\", "x"}},
+      // Both work and differ; a doubled quote or a lone backslash shows RFC 4180.
+      {R"("a\\b","x""y")", CsvReading::kRead, {"a\\\\b", "x\"y"}},
+      {R"("a\\b","C:\dir")", CsvReading::kRead, {"a\\\\b", "C:\\dir"}},
+      // Both readings agree.
+      {R"("plain","C:\dir",x)", CsvReading::kRead, {"plain", "C:\\dir", "x"}},
+      // Nothing tells "a\\b" apart: a\b or a\\b.
+      {"t\n\"ok\"\n\"a\\\\b\"\n", CsvReading::kAmbiguous, {}, 3},
+      // Works only read with backslashes, yet shows a lone backslash too.
+      {R"("C:\dir","say \"hi\"")", CsvReading::kAmbiguous, {}, 1},
+      // Neither works: the fault of the reading that went further.
+      {"a\n\"b", CsvReading::kMalformed, {}, 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<CsvRecord> parsed;
+    CsvError error;
+    EXPECT_EQ(ParseCsvEitherEscapes(c.text, parsed, error), c.reading) << c.text;
+    if (c.reading == CsvReading::kRead) {
+      EXPECT_EQ(Fields(parsed), std::vector<std::vector<std::string>>{c.fields}) << c.text;
+    } else {
+      EXPECT_EQ(error.line, c.line) << c.text;
+    }
+  }
+}
+
 TEST(CsvRead, RefusesMalformedQuoting) {
   struct Case {
     std::string text;

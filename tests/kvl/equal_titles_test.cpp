@@ -18,7 +18,10 @@ const std::string kPassword = "pass1234\n";
 class EqualTitles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / "kvl_equal_titles";
+    // ctest runs the cases side by side: each has a folder of its own.
+    dir_ = fs::temp_directory_path() /
+           (std::string("kvl_equal_titles_") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     doc_ = (dir_ / "doc.kvl").string();

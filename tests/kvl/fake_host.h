@@ -39,7 +39,9 @@ class FakeHost final : public Host {
   std::int64_t clockStepMs = 0;
   // What "fitting to this machine" gives here: measuring would make the tests slow and their
   // results depend on the machine.
-  crypto::Argon2Costs fittedCosts = kDefaultStrongCosts;
+  // Above the defaults, so that a test tells fitted costs from the defaults.
+  crypto::Argon2Costs fittedCosts = {
+      kDefaultStrongCosts.passes, kDefaultStrongCosts.memoryKiB + 1024, kDefaultStrongCosts.lanes};
 
   bool StdinIsTerminal() override { return terminal; }
   bool StderrIsTerminal() override { return stderrTerminal; }

@@ -25,7 +25,11 @@ std::string ReadWhole(const fs::path& path) {
 class NeedCheck : public ::testing::Test {
  protected:
   void SetUp() override {
-    doc_ = (fs::temp_directory_path() / "kvl_need_check.kvl").string();
+    // ctest runs the cases side by side: each has a document of its own.
+    doc_ = (fs::temp_directory_path() /
+            (std::string("kvl_need_check_") +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".kvl"))
+               .string();
     fs::remove(doc_);
   }
   void TearDown() override { fs::remove(doc_); }

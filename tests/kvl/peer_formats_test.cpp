@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,8 +37,8 @@ std::vector<Sample> Samples() {
        "\"otpauth://totp/x?secret=ABC\",\"0\",\"2024-03-05T10:11:12Z\",\"2023-01-01T00:00:00Z\"\n"
        "\"Root\",\"Plain\",\"\",\"p\",\"\",\"\",\"\",\"0\",\"not a date\",\"\"\n",
        {MakeItem("Bank", "ann", "s3cret",
-                 "Group: Root/Bank\r\nURL: https://bank.example\r\n"
-                 "TOTP: otpauth://totp/x?secret=ABC\r\nPIN at home",
+                 "TOTP: otpauth://totp/x?secret=ABC\r\nURL: https://bank.example\r\n"
+                 "Group: Root/Bank\r\nPIN at home",
                  EncodeDate(2024, 3, 5)),
         MakeItem("Plain", "", "p", "Group: Root", kToday)}},
       {Source::kKeePass,
@@ -58,7 +60,7 @@ std::vector<Sample> Samples() {
        "Work,1,login,VPN,,token: 12,0,https://vpn.example,ann,vpn pass,JBSWY3DP\n"
        ",,note,Recipe,\"flour\nsugar\",,0,,,,\n",
        {MakeItem("VPN", "ann", "vpn pass",
-                 "Folder: Work\r\nFields: token: 12\r\nURL: https://vpn.example\r\nTOTP: JBSWY3DP",
+                 "TOTP: JBSWY3DP\r\nURL: https://vpn.example\r\nFields: token: 12\r\nFolder: Work",
                  kToday),
         MakeItem("Recipe", "", "", "flour\r\nsugar", kToday)}},
       {Source::kChrome,
@@ -85,7 +87,7 @@ std::vector<Sample> Samples() {
        "old\t\t\t\tann@example.org\t\t\t\tline one\xC2\xBBline two\r\n"
        "Top\tu\tp\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r\n",
        {MakeItem("Wi.Fi", "admin", "w1f1",
-                 "Group: Home\r\nE-mail: ann@example.org\r\nline one\r\nline two",
+                 "E-mail: ann@example.org\r\nGroup: Home\r\nline one\r\nline two",
                  EncodeDate(2024, 2, 2)),
         MakeItem("Top", "u", "p", "", kToday)}},
   };
@@ -117,7 +119,8 @@ TEST(PeerFormats, EachSampleIsDetectedAndMapped) {
       std::vector<TPassItem> items;
       std::vector<std::string> notes;
       std::string error;
-      ASSERT_TRUE(ReadPeerItems(sample.source, variants[v], {kToday, false}, items, notes, error))
+      ASSERT_TRUE(ReadPeerItems(sample.source, variants[v], {kToday, false, false, {}}, items,
+                                notes, error))
           << name << ": " << error;
       EXPECT_EQ(items, sample.items) << name;
       EXPECT_TRUE(notes.empty()) << name;
@@ -149,7 +152,8 @@ TEST(PeerFormats, PasswordSafeTitlesSplitAtTheLastUnescapedDot) {
     std::vector<TPassItem> items;
     std::vector<std::string> notes;
     std::string error;
-    ASSERT_TRUE(ReadPeerItems(Source::kPasswordSafe, text, {kToday, false}, items, notes, error))
+    ASSERT_TRUE(
+        ReadPeerItems(Source::kPasswordSafe, text, {kToday, false, false, {}}, items, notes, error))
         << c.written << ": " << error;
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].Title, c.title) << c.written;
@@ -186,9 +190,51 @@ TEST(PeerFormats, RefusesMalformedInputNamingTheLine) {
     std::vector<TPassItem> items;
     std::vector<std::string> notes;
     std::string error;
-    EXPECT_FALSE(ReadPeerItems(c.source, c.text, {kToday, false}, items, notes, error)) << c.error;
+    EXPECT_FALSE(ReadPeerItems(c.source, c.text, {kToday, false, false, {}}, items, notes, error))
+        << c.error;
     EXPECT_EQ(error, c.error);
     EXPECT_TRUE(items.empty());
+  }
+}
+
+// A file with KeePass 2's header written the RFC 4180 way keeps its backslashes; one that does
+// not show which way it was written is refused until --escapes says.
+TEST(PeerFormats, KeePassEscapesAreToldByTheFileOrByTheOption) {
+  struct Case {
+    std::string rows;
+    std::optional<bool> backslash;
+    std::string password;  // empty: refused with error
+    std::string error;
+  };
+  const Case cases[] = {
+      {R"("a","u","a\\b","","say ""hi""")", {}, "a\\\\b", ""},
+      {R"("a","u","C:\dir\","","")", {}, "C:\\dir\\", ""},
+      {R"("a","u","a\\b","","say \"hi\"")", {}, "a\\b", ""},
+      {R"("a","u","a\\b","","")",
+       {},
+       "",
+       "line 2: quotes and backslashes read two ways, a backslash escaping (KeePass 2's export) "
+       "or kept as written (RFC 4180): name it with --escapes backslash or --escapes doubled"},
+      {R"("a","u","a\\b","","")", true, "a\\b", ""},
+      {R"("a","u","a\\b","","")", false, "a\\\\b", ""},
+      {R"("a","u","a\"b","","")", false, "",
+       "malformed CSV at line 2: text after the closing "
+       "quote of a field"},
+  };
+  for (const Case& c : cases) {
+    std::vector<TPassItem> items;
+    std::vector<std::string> notes;
+    std::string error;
+    const std::string text = "Account,Login Name,Password,Web Site,Comments\n" + c.rows + "\n";
+    PeerImport options{kToday, false, false, c.backslash};
+    EXPECT_EQ(ReadPeerItems(Source::kKeePass, text, options, items, notes, error),
+              !c.password.empty())
+        << c.rows;
+    EXPECT_EQ(error, c.error) << c.rows;
+    if (!c.password.empty()) {
+      ASSERT_EQ(items.size(), 1u);
+      EXPECT_EQ(items[0].Password, c.password) << c.rows;
+    }
   }
 }
 
@@ -198,19 +244,21 @@ TEST(PeerFormats, LongOrForeignTextsAreRefusedOrWithLossyCutAndListed) {
   std::vector<TPassItem> items;
   std::vector<std::string> notes;
   std::string error;
-  EXPECT_FALSE(ReadPeerItems(Source::kChrome, text, {kToday, false}, items, notes, error));
+  EXPECT_FALSE(
+      ReadPeerItems(Source::kChrome, text, {kToday, false, false, {}}, items, notes, error));
   const std::string item = "item 1 \"" + std::string(300, 't') + "\"";
   EXPECT_EQ(error, item +
                        ": title is 300 bytes long in Windows-1252; at most 255 fit (--lossy cuts "
                        "or replaces it)");
   // For a strong document only the cut; for a classic one the characters too.
-  ASSERT_TRUE(ReadPeerItems(Source::kChrome, text, {kToday, true}, items, notes, error)) << error;
+  ASSERT_TRUE(ReadPeerItems(Source::kChrome, text, {kToday, true, false, {}}, items, notes, error))
+      << error;
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].Title, std::string(255, 't'));
   EXPECT_EQ(items[0].User, "\xE2\x98\x83 and \xE2\x98\x83");
   EXPECT_EQ(notes, (std::vector<std::string>{item + ": title: cut from 300 to 255 bytes"}));
   notes.clear();
-  ASSERT_TRUE(ReadPeerItems(Source::kChrome, text, {kToday, true, true}, items, notes, error))
+  ASSERT_TRUE(ReadPeerItems(Source::kChrome, text, {kToday, true, true, {}}, items, notes, error))
       << error;
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].User, "? and ?");
@@ -222,7 +270,7 @@ TEST(PeerFormats, LongOrForeignTextsAreRefusedOrWithLossyCutAndListed) {
   for (int i = 0; i < 100; ++i) cjk += "\xE9\x8A\x80";
   notes.clear();
   ASSERT_TRUE(ReadPeerItems(Source::kChrome, "name,url,username,password\nx" + cjk + ",,u,p\n",
-                            {kToday, true}, items, notes, error))
+                            {kToday, true, false, {}}, items, notes, error))
       << error;
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].Title, "x" + cjk.substr(0, 252));
@@ -237,30 +285,55 @@ TEST(PeerFormats, EqualTitlesAreNumbered) {
                             "name,url,username,password\nsite,,a,1\nsite,,b,2\nsite,,c,3\n"
                             "other,,d,4\n" +
                                 full + ",,e,5\n" + full + ",,f,6\n",
-                            {kToday, false}, items, notes, error));
+                            {kToday, false, false, {}}, items, notes, error));
   std::vector<std::string> titles;
   for (const TPassItem& item : items) titles.push_back(item.Title);
   EXPECT_EQ(titles, (std::vector<std::string>{"site", "site (2)", "site (3)", "other", full,
                                               std::string(251, 'f') + " (2)"}));
 }
 
+// Each title keeps its own count, past titles that already hold a number, over many repeats.
+TEST(PeerFormats, ManyRepeatsOfATitleAreNumberedInOrder) {
+  std::string text = "name,url,username,password\nsite (3),,u,p\n";
+  for (int i = 0; i < 2000; ++i) text += i % 2 == 0 ? "site,,u,p\n" : "other,,u,p\n";
+  std::vector<TPassItem> items;
+  std::vector<std::string> notes;
+  std::string error;
+  ASSERT_TRUE(
+      ReadPeerItems(Source::kChrome, text, {kToday, false, false, {}}, items, notes, error));
+  std::set<std::string> titles;
+  for (const TPassItem& item : items) titles.insert(item.Title);
+  EXPECT_EQ(titles.size(), items.size());
+  std::set<std::string> expected = {"site", "site (3)", "other"};
+  for (int n = 2; n <= 1000; ++n) expected.insert("other (" + std::to_string(n) + ")");
+  for (int n = 2; n <= 1001; ++n) {
+    if (n != 3) expected.insert("site (" + std::to_string(n) + ")");
+  }
+  EXPECT_EQ(titles, expected);
+  EXPECT_EQ(items[1].Title, "site");
+  EXPECT_EQ(items[3].Title, "site (2)");
+  EXPECT_EQ(items[5].Title, "site (4)");
+}
+
 // With --lossy a comment too long is cut from its end, where the notes are: the fields with no
-// place of their own come first, and each field cut or dropped is named.
+// place of their own come first, a TOTP secret and the address before a folder, and each field
+// cut or dropped is named.
 TEST(PeerFormats, LossyCutsNotesBeforeSecretsAndNamesWhatItCut) {
   struct Case {
     std::size_t notes;
     std::string folder;
     std::string comment;
-    std::string note;  // what the note adds after "cut from N to 255 bytes"
+    std::string note;  // after "item 1 "x": comment: "
   };
-  const std::string head = "URL: https://a.example\r\nTOTP: JBSWY3DP\r\n";
+  const std::string head = "TOTP: JBSWY3DP\r\nURL: https://a.example\r\n";
   const Case cases[] = {
-      {356, "", head + std::string(255 - head.size(), 'n'), "; cut: notes"},
-      {10, std::string(300, 'g'), "Folder: " + std::string(247, 'g'),
-       "; cut: Folder; dropped: URL, TOTP, notes"},
-      // The cut falls between CR and LF: the CR goes too.
-      {10, std::string(246, 'g'), "Folder: " + std::string(246, 'g'),
-       "; dropped: URL, TOTP, notes"},
+      {356, "", head + std::string(255 - head.size(), 'n'),
+       "cut from 396 to 255 bytes; cut: notes"},
+      {10, std::string(300, 'g'), head + "Folder: " + std::string(207, 'g'),
+       "cut from 360 to 255 bytes; cut: Folder; dropped: notes"},
+      // The cut falls between CR and LF: the CR goes too, and the note says what is kept.
+      {10, std::string(206, 'g'), head + "Folder: " + std::string(206, 'g'),
+       "cut from 266 to 254 bytes; dropped: notes"},
   };
   for (const Case& c : cases) {
     std::vector<TPassItem> items;
@@ -269,13 +342,12 @@ TEST(PeerFormats, LossyCutsNotesBeforeSecretsAndNamesWhatItCut) {
     const std::string text =
         "folder,name,notes,login_uri,login_username,login_password,login_totp\n" + c.folder +
         ",x,\"" + std::string(c.notes, 'n') + "\",https://a.example,ann,pw,JBSWY3DP\n";
-    ASSERT_TRUE(ReadPeerItems(Source::kBitwarden, text, {kToday, true}, items, notes, error))
+    ASSERT_TRUE(
+        ReadPeerItems(Source::kBitwarden, text, {kToday, true, false, {}}, items, notes, error))
         << error;
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].Comment, c.comment) << c.note;
-    ASSERT_EQ(notes.size(), 1u);
-    EXPECT_TRUE(notes[0].starts_with("item 1 \"x\": comment: cut from ")) << notes[0];
-    EXPECT_TRUE(notes[0].ends_with(" to 255 bytes" + c.note)) << notes[0];
+    EXPECT_EQ(notes, std::vector<std::string>{"item 1 \"x\": comment: " + c.note});
   }
 }
 
@@ -315,9 +387,9 @@ TEST(PeerFormats, AKeePassXcExportImportsWithEveryField) {
     EXPECT_EQ(title, field("Entry \xC3\xA9 ", i));
     EXPECT_EQ(item.Find("user")->text, field("user", i));
     EXPECT_EQ(item.Find("password")->text, field("p\"w,", i));
-    EXPECT_EQ(item.Find("comment")->text, "Group: Root/G" + std::to_string(i % 7) +
-                                              "\r\nURL: " + field("https://site.example/", i) +
-                                              "\r\n" + field("note\r\nline ", i));
+    EXPECT_EQ(item.Find("comment")->text, "URL: " + field("https://site.example/", i) +
+                                              "\r\nGroup: Root/G" + std::to_string(i % 7) + "\r\n" +
+                                              field("note\r\nline ", i));
     EXPECT_EQ(item.Find("modified")->text, "2025-01-02");
   }
   EXPECT_EQ(std::count(seen.begin(), seen.end(), true), count);

@@ -119,11 +119,11 @@ TEST_F(StrongCosts, InfoTimesTheDerivationAndNamesWeakCosts) {
       {kDefaultStrongCosts, ""},
       {{4, 96 * 1024, 2}, ""},
       {{3, 80 * 1024, 1},
-       "weak_costs: memory x passes is 62% of the defaults'; 'kvl convert --to strong' gives it "
-       "today's costs\n"},
+       "weak_costs: memory x passes is 62% of the defaults'; 'kvl convert --to strong' fits them "
+       "to this machine\n"},
       {{1, 8, 1},
-       "weak_costs: memory x passes is 0% of the defaults'; the next change re-keys it with "
-       "today's costs\n"},
+       "weak_costs: memory x passes is 0% of the defaults'; the next change re-keys it with costs "
+       "fitted here\n"},
   };
   host_.clockStepMs = 7;  // the derivation reads the clock before and after
   for (const Case& c : cases) {
@@ -248,6 +248,14 @@ TEST_F(StrongCosts, AClassicDocumentItsBackupsShowWasStrongIsSavedClassicOnlyWhe
     EXPECT_EQ(r.rc, c.rc) << c.args[0] << r.err;
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err) << c.args[0];
   }
+
+  // A damaged replacement is reported as damaged, alone.
+  reset();
+  std::ofstream(doc_, std::ios::binary | std::ios::trunc)
+      << replaced.substr(0, replaced.size() - 1);
+  const Result damaged = RunKvl(host_, {"info", doc_, "--backup", backups_});
+  EXPECT_EQ(damaged.rc, 2);
+  EXPECT_EQ(damaged.err, "kvl: " + doc_ + ": is not a Korvale document, or it is damaged\n");
 
   // A newer classic copy (the user's own conversion, say) says the change was made here.
   reset();

@@ -161,7 +161,7 @@ TEST_F(Session, UndoAndRedoFollowTheStacksThroughOpensAndCloses) {
   EXPECT_EQ(ui_.stacks, Stacks(false, false));
   Change();
   ui_.saveAnswers.push_back(SaveAnswer::kNo);
-  ASSERT_TRUE(session_.NewDocument("Bo", "pw", "", false));
+  ASSERT_TRUE(session_.NewDocument("Bo", "pw", "", false, kClassic));
   EXPECT_EQ(ui_.stacks, Stacks(false, false));
   Change();
   ui_.saveAnswers.push_back(SaveAnswer::kNo);
@@ -283,7 +283,7 @@ TEST_F(Session, AFailedSaveAtThePromptKeepsTheDocumentOpen) {
 }
 
 TEST_F(Session, NeverSavedDocument) {
-  ASSERT_TRUE(session_.NewDocument("Bob", "pass1234", "", false));
+  ASSERT_TRUE(session_.NewDocument("Bob", "pass1234", "", false, kClassic));
   EXPECT_EQ(session_.CurrentFile(), "");
   Change();
   // Save with the file dialog cancelled: nothing written, still changed.
@@ -322,7 +322,7 @@ TEST_F(Session, NewDocumentsAreSavedInTheirFormat) {
   EXPECT_EQ(FormatOnDisk("bob.kvl", "pass1234"), kStrong);
   EXPECT_EQ(ui_.formatChanges, 0);
 
-  ASSERT_TRUE(session_.NewDocument("Cy", "pass1234", "", false));
+  ASSERT_TRUE(session_.NewDocument("Cy", "pass1234", "", false, kClassic));
   EXPECT_EQ(session_.Document().Format, kClassic);
   session_.Document().StrongCosts = kCheap;
   Change();
@@ -375,7 +375,7 @@ TEST_F(Session, SaveAsSwitchesTheFormatBothWays) {
 
 // The name and the format go together: a later Save retries both.
 TEST_F(Session, SaveAsRecordsTheNameAndFormatEvenWhenTheSaveFails) {
-  ASSERT_TRUE(session_.NewDocument("Bob", "pass1234", "", false));
+  ASSERT_TRUE(session_.NewDocument("Bob", "pass1234", "", false, kClassic));
   Change();
   fs_.faults.createFails = true;
   ui_.saveFiles = {ScriptedUi::Picked{"elsewhere.kvl", DocumentFormat::kStrong}};
@@ -559,7 +559,7 @@ TEST_F(Session, PasswordsAreWipedBeforeTheirMemoryGoes) {
   });
   ASSERT_EQ(session_.CurrentFile(), "b.kvl");
   expectNoneFreed("new document", [&] {
-    session_.NewDocument("Anna", shortPassword, "", true);
+    session_.NewDocument("Anna", shortPassword, "", true, kClassic);
     open("a.kvl", shortPassword);
   });
   ASSERT_EQ(session_.CurrentFile(), "a.kvl");

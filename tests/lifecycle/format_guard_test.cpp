@@ -128,6 +128,21 @@ TEST_F(FormatGuard, AReplacedStrongDocumentIsShownAndSavedClassicOnlyWhenTheUser
   }
 }
 
+// Following the file: a classic file put where the open strong document was is not taken, even
+// one that opens with the document's password (an old copy); the document stays strong.
+TEST_F(FormatGuard, FollowingTheFileNeverTakesAClassicOneWhereAStrongOneWas) {
+  Write("f.kvl", kStrong);
+  Open("f.kvl");
+  Write("f.kvl", kClassic);  // the same password, checked
+  EXPECT_FALSE(session_.FollowFile(kToday));
+  EXPECT_EQ(session_.Document().Format, kStrong);
+  Change();
+  ASSERT_TRUE(session_.Save());
+  const std::optional<TPassList> back = OnDisk("f.kvl");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->Format, kStrong);
+}
+
 // Classic documents never known as strong are opened and saved without a question.
 TEST_F(FormatGuard, ClassicDocumentsNeverStrongAreNotAskedAbout) {
   Write("c.kvl", kClassic);
@@ -165,17 +180,19 @@ TEST_F(FormatGuard, AConversionIsToldOnceAfterItsSave) {
   ui_.saveFiles = {ScriptedUi::Picked{"s.kvl", kStrong}};
   ASSERT_TRUE(session_.SaveAs());
   EXPECT_EQ(session_.Document().StrongCosts, kFitted);
-  EXPECT_EQ(ui_.log.back(), "converted s.kvl");
+  // Backups of both names are the classic copies to offer.
+  EXPECT_EQ(ui_.log.back(), "converted c.kvl to s.kvl");
   Change();
   ASSERT_TRUE(session_.Save());
-  EXPECT_NE(ui_.log.back(), "converted s.kvl");
+  EXPECT_NE(ui_.log.back(), "converted c.kvl to s.kvl");
   EXPECT_TRUE(memory_.WasStrong("s.kvl"));
 
   ASSERT_TRUE(session_.NewDocument("Bob", "pass1234", "", true, kClassic));
+  ui_.log.clear();
   Change();
   ui_.saveFiles = {ScriptedUi::Picked{"n.kvl", kStrong}};
   ASSERT_TRUE(session_.Save());
-  for (const std::string& line : ui_.log) EXPECT_NE(line, "converted n.kvl");
+  for (const std::string& line : ui_.log) EXPECT_EQ(line.find("converted"), std::string::npos);
 }
 
 // Costs far below today's defaults are replaced at the next save by fitted ones, and the file
@@ -187,7 +204,9 @@ TEST_F(FormatGuard, WeakCostsAreFittedAnewAtTheNextSave) {
   Open("w.kvl");
   EXPECT_EQ(session_.Document().StrongCosts, kCheap);
   Change();
+  const int nodeRedraws = ui_.formatChanges;
   ASSERT_TRUE(session_.Save());
+  EXPECT_EQ(ui_.formatChanges, nodeRedraws + 1);  // the node no longer says "weak key"
   std::optional<TPassList> back = OnDisk("w.kvl");
   ASSERT_TRUE(back);
   EXPECT_EQ(back->StrongCosts, kFitted);

@@ -182,9 +182,11 @@ class SaveKillTest : public ::testing::Test {
 };
 
 // The rounds of kills over the document in one format: a few over a strong document show that
-// its write holds as well. That document has cheap derivation costs, which Korvale keeps when it
-// saves: with the default ones a save spends half a second, varying by more than the write
-// takes, on the key before it writes anything, and a kill aimed at the write would miss it.
+// its write holds as well. That document has the cheapest derivation costs Korvale keeps when it
+// saves (half the defaults' work, in one pass over four lanes; cheaper ones it would re-key with
+// costs fitted to the machine): with those a save spends over half a second, varying by more than
+// the write takes, on the key before it writes anything, and a kill aimed at the write would miss
+// it.
 struct Rounds {
   DocumentFormat format;
   int kills;   // at least
@@ -192,7 +194,10 @@ struct Rounds {
   int most;
 };
 constexpr Rounds kRounds[] = {{DocumentFormat::kClassic, 30, 5, 90},
-                              {DocumentFormat::kStrong, 4, 1, 24}};
+                              {DocumentFormat::kStrong, 4, 1, 60}};
+// Memory x passes at half the defaults', so not re-keyed, derived as fast as such costs allow.
+constexpr crypto::Argon2Costs kKeptCosts = {
+    1, kDefaultStrongCosts.memoryKiB* kDefaultStrongCosts.passes / 2, 4};
 
 TEST_F(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewDocument) {
   const std::vector<TPassItem> items = ManyItems();
@@ -205,7 +210,7 @@ TEST_F(SaveKillTest, AKilledSaveLeavesTheOldOrTheNewDocument) {
       list.UserName = "Killer";
       list.MasterPassword = kPassword;
       list.Format = r.format;
-      list.StrongCosts = {1, 8, 1};
+      list.StrongCosts = kKeptCosts;
       list.AddItems(std::vector<TPassItem>(items));
       ASSERT_EQ(list.SaveFile(doc_), 0);
     }

@@ -86,7 +86,9 @@ class ScriptedUi final : public SessionUi {
     log.push_back("ask-save-classic " + file);
     return Next(downgradeAnswers, SaveAnswer::kCancel);
   }
-  void DocumentConverted(const std::string& file) override { log.push_back("converted " + file); }
+  void DocumentConverted(const std::string& classicFile, const std::string& file) override {
+    log.push_back("converted " + classicFile + " to " + file);
+  }
 
  private:
   template <typename T>

@@ -486,7 +486,7 @@ TEST_F(OptionsTest, EverySettingReachesTheRegistryAndTakesEffect) {
       {"AutoLoad", 0},  {"AutoCheck", 1},   {"CleanClip", 0}, {"RegFileType", 0},
       {"CloseMin", 1},  {"ShowWelcome", 1}, {"UndoStep", 5},  {"HisMaxNum", 8},
       {"AllowFill", 0}, {"DblPassList", 0}, {"AutoBack", 0},  {"FileExists", 2},
-      {"CheckDate", 0}, {"DateNum", 33},    {"StrongNew", 1},
+      {"CheckDate", 0}, {"DateNum", 33},    {"StrongNew", 0},
   };
   for (const Stored& s : numbers) EXPECT_EQ(Number(kSettingsKey, s.name), s.value) << s.name;
   EXPECT_EQ(Text(kSettingsKey, "BackFile"), "^f-^d.kvl");

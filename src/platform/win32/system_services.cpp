@@ -235,9 +235,12 @@ class Win32FileSystem final : public FileSystem {
     return ReadOpenFile(h.get(), SIZE_MAX, out);
   }
 
-  // Through an open handle, which follows links where the attribute functions would not.
+  // Through an open handle, which follows links where the attribute functions would not. A folder
+  // opens only with backup semantics: without them it would read as missing.
   int Stat(const std::string& path, FileInfo& info) override {
-    Handle h(OpenToRead(path, FILE_READ_ATTRIBUTES));
+    Handle h(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!h.valid()) return LastError();
     return InfoOf(h.get(), info);
   }

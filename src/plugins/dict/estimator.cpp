@@ -325,6 +325,7 @@ class Matcher {
   // Digits and then symbols typed after a common password ("password123", "dragon!"), and a
   // year and symbols after a name ("Anna1987!"), are what an attacker tries first with it: the
   // whole is one part, the word's guesses times the ending's, without the toll of a further part.
+  // The symbols are a few of the usual ones, or a keyboard walk of them ("qwerty!@#").
   static constexpr std::size_t kMaxAppendedDigits = 4;
   static constexpr int kMaxAppendedSymbols = 2;
 
@@ -348,6 +349,13 @@ class Matcher {
 
   void Appended() {
     const std::size_t words = matches_.size();
+    std::vector<std::size_t> symbolWalks;
+    for (std::size_t k = 0; k < words; ++k) {
+      const Match& m = matches_[k];
+      if (m.kind == PatternKind::Keyboard && std::all_of(m.text.begin(), m.text.end(), IsSymbol)) {
+        symbolWalks.push_back(k);
+      }
+    }
     for (std::size_t k = 0; k < words; ++k) {
       if (matches_[k].kind != PatternKind::Dictionary || matches_[k].list == ListKind::Words) {
         continue;
@@ -374,6 +382,16 @@ class Matcher {
           m.appended = end - from;
           // Each symbol one of the few usual ones: as many guesses as one unexplained character.
           m.log10Guesses += digitsLog10 + symbols;
+          matches_.push_back(std::move(m));
+        }
+        for (std::size_t w : symbolWalks) {
+          if (matches_[w].begin != digits) continue;
+          Match m = matches_[k];
+          m.end = matches_[w].end;
+          m.text = std::string(pw_.substr(m.begin, m.end - m.begin));
+          m.appended = m.end - from;
+          m.appendedWalk = m.end - digits;
+          m.log10Guesses += digitsLog10 + matches_[w].log10Guesses;
           matches_.push_back(std::move(m));
         }
       }

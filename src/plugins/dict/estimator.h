@@ -40,7 +40,8 @@ struct Match {
   int substituted = 0;  // characters standing for a letter ("4" for "a")
   bool substitutedDigitsOnly = false;
   bool substitutedSymbolsOnly = false;
-  std::size_t appended = 0;  // digits and symbols typed after the word: text's last bytes
+  std::size_t appended = 0;      // digits and symbols typed after the word: text's last bytes
+  std::size_t appendedWalk = 0;  // of those, the last ones a keyboard walk of symbols ("!@#")
   // Repeats: how often the base repeats; the base is text's first repeatLength bytes.
   int repeatCount = 0;
   std::size_t repeatLength = 0;

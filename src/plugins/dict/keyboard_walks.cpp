@@ -15,7 +15,7 @@ struct Key {
   int x = 0, y = 0;
   bool shifted = false;
   bool present = false;
-  bool leftEdge = false;  // the first key of its row, where walks in blocks start or end
+  bool leftEdge = false;  // the first key of its row, where walks in blocks mostly start or end
 };
 
 constexpr std::size_t kWalkRow = kMaxPasswordLength + 1;
@@ -26,6 +26,7 @@ struct Layout {
   double log10Starts = 0;
   double log10Degree = 0;
   double log10LeftEdge = 0;  // how many keys are at the left edge
+  double log10Columns = 0;   // how many keys the longest row has: where else a walk can start
   // The guesses of every walk of 2..length keys with 1..turns turns, indexed [turns][length]:
   // summed once here, term by term in the order of the lengths and then the turns, so that a
   // long walk costs a lookup instead of a sum over every shorter walk (cubic in the length for
@@ -71,13 +72,16 @@ void SumWalks(Layout& layout) {
 }
 
 // Each row is its keys' plain and shifted characters in pairs, shifts[r] the row's first key's
-// column; a space leaves a character out (a key, or a shifted character, that is not ASCII).
+// column; a space leaves a character out (a key, or a shifted key, that types none). Texts are
+// Windows-1252 bytes, so the French keys are too ("\xE9" for e acute).
 Layout MakeLayout(const std::vector<std::string_view>& rows, const std::vector<int>& shifts,
                   std::string_view leftEdge, bool halfStep) {
   Layout layout;
   layout.halfStep = halfStep;
   std::vector<Key> places;  // one a key, whichever of its characters it has
+  std::size_t columns = 0;
   for (std::size_t r = 0; r < rows.size(); ++r) {
+    columns = std::max(columns, (rows[r].size() + 1) / 2);
     for (std::size_t k = 0; k < rows[r].size(); k += 2) {
       const char plain = rows[r][k];
       const char shifted = k + 1 < rows[r].size() ? rows[r][k + 1] : ' ';
@@ -96,6 +100,7 @@ Layout MakeLayout(const std::vector<std::string_view>& rows, const std::vector<i
   }
   for (char c : leftEdge) layout.keys[static_cast<unsigned char>(c)].leftEdge = true;
   layout.log10LeftEdge = std::log10(static_cast<double>(leftEdge.size()) / 2);
+  layout.log10Columns = std::log10(static_cast<double>(columns));
   const auto keyCount = static_cast<double>(places.size());
   layout.log10Starts = std::log10(keyCount);
   layout.log10Degree = std::log10(static_cast<double>(pairs) / keyCount);
@@ -109,8 +114,14 @@ const std::array<Layout, 3>& Layouts() {
                   "aAsSdDfFgGhHjJkKlL;:'\"", "zZxXcCvVbBnNmM,<.>/?"},
                  {0, 3, 4, 5}, "1!qQaAzZ", true),
       // French: the digits are shifted; the key left of W is the one beside the left shift.
-      MakeLayout({"  &1 2\"3'4(5-6 7_8 9 0) =+", "aAzZeErRtTyYuUiIoOpP^ $ ",
-                  "qQsSdDfFgGhHjJkKlLmM %* ", "<>wWxXcCvVbBnN,?;.:/! "},
+      // Its accented letters and the other keys beyond ASCII as their Windows-1252 bytes.
+      MakeLayout({"\xB2 &1\xE9"
+                  "2\"3'4(5-6\xE8"
+                  "7_8\xE7"
+                  "9\xE0"
+                  "0)\xB0=+",
+                  "aAzZeErRtTyYuUiIoOpP^\xA8$\xA3", "qQsSdDfFgGhHjJkKlLmM\xF9%*\xB5",
+                  "<>wWxXcCvVbBnN,?;.:/!\xA7"},
                  {0, 3, 4, 3}, "&1aAqQwW", true),
       MakeLayout({"  //**--", "778899++", "445566", "112233", "00  .."}, {0, 0, 0, 0, 0}, "7410",
                  false),
@@ -151,11 +162,11 @@ class WalkFinder {
 
   // Walks in blocks: a block of `size` keys one way (d), each next block starting one key over
   // (s) from the start of the block before, or, back and forth, from its end and going the other
-  // way. Such walks are typed from the left edge of the keyboard ("1qaz2wsx", "qweasdzxc",
-  // "zaq12wsx", "xsw2zaq1"): there an attacker picks the edge key, the two ways, the block
-  // size, the block count and which of the two kinds, few guesses for what looks like a long
-  // walk full of turns. From elsewhere they are rare, as rare as their blocks typed one after
-  // another: each block costs what a walk of its keys does (but no part's toll is added).
+  // way ("1qaz2wsx", "qweasdzxc", "zaq12wsx", "xsw2zaq1"). An attacker picks the start key,
+  // the two ways, the block size, the block count and which of the two kinds: few guesses for
+  // what looks like a long walk full of turns. Most such walks start (or end) at the left edge
+  // of the keyboard, the first guesses; one from any other column ("wsxedcrfv", "3edc4rfv5tgb")
+  // costs the choice of that column too, still far fewer than its blocks typed one by one.
   void Blocks() {
     for (std::size_t i = 0; i + 3 < pw_.size(); ++i) {
       if (!layout_.Adjacent(KeyAt(i), KeyAt(i + 1))) continue;
@@ -205,10 +216,11 @@ class WalkFinder {
   }
 
   void AddBlocks(std::size_t begin, std::size_t end, std::size_t size, std::size_t count) {
-    if (!KeyAt(begin).leftEdge && !KeyAt(end - 1).leftEdge) return;
+    const bool edge = KeyAt(begin).leftEdge || KeyAt(end - 1).leftEdge;
     const double sizeAndCount = static_cast<double>(size) * static_cast<double>(count);
     Add(begin, end,
-        layout_.log10LeftEdge + 2 * layout_.log10Degree + std::log10(4.0 * sizeAndCount));
+        layout_.log10LeftEdge + (edge ? 0.0 : layout_.log10Columns) + 2 * layout_.log10Degree +
+            std::log10(4.0 * sizeAndCount));
   }
 
   void Add(std::size_t begin, std::size_t end, double log10Guesses) {

@@ -50,8 +50,16 @@ std::string DescribeWord(const Match& m) {
     changes.push_back("with " + Plural(m.substituted, "letter", "letters") + " changed to " + to);
   }
   if (m.appended > 0) {
-    std::string appended = "with ";  // appended, for the same reason as Quoted
-    appended += Quoted(std::string_view(m.text).substr(m.text.size() - m.appended));
+    // Appended piece by piece, for the same reason as Quoted.
+    const std::string_view ending = std::string_view(m.text).substr(m.text.size() - m.appended);
+    const std::size_t before = m.appended - m.appendedWalk;
+    std::string appended = "with ";
+    if (before > 0) appended += Quoted(ending.substr(0, before));
+    if (before > 0 && m.appendedWalk > 0) appended += " and ";
+    if (m.appendedWalk > 0) {
+      appended += "the keyboard walk ";
+      appended += Quoted(ending.substr(before));
+    }
     appended += " appended";
     changes.push_back(appended);
   }

@@ -7,8 +7,10 @@ Categories: common (from john-data's list), changed (words and names with capita
 letters, years, reversal, pairs), pattern (keyboard walks, sequences, repeats, dates) and random
 (random characters of several lengths and alphabets); then walk (keyboard walks down columns and
 diagonals, in blocks and back and forth, on QWERTY and AZERTY, some with shift) and appended
-(common passwords with digits or symbols appended, names with a year and a symbol). The later
-categories draw from their own seed, so the rows before them stay as they were.
+(common passwords with digits or symbols appended) and named (names with a year and maybe a
+symbol, kept apart because the oracle rates them higher than an attacker who tries names and
+years would). The later categories draw from their own seed, so the rows before them stay as
+they were.
 """
 import random
 import re
@@ -144,18 +146,19 @@ FIRST_NAMES = [n.lower() for n, rank in FIRST_NAMES if int(rank) <= 300]
 
 
 def appended():
+    """A category and a password: a common password or a name with something after it."""
     if walk_rng.random() < 0.5:
         word = walk_rng.choice(common[:1000])
         suffix = walk_rng.choice(["1", "12", "123", "1234", "!", "1!", "123!", "01", "2", "7", "69",
                                   "99", "!!", str(walk_rng.randrange(100)), str(walk_rng.randrange(1000)),
                                   str(walk_rng.randrange(1950, 2026))])
-        return word + suffix
+        return "appended", word + suffix
     name = walk_rng.choice(FIRST_NAMES)
     if walk_rng.random() < 0.6:
         name = name.capitalize()
     year = walk_rng.randrange(1950, 2026)
     year = str(year) if walk_rng.random() < 0.7 else f"{year % 100:02d}"
-    return name + year + walk_rng.choice(["", "!", "?", "*", "#", "."])
+    return "named", name + year + walk_rng.choice(["", "!", "?", "*", "#", "."])
 
 
 rows = [("common", p) for p in rng.sample(common, 400)]
@@ -163,10 +166,10 @@ rows += [("changed", changed()) for _ in range(350)]
 rows += [("pattern", pattern()) for _ in range(150)]
 rows += [("random", random_password()) for _ in range(300)]
 rows += [("walk", walk()) for _ in range(120)]
-rows += [("appended", appended()) for _ in range(120)]
+rows += [appended() for _ in range(120)]
 # Misses once reported, kept whatever the seeds draw.
 rows += [("walk", p) for p in ["qweasdzxc", "qazwsxedc", "1q2w3e4r5t", "zaq12wsx", "1qazxsw2",
                                "azerty", "wsxedcrfv", "qwe123"]]
-rows += [("appended", p) for p in ["password123", "qwerty123", "Anna1987!"]]
+rows += [("appended", p) for p in ["password123", "qwerty123"]] + [("named", "Anna1987!")]
 for category, password in rows:
     print(f"{category}\t{password}")

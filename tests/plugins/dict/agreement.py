@@ -8,9 +8,11 @@ RATER reads passwords a line each and prints "mark<TAB>password"; SAMPLE holds
   ours:   mark below 60 Dangerous, 60..79 Normal, 80 and above Safe (Korvale's rank table);
   oracle: score 0 or 1 (under about a million guesses) Dangerous, score 2 (under about 10^8)
           Normal, score 3 or 4 Safe; the same guess counts as the mark's bounds (10^6 and 10^8).
-Passes when the ranks agree on at least 85 % of the sample, the marks follow the oracle's guess
-counts (Spearman's rank correlation at least 0.9), no password of the "common" category is rated
-Safe by us and neither is any password the oracle scores 0 (under about a thousand guesses).
+Passes when the ranks agree and the marks follow the oracle's guess counts (Spearman's rank
+correlation) at least as well as REQUIRED says, on the whole sample and without the "named" rows
+(names with a year, which the oracle rates higher than an attacker who tries names with years
+would, so they hide how the rest agrees), when no password of the "common" category is rated Safe
+by us and neither is any password the oracle scores 0 (under about a thousand guesses).
 Exits 77 (skipped) when python3-zxcvbn is not installed.
 KVL_SHOW_DISAGREEMENTS sets how many disagreements are listed (25).
 """
@@ -18,8 +20,10 @@ import os
 import subprocess
 import sys
 
-REQUIRED_AGREEMENT = 0.85
-REQUIRED_CORRELATION = 0.9
+# The least share of agreeing ranks and the least correlation: the values measured on this sample
+# when last changed (whole 85.3 % and 0.941, without the named rows 87.1 % and 0.946), less a
+# small margin, so that a change that rates worse fails.
+REQUIRED = {"whole sample": (0.848, 0.936), "without named": (0.866, 0.941)}
 
 try:
     from zxcvbn import zxcvbn
@@ -70,45 +74,44 @@ def main():
     if len(out) != len(sample):
         sys.exit(f"the rater gave {len(out)} results for {len(sample)} passwords")
 
-    agree = 0
+    rows = []  # category, our rank, the oracle's rank, our mark, the oracle's guesses
     by_category = {}
     disagreements = []
     common_safe = []
     trivial_safe = []
-    marks, oracle_guesses = [], []
     for (category, password), line in zip(sample, out):
         mark = int(line.split("\t", 1)[0])
         ours = our_rank(mark)
         oracle = zxcvbn(password)
         theirs = oracle_rank(oracle["score"])
-        marks.append(mark)
-        oracle_guesses.append(oracle["guesses_log10"])
+        rows.append((category, ours, theirs, mark, oracle["guesses_log10"]))
         total, same = by_category.get(category, (0, 0))
         by_category[category] = (total + 1, same + (ours == theirs))
-        if ours == theirs:
-            agree += 1
-        else:
+        if ours != theirs:
             disagreements.append(f"  {category:8} {password!r}: ours {ours} ({mark}), oracle {theirs}")
         if category == "common" and ours == "Safe":
             common_safe.append(password)
         if oracle["score"] == 0 and ours == "Safe":
             trivial_safe.append(password)
 
-    share = agree / len(sample)
-    correlation = spearman(marks, oracle_guesses)
-    print(f"ranks agree on {agree} of {len(sample)} passwords ({share:.1%}); "
-          f"Spearman's correlation of the marks with the oracle's guesses {correlation:.3f}")
+    failed = False
+    for subset, (least_share, least_correlation) in REQUIRED.items():
+        chosen = [r for r in rows if subset == "whole sample" or r[0] != "named"]
+        agree = sum(ours == theirs for _, ours, theirs, _, _ in chosen)
+        share = agree / len(chosen)
+        correlation = spearman([r[3] for r in chosen], [r[4] for r in chosen])
+        print(f"{subset}: ranks agree on {agree} of {len(chosen)} passwords ({share:.1%}); "
+              f"Spearman's correlation of the marks with the oracle's guesses {correlation:.3f}")
+        if share < least_share:
+            print(f"FAILED: agreement below {least_share:.1%}")
+            failed = True
+        if correlation < least_correlation:
+            print(f"FAILED: correlation below {least_correlation}")
+            failed = True
     for category, (total, same) in sorted(by_category.items()):
         print(f"  {category:8} {same}/{total} ({same / total:.1%})")
     print("first disagreements:")
     print("\n".join(disagreements[:int(os.environ.get("KVL_SHOW_DISAGREEMENTS", "25"))]))
-    failed = False
-    if share < REQUIRED_AGREEMENT:
-        print(f"FAILED: agreement below {REQUIRED_AGREEMENT:.0%}")
-        failed = True
-    if correlation < REQUIRED_CORRELATION:
-        print(f"FAILED: correlation below {REQUIRED_CORRELATION}")
-        failed = True
     if common_safe:
         print(f"FAILED: common passwords rated Safe: {common_safe}")
         failed = True

@@ -100,7 +100,7 @@ TEST_F(DictDll, ChecksRateWeakAndStrongPasswordsWithinTheBuffer) {
   };
   const Case cases[] = {
       {"dragon", 0, 59, "\"dragon\""},
-      {"Dr4g0n1987", 0, 59, "the year 1987"},
+      {"Dr4g0n1987", 0, 59, "\"1987\" appended"},
       {"qwertyuiop", 0, 59, "keyboard walk"},
       {"k#8Tq!vR2m@Zx5Lp", 80, 100, "No common word"},
       // Longer than a short text, with many parts: the explanation must still fit.

@@ -152,14 +152,29 @@ TEST(DictRating, WalksInBlocksAndEndingsAfterCommonWordsAreWeak) {
       {"!QAZ@WSX", {"the keyboard walk \"!QAZ@WSX\""}, 0, 45},
       {"qwe123", {"the keyboard walk \"qwe123\""}, 0, 45},
       {"147258369", {"the keyboard walk \"147258369\""}, 0, 45},
-      // French keyboards.
+      // The same from any other column.
+      {"wsxedcrfv", {"the keyboard walk \"wsxedcrfv\""}, 0, 50},
+      {"rfvtgbyhn", {"the keyboard walk \"rfvtgbyhn\""}, 0, 50},
+      {"3edc4rfv5tgb", {"the keyboard walk \"3edc4rfv5tgb\""}, 0, 50},
+      {"5tgb6yhn7ujm", {"the keyboard walk \"5tgb6yhn7ujm\""}, 0, 50},
+      {"4r5t6y7u8i", {"the keyboard walk \"4r5t6y7u8i\""}, 0, 50},
+      // Letters in order that are neighbouring keys are a walk, not a sequence.
+      {"edc", {"the keyboard walk \"edc\""}, 0, 30},
+      // French keyboards, with their accented keys as Windows-1252 bytes.
       {"azerty", {"the keyboard walk \"azerty\""}, 0, 35},
       {"wxcvbn", {"the keyboard walk \"wxcvbn\""}, 0, 35},
       {"aqwzsxedc", {"the keyboard walk \"aqwzsxedc\""}, 0, 45},
+      {"&\xE9\"'(-\xE8_\xE7\xE0)", {"the keyboard walk \"&\xE9\"'(-\xE8_\xE7\xE0)\""}, 0, 40},
+      {"&aqw\xE9zsx\"edc", {"the keyboard walk \"&aqw\xE9zsx\"edc\""}, 0, 45},
       // Digits and symbols after a common password or a name: one part, a few more guesses.
       {"password123", {"the common password \"password\" with \"123\" appended"}, 0, 25},
       {"qwerty123", {"the common password \"qwerty\" with \"123\" appended"}, 0, 25},
       {"dragon!", {"the common password \"dragon\" with \"!\" appended"}, 0, 30},
+      {"qwerty!@#",
+       {"the common password \"qwerty\" with the keyboard walk \"!@#\" appended"},
+       0,
+       45},
+      {"Anna1987!@#", {"\"anna\"", "with \"1987\" and the keyboard walk \"!@#\" appended"}, 0, 69},
       {"Anna1987!",
        {"the name \"anna\" with a capital first letter and with \"1987!\" appended"},
        0,
@@ -167,13 +182,11 @@ TEST(DictRating, WalksInBlocksAndEndingsAfterCommonWordsAreWeak) {
       {"michael1990", {"the name \"michael\" with \"1990\" appended"}, 0, 59},
   };
   for (const Explained& c : cases) ExpectExplained(c);
-  // Letters in order down a column are a walk, not a sequence; the same blocks from the middle
-  // of the keyboard are rarer and stay dearer than those from its edge.
-  const Rating middle = Rate("wsxedcrfv");
-  EXPECT_EQ(middle.explanation.find("sequence"), std::string::npos) << middle.explanation;
-  EXPECT_NE(middle.explanation.find("the keyboard walk \"edc\""), std::string::npos)
-      << middle.explanation;
-  EXPECT_GT(middle.mark, Rate("qazwsxedc").mark + 20);
+  // Blocks from another column than the left edge cost the choice of the column as well: a
+  // little dearer than the same blocks from the edge, never as dear as the blocks one by one.
+  const int edge = Rate("qazwsxedc").mark, middle = Rate("wsxedcrfv").mark;
+  EXPECT_GT(middle, edge);
+  EXPECT_LE(middle, edge + 12);
 }
 
 TEST(DictRating, AdviceFollowsTheRank) {
