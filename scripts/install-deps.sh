@@ -11,6 +11,9 @@ packages=(
   john-data wamerican libtext-names-perl python3-zxcvbn
   libssl-dev libargon2-dev syncthing
   g++-i686-linux-gnu qemu-user
+  # Texts in every script under Wine (scripts/wine-prefix.sh links them): Latin, Greek, Cyrillic,
+  # Hebrew and Arabic; CJK and Hangul; emoji and symbols.
+  fonts-dejavu-core fonts-wqy-microhei fonts-symbola
 )
 
 missing=()

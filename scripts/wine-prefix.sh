@@ -7,6 +7,8 @@
 # checked once wineboot is done (both registry files written, its wineserver up) and made again
 # once if it is not whole. Only one prefix of this tree is made at a time (a lock on
 # build/wineboot.lock): two wineboots at once, beside the compilers, is when one was seen to die.
+# The prefix's fonts are then set so that texts in every script show (set_fonts below);
+# scripts/wine-prefix.sh fonts DIR sets them in a prefix made otherwise.
 #   KVL_WINEBOOT_TIMEOUT  seconds one wineboot may take (default 180; it takes 6-20 s)
 set -euo pipefail
 action=$1
@@ -26,6 +28,24 @@ server_alive() {
     case $(readlink "$p/cwd" 2>/dev/null) in */"$id") return 0 ;; esac
   done
   return 1
+}
+
+# Our windows ask for Tahoma, which Wine only has with Debian's fonts-wine (a recommendation we do
+# not install; its Tahoma lacks Greek and Hebrew anyway). Tahoma becomes DejaVu Sans (Latin, Greek,
+# Cyrillic, Hebrew, Arabic), which falls back through font links to WenQuanYi Micro Hei (CJK,
+# Hangul) and Symbola (emoji and symbols); the skins' DejaVu fonts get the same links
+# (scripts/install-deps.sh installs all three). The links hang on names Wine leaves alone: Wine
+# rewrites the links of Tahoma, Microsoft Sans Serif and Lucida Sans Unicode to its defaults
+# whenever a process of another ANSI code page starts, and our programs run in UTF-8.
+set_fonts() {
+  local substitutes='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
+  local links='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+  local face
+  "$scripts/wine-path.sh" reg add "$substitutes" /v Tahoma /d "DejaVu Sans" /f
+  for face in "DejaVu Sans" "DejaVu Sans Mono" "DejaVu Serif"; do
+    "$scripts/wine-path.sh" reg add "$links" /v "$face" /t REG_MULTI_SZ \
+      /d 'wqy-microhei.ttc,WenQuanYi Micro Hei\0Symbola_hint.ttf,Symbola' /f
+  done
 }
 
 # One try at a prefix. On failure, sets `problem` to what was wrong and returns 1. Wine's
@@ -56,6 +76,7 @@ make_prefix() {
     # Start Wine's background services now, with nothing of ours as their output: services started
     # by the first test would inherit its output pipe and keep the test runner waiting for ever.
     timeout 60 "$scripts/wine-path.sh" cmd /c exit </dev/null >>"$boot_log" 2>&1 9>&- || true
+    set_fonts </dev/null >>"$boot_log" 2>&1 9>&- || problem="its fonts could not be set"
     server_alive || problem="its wineserver is not running"
   fi
   [ -z "${problem:-}" ] && return 0
@@ -99,6 +120,9 @@ case "$action" in
     exec 9>&-
     echo "wine-prefix: made $WINEPREFIX in $((SECONDS - started)) s (try $try; waited" \
       "$((started - waited)) s for another prefix first; wineboot's output: $boot_log)"
+    ;;
+  fonts)
+    set_fonts >/dev/null
     ;;
   stop)
     "$wineserver" -k 2>/dev/null || true
