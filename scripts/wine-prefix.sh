@@ -40,11 +40,15 @@ server_alive() {
 set_fonts() {
   local substitutes='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
   local links='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+  local fallbacks='wqy-microhei.ttc,WenQuanYi Micro Hei\0Symbola_hint.ttf,Symbola'
   local face
   "$scripts/wine-path.sh" reg add "$substitutes" /v Tahoma /d "DejaVu Sans" /f
-  for face in "DejaVu Sans" "DejaVu Sans Mono" "DejaVu Serif"; do
+  "$scripts/wine-path.sh" reg add "$links" /v "DejaVu Sans" /t REG_MULTI_SZ /d "$fallbacks" /f
+  # The skins' fonts lack Hebrew (the serif one Arabic too). Through DejaVu Sans the serif one
+  # shows Arabic letters, though unjoined; Hebrew stayed boxes in both under Wine 8 all the same.
+  for face in "DejaVu Sans Mono" "DejaVu Serif"; do
     "$scripts/wine-path.sh" reg add "$links" /v "$face" /t REG_MULTI_SZ \
-      /d 'wqy-microhei.ttc,WenQuanYi Micro Hei\0Symbola_hint.ttf,Symbola' /f
+      /d "DejaVuSans.ttf,DejaVu Sans\\0$fallbacks" /f
   done
 }
 
