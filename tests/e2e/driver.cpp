@@ -1,5 +1,6 @@
 #include "e2e/driver.h"
 
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <cstring>
@@ -62,6 +63,25 @@ BOOL CALLBACK MatchChild(HWND child, LPARAM data) {
   if (!search.text.empty() && Text(child) != search.text) return TRUE;
   search.found = child;
   return FALSE;
+}
+
+std::wstring Wide(const std::string& text) {
+  const int size = static_cast<int>(text.size());
+  std::wstring wide(
+      static_cast<std::size_t>(::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0)),
+      L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
+  return wide;
+}
+
+std::string Utf8(const std::wstring& wide) {
+  const int size = static_cast<int>(wide.size());
+  std::string text(static_cast<std::size_t>(::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size,
+                                                                  nullptr, 0, nullptr, nullptr)),
+                   '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), static_cast<int>(text.size()),
+                        nullptr, nullptr);
+  return text;
 }
 
 // A message box's text is its one static control with text (the icon's has none).
@@ -160,6 +180,55 @@ void SetText(HWND window, const std::string& text) {
                         SMTO_ABORTIFHUNG, kSendTimeoutMs, &result);
 }
 
+void TypeText(HWND window, const std::string& text) {
+  for (const wchar_t unit : Wide(text)) ::PostMessageW(window, WM_CHAR, unit, 1);
+}
+
+std::vector<std::string> TreeTexts(HWND tree) {
+  DWORD processId = 0;
+  ::GetWindowThreadProcessId(tree, &processId);
+  win::UniqueHandle process(
+      ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId));
+  constexpr int kTextUnits = 1024;
+  struct Request {
+    TVITEMW item;
+    wchar_t text[kTextUnits];
+  };
+  auto* remote = static_cast<Request*>(::VirtualAllocEx(process.get(), nullptr, sizeof(Request),
+                                                        MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  if (remote == nullptr) return {};
+  auto next = [&](HTREEITEM item, WPARAM relation) {
+    DWORD_PTR found = 0;
+    ::SendMessageTimeoutW(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item),
+                          SMTO_ABORTIFHUNG, kSendTimeoutMs, &found);
+    return reinterpret_cast<HTREEITEM>(found);
+  };
+  std::vector<std::string> texts;
+  std::vector<HTREEITEM> pending{next(nullptr, TVGN_ROOT)};
+  while (!pending.empty()) {
+    HTREEITEM item = pending.back();
+    pending.pop_back();
+    if (item == nullptr) continue;
+    Request request{};
+    request.item.mask = TVIF_TEXT;
+    request.item.hItem = item;
+    request.item.pszText = remote->text;
+    request.item.cchTextMax = kTextUnits;
+    DWORD_PTR ignored = 0;
+    ::WriteProcessMemory(process.get(), remote, &request, sizeof request.item, nullptr);
+    ::SendMessageTimeoutW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&remote->item),
+                          SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored);
+    ::ReadProcessMemory(process.get(), remote, &request, sizeof request, nullptr);
+    request.text[kTextUnits - 1] = L'\0';
+    texts.push_back(Utf8(request.text));
+    // The next sibling waits until this item's children are done.
+    pending.push_back(next(item, TVGN_NEXT));
+    pending.push_back(next(item, TVGN_CHILD));
+  }
+  ::VirtualFreeEx(process.get(), remote, 0, MEM_RELEASE);
+  return texts;
+}
+
 bool IsChecked(HWND button) {
   DWORD_PTR state = 0;
   ::SendMessageTimeoutA(button, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &state);
@@ -173,6 +242,22 @@ bool IsEnabled(HWND window) {
 void Click(HWND button) {
   ::PostMessageA(::GetParent(button), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED),
                  reinterpret_cast<LPARAM>(button));
+}
+
+bool Confirm(HWND dialog, std::chrono::milliseconds timeout) {
+  Click(Child(dialog, IDOK));
+  return WaitUntil([&] { return !::IsWindow(dialog); }, timeout);
+}
+
+bool AnswerFileDialog(HWND dialog, const std::string& path, std::chrono::milliseconds timeout) {
+  // The dialog fills its name field while it starts: type once the text stays.
+  const bool typed = WaitUntil([&] {
+    HWND name = FindChild(dialog, "Edit", "");
+    if (name == nullptr) return false;
+    if (Text(name) != path) SetText(name, path);
+    return Text(name) == path;
+  });
+  return typed && Confirm(dialog, timeout);
 }
 
 void PressKey(HWND window, UINT virtualKey) {
@@ -239,15 +324,17 @@ void* CopyIntoProcess(HWND window, const void* data, std::size_t size) {
 }
 
 bool DropFiles(HWND window, const std::vector<std::string>& paths) {
-  // DROPFILES, then the ANSI names one after another, each ending in a zero, then one more zero.
-  std::vector<char> block(sizeof(DROPFILES));
+  // DROPFILES, then the names one after another, each ending in a zero, then one more zero.
+  std::wstring names;
+  for (const std::string& path : paths) names += Wide(path) + L'\0';
+  names += L'\0';
+  std::vector<char> block(sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
   DROPFILES header{};
   header.pFiles = sizeof(DROPFILES);
   header.pt = {20, 20};
+  header.fWide = TRUE;
   std::memcpy(block.data(), &header, sizeof header);
-  for (const std::string& path : paths)
-    block.insert(block.end(), path.c_str(), path.c_str() + path.size() + 1);
-  block.push_back('\0');
+  std::memcpy(block.data() + sizeof header, names.data(), names.size() * sizeof(wchar_t));
 
   // The program's DragFinish hands the block to GlobalFree, which refuses memory it did not
   // allocate: the page stays in the program until it ends, which a test can afford.

@@ -70,8 +70,23 @@ void SetText(HWND window, const std::string& text);
 bool IsChecked(HWND button);
 bool IsEnabled(HWND window);
 
+// Types text (UTF-8) as the keyboard does once TranslateMessage has made characters of it: a
+// WM_CHAR for each UTF-16 unit, posted, so that it passes the program's own message loop.
+void TypeText(HWND window, const std::string& text);
+
+// The texts of a tree view's items in the order shown (each parent before its children), read
+// inside the program that owns the tree, where the texts live, in UTF-16 as the tree draws them.
+std::vector<std::string> TreeTexts(HWND tree);
+
 // Presses a button as its owner sees a click: BN_CLICKED posted to the button's parent.
 void Click(HWND button);
+// Presses a dialog's OK button; true once the dialog has gone.
+bool Confirm(HWND dialog, std::chrono::milliseconds timeout = kDefaultWait);
+// Answers a system file dialog (open or save) with a path and presses its OK button; true once
+// the dialog has gone.
+bool AnswerFileDialog(HWND dialog, const std::string& path,
+                      std::chrono::milliseconds timeout = kDefaultWait);
+
 // Posts a key press and release to a window (it goes where the program's message loop sends it).
 void PressKey(HWND window, UINT virtualKey);
 
@@ -79,9 +94,9 @@ void PressKey(HWND window, UINT virtualKey);
 // pointer; the copy stays there until the program ends. Null on failure.
 void* CopyIntoProcess(HWND window, const void* data, std::size_t size);
 
-// Drops files on a window as the shell does: a WM_DROPFILES whose drop block is written into the
-// window's own process, since a drop handle only means something there. False when the block
-// could not be written.
+// Drops files on a window as the shell does: a WM_DROPFILES whose drop block, with the names in
+// UTF-16, is written into the window's own process, since a drop handle only means something
+// there. False when the block could not be written.
 bool DropFiles(HWND window, const std::vector<std::string>& paths);
 
 struct MessageBoxSeen {
