@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "win/string_ids.h"
 #include "settings/settings.h"
 #include "win/handles.h"
+#include "win/string_ids.h"
 #include "win/text_resources.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -40,12 +40,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (!main.Create(instance)) return 1;
   main.Show();
 
+  // The loop takes messages in their W form: a character typed into a text field then reaches
+  // it as typed. Taken in the A form, it would be cut down to a byte of the keyboard's code page
+  // first, and every letter outside that page would arrive as "?".
   MSG msg;
-  while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (main.PreTranslateMessage(msg)) continue;
-    if (::TranslateAcceleratorA(main.Handle(), main.Accelerators(), &msg)) continue;
+    if (::TranslateAcceleratorW(main.Handle(), main.Accelerators(), &msg)) continue;
     ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
+    ::DispatchMessageW(&msg);
   }
   ::CoUninitialize();
   return 0;

@@ -193,7 +193,7 @@ bool TfrmMain::PreTranslateMessage(const MSG& msg) {
       (::GetKeyState(VK_CONTROL) & 0x8000) != 0 &&
       std::find(fields_.begin(), fields_.end(), msg.hwnd) != fields_.end()) {
     ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
+    ::DispatchMessageW(&msg);  // taken in the W form (main.cpp)
     return true;
   }
   // txtFindKeyPress: Enter in the search field searches instead of reaching the field.
