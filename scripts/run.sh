@@ -13,4 +13,6 @@ cmake --preset win64 >/dev/null && cmake --build --preset win64 -j "${KVL_JOBS:-
 # A Wine prefix of its own that lives between runs, so settings and documents stay.
 export WINEPREFIX=$PWD/build/run-wineprefix WINEARCH=win64 WINEDEBUG=-all
 [ -d "$WINEPREFIX" ] || scripts/wine-path.sh wineboot -i >/dev/null 2>&1
+# Fonts with the glyphs of every script (again on every run: a prefix made before they were set).
+scripts/wine-prefix.sh fonts "$WINEPREFIX"
 KVL_WINEPREFIX=$WINEPREFIX exec scripts/wine-run.sh build/win64/bin/Korvale.exe "$@"
