@@ -78,11 +78,12 @@ class CodePageTable {
 //   byte, or at the end, becomes its stand-in alone, and the byte after it starts the next
 //   character;
 // - any other byte from 0x80 up that is no character becomes its stand-in.
-// The stand-in of byte b is U+F7E0 + b (U+F860 for 0x80 to U+F8DF for 0xFF), a private-use
-// character no Windows ANSI page gives to a character (their user-defined characters end at
-// U+F848, their undefined single bytes begin at U+F8F0); a page's own character there would be
-// none. A stand-in converts back to its byte when the bytes then read back the same: not before
-// a byte that would make a pair with it, nor for a byte that is a character.
+// The stand-in of byte b is U+F7E0 + b (U+F860 for 0x80 to U+F8DF for 0xFF): private use, clear
+// of the ranges where the double-byte pages of Windows put their user-defined characters (up to
+// U+F848) and their undefined single bytes (from U+F8F0). Should a page give a character of its
+// own in that range, those bytes read as stand-ins too. A stand-in converts back to its byte when
+// the bytes then read back the same: not before a byte that would make a pair with it, nor for a
+// byte that is a character.
 std::unique_ptr<CodePage> ReadCodePage(const CodePageTable& table);
 
 // The stand-in of a byte from 0x80 up, and the byte of a stand-in (false for any other character).
