@@ -1,7 +1,10 @@
 #include "core/code_page.h"
 
 #include <array>
+#include <atomic>
 #include <cstdio>
+#include <unordered_map>
+#include <vector>
 
 namespace kvl {
 namespace {
@@ -38,6 +41,142 @@ class Windows1252Page final : public CodePage {
   }
 };
 
+constexpr char32_t kStandInBase = 0xF7E0;  // + the byte: U+F860 (0x80) to U+F8DF (0xFF)
+
+// A page of single and double bytes, read from the system's table once.
+class TablePage final : public CodePage {
+ public:
+  explicit TablePage(const CodePageTable& table) : name_(table.Name()) {
+    singles_.fill(kNone);
+    rowOf_.fill(-1);
+    for (int b = 0; b < 0x80; ++b) {
+      singles_[b] = static_cast<char32_t>(b);
+      bytesOf_.emplace(static_cast<char32_t>(b), static_cast<std::uint16_t>(b));
+    }
+    for (int b = 0x80; b <= 0xFF; ++b) {
+      const auto byte = static_cast<std::uint8_t>(b);
+      if (!table.IsLeadByte(byte)) {
+        singles_[b] = Read(table, std::string(1, static_cast<char>(b)), byte);
+        continue;
+      }
+      rowOf_[b] = static_cast<std::int16_t>(rows_.size());
+      std::array<char32_t, 256>& row = rows_.emplace_back();
+      for (int t = 0; t < 256; ++t) {
+        const char pair[2] = {static_cast<char>(b), static_cast<char>(t)};
+        row[t] = Read(table, std::string(pair, 2), static_cast<std::uint16_t>(b << 8 | t));
+        if (row[t] != kNone) trail_[t] = true;
+      }
+    }
+  }
+
+  std::string_view Name() const override { return name_; }
+
+  void ToUtf8(std::string_view bytes, std::string& utf8) const override {
+    utf8.clear();
+    utf8.reserve(bytes.size() * 3);  // no regrowth: no stray copies of a secret
+    std::size_t pos = 0;
+    char32_t read[2];
+    while (pos < bytes.size()) {
+      const int count = Step(bytes, pos, read);
+      for (int i = 0; i < count; ++i) AppendUtf8(utf8, read[i]);
+    }
+  }
+
+  TextConversion FromUtf8(std::string_view utf8, std::string& bytes) const override {
+    bytes.clear();
+    bytes.reserve(utf8.size());  // a character never takes more bytes here than in UTF-8
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+      char32_t cp = 0;
+      if (!NextCodePoint(utf8, pos, cp)) return {TextConversion::kInvalidUtf8, 0};
+      std::uint8_t byte = 0;
+      if (const auto it = bytesOf_.find(cp); it != bytesOf_.end()) {
+        if (it->second > 0xFF) bytes.push_back(static_cast<char>(it->second >> 8));
+        bytes.push_back(static_cast<char>(it->second & 0xFF));
+      } else if (ByteOfStandIn(cp, byte)) {
+        bytes.push_back(static_cast<char>(byte));
+      } else {
+        return {TextConversion::kUnrepresentable, cp};
+      }
+    }
+    return ReadsBack(utf8, bytes);
+  }
+
+ private:
+  static constexpr char32_t kNone = 0xFFFFFFFF;
+
+  // The character the table gives bytes when it converts back to the same bytes, else kNone;
+  // code is how bytesOf_ keeps them. A single byte's character is one of at most three bytes of
+  // UTF-8, as callers reserve.
+  char32_t Read(const CodePageTable& table, const std::string& bytes, std::uint16_t code) {
+    char32_t cp = 0;
+    std::string back;
+    std::uint8_t standIn = 0;
+    const char32_t last = bytes.size() == 1 ? 0xFFFF : 0x10FFFF;
+    if (!table.ToCodePoint(bytes, cp) || cp < 0x80 || cp > last || (cp >= 0xD800 && cp <= 0xDFFF) ||
+        ByteOfStandIn(cp, standIn) || !table.ToBytes(cp, back) || back != bytes ||
+        !bytesOf_.emplace(cp, code).second) {
+      return kNone;
+    }
+    return cp;
+  }
+
+  // The characters of the bytes at pos (one, or two for a pair the page lacks), moving pos past
+  // them; the rules are ReadCodePage's.
+  int Step(std::string_view bytes, std::size_t& pos, char32_t (&read)[2]) const {
+    const auto b = static_cast<std::uint8_t>(bytes[pos++]);
+    if (rowOf_[b] < 0) {
+      read[0] = singles_[b] != kNone ? singles_[b] : StandInOfByte(b);
+      return 1;
+    }
+    read[0] = StandInOfByte(b);
+    if (pos == bytes.size()) return 1;
+    const auto t = static_cast<std::uint8_t>(bytes[pos]);
+    const char32_t pair = rows_[static_cast<std::size_t>(rowOf_[b])][t];
+    if (pair != kNone) {
+      read[0] = pair;
+      ++pos;
+      return 1;
+    }
+    if (!trail_[t]) return 1;
+    ++pos;
+    read[1] = t < 0x80 ? char32_t{t} : StandInOfByte(t);
+    return 2;
+  }
+
+  // kOk when bytes read back as utf8, character by character; else bytes is cut before the
+  // characters that read back otherwise, and the first of them is named.
+  TextConversion ReadsBack(std::string_view utf8, std::string& bytes) const {
+    std::size_t at = 0;
+    std::size_t textAt = 0;
+    char32_t read[2];
+    while (at < bytes.size()) {
+      const std::size_t start = at;
+      const std::size_t textStart = textAt;
+      const int count = Step(bytes, at, read);
+      for (int i = 0; i < count; ++i) {
+        char32_t cp = 0;
+        if (!NextCodePoint(utf8, textAt, cp) || cp != read[i]) {
+          std::size_t first = textStart;
+          NextCodePoint(utf8, first, cp);
+          bytes.resize(start);
+          return {TextConversion::kUnrepresentable, cp};
+        }
+      }
+    }
+    return {};
+  }
+
+  std::string name_;
+  std::array<char32_t, 256> singles_;            // a byte's character, kNone for no character alone
+  std::array<std::int16_t, 256> rowOf_;          // a lead byte's row in rows_, -1 for other bytes
+  std::vector<std::array<char32_t, 256>> rows_;  // the characters of a lead byte's pairs
+  std::array<bool, 256> trail_{};                // bytes that end some pair of the page
+  std::unordered_map<char32_t, std::uint16_t> bytesOf_;  // a byte, or lead << 8 | second byte
+};
+
+std::atomic<const CodePage*> g_inPlace{nullptr};
+
 }  // namespace
 
 const CodePage& Windows1252() {
@@ -45,11 +184,31 @@ const CodePage& Windows1252() {
   return page;
 }
 
-// Windows-1252 everywhere for now. Korvale on Windows will give its system locale's ANSI page here
-// (GetACP answers UTF-8 once the manifest sets it), converted by the system, double-byte pages
-// included.
+std::unique_ptr<CodePage> ReadCodePage(const CodePageTable& table) {
+  return std::make_unique<TablePage>(table);
+}
+
+char32_t StandInOfByte(std::uint8_t byte) {
+  return kStandInBase + byte;
+}
+
+bool ByteOfStandIn(char32_t codePoint, std::uint8_t& byte) {
+  if (codePoint < kStandInBase + 0x80 || codePoint > kStandInBase + 0xFF) return false;
+  byte = static_cast<std::uint8_t>(codePoint - kStandInBase);
+  return true;
+}
+
 const CodePage& ClassicCodePage() {
-  return Windows1252();
+  if (const CodePage* page = g_inPlace.load()) return *page;
+  static const std::unique_ptr<CodePage> system = [] {
+    const CodePageTable* table = SystemCodePageTable();
+    return table != nullptr ? ReadCodePage(*table) : nullptr;
+  }();
+  return system ? *system : Windows1252();
+}
+
+void UseClassicCodePage(const CodePage* page) {
+  g_inPlace.store(page);
 }
 
 char32_t CodePointOfByte(std::uint8_t byte) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ios>
+#include <utility>
 
 #include "core/burn.h"
 #include "core/code_page.h"
@@ -19,6 +20,8 @@
 // clang-format on
 #include <fcntl.h>
 #include <io.h>
+
+#include "platform/win32/utf16.h"
 #else
 #include <langinfo.h>
 #include <sys/stat.h>
@@ -56,50 +59,63 @@ bool WriteAll(std::FILE* stream, std::string_view text) {
 
 #ifdef _WIN32
 
-long ReadStdin(char* data, std::size_t size) {
-  return _read(0, data, static_cast<unsigned>(std::min<std::size_t>(size, 1 << 20)));
-}
-
-std::wstring Widen(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int n =
-      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
-}
-
-std::string Narrow(std::wstring_view wide, UINT codePage, bool* lossy = nullptr) {
-  if (lossy != nullptr) *lossy = false;
-  if (wide.empty()) return {};
-  // The system refuses the "default character used" report for UTF-8.
-  BOOL usedDefault = FALSE;
-  BOOL* report = codePage == CP_UTF8 || lossy == nullptr ? nullptr : &usedDefault;
-  const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-  const int n = ::WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()),
-                                      nullptr, 0, nullptr, report);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  ::WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()), out.data(), n,
-                        nullptr, report);
-  if (lossy != nullptr) *lossy = n == 0 || usedDefault;
-  return out;
-}
-
 HANDLE ConsoleOf(DWORD which) {
   HANDLE h = ::GetStdHandle(which);
   DWORD mode = 0;
   return h != INVALID_HANDLE_VALUE && h != nullptr && ::GetConsoleMode(h, &mode) ? h : nullptr;
 }
 
-// A console shows UTF-16; bytes written to it would be read in its code page.
+// What is typed into a console as UTF-8, at most size bytes (at least four): the console gives it
+// as UTF-16, whose every unit takes at most three bytes. A high surrogate that ends a read waits
+// for its low one. Ctrl+Z at the start of a line ends the input, as it does for a console's bytes.
+long ReadConsoleUtf8(HANDLE console, char* data, std::size_t size) {
+  static wchar_t pending = 0;
+  static bool lineStart = true;
+  std::array<wchar_t, 4096> units{};
+  std::size_t count = 0;
+  if (pending != 0) units[count++] = std::exchange(pending, L'\0');
+  const std::size_t room = std::min(units.size(), size / 3);
+  while (count == 0 || (count == 1 && units[0] >= 0xD800 && units[0] <= 0xDBFF)) {
+    DWORD got = 0;
+    if (!::ReadConsoleW(console, units.data() + count, static_cast<DWORD>(room - count), &got,
+                        nullptr)) {
+      return -1;
+    }
+    if (got == 0) break;
+    if (lineStart && count == 0 && units[0] == 0x1A) return 0;
+    count += got;
+    lineStart = units[count - 1] == L'\n';
+  }
+  if (count > 1 && units[count - 1] >= 0xD800 && units[count - 1] <= 0xDBFF) {
+    pending = units[--count];
+  }
+  const int n = count == 0
+                    ? 0
+                    : ::WideCharToMultiByte(CP_UTF8, 0, units.data(), static_cast<int>(count), data,
+                                            static_cast<int>(size), nullptr, nullptr);
+  BurnBytes(units.data(), sizeof units);
+  return n;
+}
+
+// A file or a pipe gives its bytes as they are.
+long ReadStdin(char* data, std::size_t size) {
+  if (HANDLE console = ConsoleOf(STD_INPUT_HANDLE)) return ReadConsoleUtf8(console, data, size);
+  return _read(0, data, static_cast<unsigned>(std::min<std::size_t>(size, 1 << 20)));
+}
+
+// A console shows UTF-16; bytes written to it would be read in its code page. Redirected output
+// gets the UTF-8 bytes as they are. What is written may be a password: its UTF-16 is wiped.
 bool WriteStream(DWORD which, std::FILE* stream, std::string_view text) {
   HANDLE console = ConsoleOf(which);
   if (console == nullptr) return WriteAll(stream, text);
-  const std::wstring wide = Widen(text);
+  std::wstring wide = Utf16FromUtf8(text);
   DWORD written = 0;
-  return wide.empty() || (::WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()),
-                                          &written, nullptr) &&
-                          written == wide.size());
+  const bool done =
+      wide.empty() ||
+      (::WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
+       written == wide.size());
+  BurnBytes(wide.data(), wide.size() * sizeof(wchar_t));
+  return done;
 }
 
 HANDLE g_echoConsole = nullptr;
@@ -185,7 +201,7 @@ std::vector<std::string> SystemConsole::Arguments(int, char**) {
   int count = 0;
   LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   if (wide == nullptr) return args;
-  for (int i = 1; i < count; ++i) args.push_back(Narrow(wide[i], CP_UTF8));
+  for (int i = 1; i < count; ++i) args.push_back(Utf8FromUtf16(wide[i]));
   ::LocalFree(wide);
   return args;
 }
@@ -243,27 +259,18 @@ bool SystemConsole::ReadHiddenLine(std::string_view prompt, std::string& line) {
   ::SetConsoleCtrlHandler(RestoreEcho, FALSE);
   g_echoConsole = nullptr;
   WriteStderr("\n");
-  // The program's password boxes give the bytes of the ANSI code page; a password that code
-  // page cannot hold is taken as its UTF-8 bytes.
-  bool lossy = false;
-  line = Narrow(typed, CP_ACP, &lossy);
-  if (lossy) {
-    Burn(line);
-    line = Narrow(typed, CP_UTF8);
-  }
+  // Every character typed, as UTF-8 (which the conversion allocates once, at its size).
+  line = Utf8FromUtf16(typed);
   BurnBytes(typed.data(), typed.capacity() * sizeof(wchar_t));
   BurnBytes(chunk.data(), sizeof chunk);
   return ended || !line.empty();
 }
 
+// The file functions kvl uses take UTF-8 (SystemFileSystem and EnsureFolder give it to the W
+// functions), so every name the command line can give is a name of the system.
 bool SystemConsole::NativePath(const std::string& name, std::string& path) {
-  if (::GetACP() == CP_UTF8) {
-    path = name;
-    return true;
-  }
-  bool lossy = false;
-  path = Narrow(Widen(name), CP_ACP, &lossy);
-  return !lossy || name.empty();
+  path = name;
+  return true;
 }
 
 std::string SystemConsole::ErrorText(int code) {
@@ -277,14 +284,15 @@ std::string SystemConsole::ErrorText(int code) {
                               message.back() == L' ' || message.back() == L'.')) {
     message.pop_back();
   }
-  return Narrow(message, CP_UTF8);
+  return Utf8FromUtf16(message);
 }
 
 int SystemConsole::EnsureFolder(const std::string& path) {
   return MakeFolders(path, [](const std::string& folder) {
-    if (::CreateDirectoryA(folder.c_str(), nullptr)) return 0;
+    const std::wstring name = Utf16FromUtf8(folder);
+    if (::CreateDirectoryW(name.c_str(), nullptr)) return 0;
     const DWORD error = ::GetLastError();
-    const DWORD attributes = ::GetFileAttributesA(folder.c_str());
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
     const bool isFolder =
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     return isFolder ? 0 : static_cast<int>(error);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/win32/utf16.h"
 #include "settings/shared_utils.h"
 #include "win/shell.h"
 #include "win/string_ids.h"
@@ -29,16 +30,18 @@ const std::string& GeneratorPath() {
 
 void StartGenerator(HWND window) {
   const std::string& path = GeneratorPath();
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  const std::wstring program = Utf16FromUtf8(path);
+  const DWORD attributes = ::GetFileAttributesW(program.c_str());
   if (path.empty() || attributes == INVALID_FILE_ATTRIBUTES ||
       (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     win::ShowMessage(::GetDesktopWindow(), IDS_GENERATOR_MISSING, IDS_CAPTION_WARNING,
                      MB_OK | MB_ICONINFORMATION);
     return;
   }
-  const std::string argument = std::to_string(reinterpret_cast<std::uintptr_t>(window));
-  const std::string folder = win::ProgramFolder();
-  ::ShellExecuteA(nullptr, nullptr, path.c_str(), argument.c_str(), folder.c_str(), SW_SHOWNORMAL);
+  const std::wstring argument = std::to_wstring(reinterpret_cast<std::uintptr_t>(window));
+  const std::wstring folder = Utf16FromUtf8(win::ProgramFolder());
+  ::ShellExecuteW(nullptr, nullptr, program.c_str(), argument.c_str(), folder.c_str(),
+                  SW_SHOWNORMAL);
 }
 
 }  // namespace kvl

@@ -29,8 +29,8 @@ void ExistingFile(Settings& s, TextField f, const SettingsEnvironment& env) {
   if (!(s.*f).empty() && !(env.FileExists && env.FileExists(s.*f))) (s.*f).clear();
 }
 
-void AllowedFolder(Settings& s, TextField f, const SettingsEnvironment& env) {
-  if (!IsAllowedDirPath(s.*f, env.IsLeadByte)) (s.*f).clear();
+void AllowedFolder(Settings& s, TextField f, const SettingsEnvironment&) {
+  if (!IsAllowedDirPath(s.*f)) (s.*f).clear();
 }
 
 struct Row {
@@ -131,13 +131,9 @@ void RewriteList(StoreKey& key, const std::vector<std::pair<std::string, ListVal
 
 }  // namespace
 
-bool IsAllowedDirPath(const std::string& text, LeadByteTest isLeadByte) {
+bool IsAllowedDirPath(const std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (isLeadByte != nullptr && isLeadByte(c) && i + 1 < text.size()) {
-      ++i;  // the second byte belongs to this character
-      continue;
-    }
     if (c < 32 ||
         std::string_view("<>\"|?*").find(static_cast<char>(c)) != std::string_view::npos) {
       return false;

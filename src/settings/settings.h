@@ -82,16 +82,10 @@ struct Settings {
   std::vector<PluginEntry> Plugins;
 };
 
-// Whether a byte starts a double-byte character in the code page of the texts; null for a code
-// page of single bytes.
-using LeadByteTest = bool (*)(unsigned char byte);
-
 // What loading needs from the world outside the registry.
 struct SettingsEnvironment {
   std::string ProgramFolder;
   std::function<bool(const std::string&)> FileExists;
-  // The system's lead-byte test, for the backup folders' check.
-  LeadByteTest IsLeadByte = nullptr;
   // The random skin pick; given the settings as loaded so far, returns the skin name ("" for
   // the base skin). Unset: SkinName stays as stored.
   std::function<std::string(const Settings&)> PickRandomSkin;
@@ -110,10 +104,10 @@ void LoadSettings(Settings& settings, KeyStore& store, const SettingsEnvironment
 // half-way never leaves an empty plug-in list behind.
 void SaveSettings(const Settings& settings, KeyStore& store);
 
-// The backup folder check: true when text can name a folder on Windows (empty, absolute with a
-// drive letter or a network path, or relative to the program folder). A double-byte character is
-// one character whatever its second byte, which is "|" in many names of code pages 932, 936 and
-// 950.
-bool IsAllowedDirPath(const std::string& text, LeadByteTest isLeadByte);
+// The backup folder check: true when text (UTF-8) can name a folder on Windows (empty, absolute
+// with a drive letter or a network path, or relative to the program folder). No byte of a
+// character beyond ASCII is below 0x80 in UTF-8, so none is taken for a "|" or a ":", as the
+// second byte of a double-byte character often was.
+bool IsAllowedDirPath(const std::string& text);
 
 }  // namespace kvl

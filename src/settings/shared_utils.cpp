@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/win32/utf16.h"
 #include "settings/dir_chain.h"
 #include "settings/doc_type.h"
 #include "settings/registry_store.h"
@@ -19,14 +20,19 @@ namespace {
 
 HWND g_appWindow = nullptr;
 
+// The attributes of what path names, INVALID_FILE_ATTRIBUTES when nothing.
+DWORD AttributesOf(const std::string& path) {
+  return ::GetFileAttributesW(Utf16FromUtf8(path).c_str());
+}
+
 class Win32Directories final : public DirectoryOps {
  public:
   bool DirectoryExists(const std::string& path) override {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = AttributesOf(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   }
   bool CreateDirectory(const std::string& path) override {
-    return ::CreateDirectoryA(path.c_str(), nullptr) != 0;
+    return ::CreateDirectoryW(Utf16FromUtf8(path).c_str(), nullptr) != 0;
   }
 };
 
@@ -37,13 +43,9 @@ win::UniqueModule LoadSystemLibrary(const char* name) {
 
 int CALLBACK SelectFolderCallback(HWND window, UINT message, LPARAM, LPARAM data) {
   if (message == BFFM_INITIALIZED && data != 0) {
-    ::SendMessageA(window, BFFM_SETSELECTIONA, TRUE, data);
+    ::SendMessageW(window, BFFM_SETSELECTIONW, TRUE, data);
   }
   return 0;
-}
-
-bool SystemLeadByte(unsigned char byte) {
-  return ::IsDBCSLeadByte(byte) != FALSE;
 }
 
 BOOL CALLBACK DisableWindow(HWND window, LPARAM list) {
@@ -83,7 +85,7 @@ bool EnsureDirectory(const std::string& path) {
 }
 
 bool CheckDirPath(const std::string& path, bool quiet) {
-  if (IsAllowedDirPath(path, SystemLeadByte)) return true;
+  if (IsAllowedDirPath(path)) return true;
   if (!quiet) {
     win::ShowMessage(::GetDesktopWindow(), IDS_DIR_NOT_ALLOWED, IDS_CAPTION_WARNING,
                      MB_OK | MB_ICONINFORMATION, path.c_str());
@@ -98,34 +100,34 @@ bool SelectFolder(const std::string& title, const std::string& root, std::string
   const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   PIDLIST_ABSOLUTE rootList = nullptr;
   if (!root.empty()) {
-    std::wstring wide(root.size() + 1, L'\0');
-    const int n = ::MultiByteToWideChar(CP_ACP, 0, root.c_str(), -1, wide.data(),
-                                        static_cast<int>(wide.size()));
-    if (n > 0) ::SHParseDisplayName(wide.c_str(), nullptr, &rootList, 0, nullptr);
+    ::SHParseDisplayName(Utf16FromUtf8(root).c_str(), nullptr, &rootList, 0, nullptr);
   }
 
-  BROWSEINFOA info{};
+  const std::wstring wideTitle = Utf16FromUtf8(title);
+  const std::wstring start = Utf16FromUtf8(folder);
+  BROWSEINFOW info{};
   info.hwndOwner = g_appWindow;
   info.pidlRoot = rootList;
-  info.lpszTitle = title.c_str();
+  info.lpszTitle = wideTitle.c_str();
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
   info.lpfn = SelectFolderCallback;
-  info.lParam = folder.empty() ? 0 : reinterpret_cast<LPARAM>(folder.c_str());
+  info.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
 
   // The program's other windows wait while the picker is up, and a drive without a disk
   // gives no system error box.
   std::vector<HWND> disabled;
   ::EnumThreadWindows(::GetCurrentThreadId(), DisableWindow, reinterpret_cast<LPARAM>(&disabled));
   const UINT errorMode = ::SetErrorMode(SEM_FAILCRITICALERRORS);
-  PIDLIST_ABSOLUTE picked = ::SHBrowseForFolderA(&info);
+  PIDLIST_ABSOLUTE picked = ::SHBrowseForFolderW(&info);
   ::SetErrorMode(errorMode);
   for (HWND window : disabled) ::EnableWindow(window, TRUE);
 
   bool chosen = false;
   if (picked != nullptr) {
-    char path[MAX_PATH];
-    if (::SHGetPathFromIDListA(picked, path)) {
-      folder = path;
+    // The shell's paths of folders stay within MAX_PATH units of UTF-16.
+    wchar_t path[MAX_PATH];
+    if (::SHGetPathFromIDListW(picked, path)) {
+      folder = Utf8FromUtf16(path);
       chosen = true;
     }
     ::CoTaskMemFree(picked);
@@ -136,17 +138,17 @@ bool SelectFolder(const std::string& title, const std::string& root, std::string
 }
 
 void ShowHelpTopic(const std::string& topic) {
-  using HtmlHelpFunction = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
+  using HtmlHelpFunction = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
   // The viewer stays loaded for the rest of the run: unloading it under an open help window
   // would pull the code from under it.
   static win::UniqueModule viewer = LoadSystemLibrary("hhctrl.ocx");
   if (!viewer) return;
-  const auto htmlHelp = win::ExportedFunction<HtmlHelpFunction>(viewer.get(), "HtmlHelpA");
+  const auto htmlHelp = win::ExportedFunction<HtmlHelpFunction>(viewer.get(), "HtmlHelpW");
   if (htmlHelp == nullptr) return;
   std::string file = win::ProgramFile();
   const auto dot = file.rfind('.');
   if (dot != std::string::npos && file.find('\\', dot) == std::string::npos) file.resize(dot);
-  const std::string address = file + ".chm::/" + topic;
+  const std::wstring address = Utf16FromUtf8(file + ".chm::/" + topic);
   constexpr UINT kDisplayTopic = 0;
   htmlHelp(g_appWindow, address.c_str(), kDisplayTopic, 0);
 }
@@ -170,31 +172,31 @@ bool ThemeActive() {
   return isThemeActive != nullptr && isThemeActive() != FALSE;
 }
 
+// A user name takes at most 256 characters (UNLEN), as the owner's name is kept to here.
 std::string WindowsUserName() {
-  char name[256];
-  DWORD size = sizeof name - 1;
-  if (::GetUserNameA(name, &size) && size > 0) return std::string(name);
+  wchar_t name[257];
+  DWORD size = std::size(name);
+  if (::GetUserNameW(name, &size) && size > 1) return Utf8FromUtf16(name);
   win::UniqueRegKey key;
-  if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", 0,
+  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion", 0,
                       KEY_READ, key.put()) != ERROR_SUCCESS) {
     return {};
   }
-  char owner[256];
+  wchar_t owner[257];
   DWORD ownerSize = sizeof owner;
-  if (::RegGetValueA(key.get(), nullptr, "RegisteredOwner", RRF_RT_REG_SZ, nullptr, owner,
+  if (::RegGetValueW(key.get(), nullptr, L"RegisteredOwner", RRF_RT_REG_SZ, nullptr, owner,
                      &ownerSize) != ERROR_SUCCESS) {
     return {};
   }
-  return std::string(owner);
+  return Utf8FromUtf16(owner);
 }
 
 void LoadSettings(Settings& settings) {
   RegistryStore user(HKEY_CURRENT_USER);
   SettingsEnvironment env;
   env.ProgramFolder = win::ProgramFolder();
-  env.IsLeadByte = SystemLeadByte;
   env.FileExists = [](const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = AttributesOf(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   };
   env.PickRandomSkin = [](const Settings& s) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/win32/utf16.h"
 #include "win/handles.h"
 
 namespace kvl::update {
@@ -18,7 +19,7 @@ struct Transfer {
   HWND window = nullptr;
   int ticket = 0;
   std::wstring url;
-  std::string file;
+  std::wstring file;  // the temporary file, kept in the UTF-16 the system named it in
 
   // Posts unless stopped; false when stopped.
   bool Post(UINT message, LPARAM lParam) {
@@ -62,14 +63,6 @@ constexpr int kResolveTimeout = 10000;
 constexpr int kConnectTimeout = 10000;
 constexpr int kSendTimeout = 15000;
 constexpr int kReceiveTimeout = 15000;
-
-std::wstring Widen(const std::string& text) {
-  const int length =
-      ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
 
 struct UrlParts {
   INTERNET_SCHEME scheme;
@@ -146,7 +139,7 @@ Outcome Fetch(Transfer& transfer) {
     if (totalSize > kMaxListSize) return Outcome::kFailed;
   }
 
-  win::UniqueHandle file(::CreateFileA(transfer.file.c_str(), GENERIC_WRITE, 0, nullptr,
+  win::UniqueHandle file(::CreateFileW(transfer.file.c_str(), GENERIC_WRITE, 0, nullptr,
                                        CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr));
   if (!file) return Outcome::kFailed;
   std::vector<char> buffer(8192);
@@ -184,18 +177,19 @@ DWORD WINAPI Run(void* parameter) {
   Transfer& transfer = **owned;
   const Outcome outcome = Fetch(transfer);
   if (outcome == Outcome::kDone && transfer.Post(kDoneMessage, 0)) return 0;
-  ::DeleteFileA(transfer.file.c_str());
+  ::DeleteFileW(transfer.file.c_str());
   if (outcome == Outcome::kFailed) transfer.Post(kErrorMessage, 0);
   return 0;
 }
 
-// A new empty file of a name no one else has, in the temporary folder.
-std::string UniqueTempFile() {
-  char folder[MAX_PATH + 1] = {};
-  char name[MAX_PATH + 1] = {};
-  const DWORD length = ::GetTempPathA(sizeof folder, folder);
+// A new empty file of a name no one else has, in the temporary folder (a user's, whose name may be
+// in any script). GetTempFileName takes a folder and gives a name of at most MAX_PATH units.
+std::wstring UniqueTempFile() {
+  wchar_t folder[MAX_PATH + 1] = {};
+  wchar_t name[MAX_PATH + 1] = {};
+  const DWORD length = ::GetTempPathW(std::size(folder), folder);
   if (length == 0 || length > MAX_PATH) return {};
-  if (::GetTempFileNameA(folder, "kvu", 0, name) == 0) return {};
+  if (::GetTempFileNameW(folder, L"kvu", 0, name) == 0) return {};
   return name;
 }
 
@@ -210,7 +204,7 @@ void WinHttpDownload::Start(int ticket, const std::string& url) {
   auto transfer = std::make_shared<Transfer>();
   transfer->window = window_;
   transfer->ticket = ticket;
-  transfer->url = Widen(url);
+  transfer->url = Utf16FromUtf8(url);
   transfer->file = UniqueTempFile();
   current_ = transfer;
   if (transfer->file.empty()) {
@@ -221,23 +215,23 @@ void WinHttpDownload::Start(int ticket, const std::string& url) {
   win::UniqueHandle thread(::CreateThread(nullptr, 0, Run, parameter, 0, nullptr));
   if (!thread) {
     delete parameter;
-    ::DeleteFileA(transfer->file.c_str());
+    ::DeleteFileW(transfer->file.c_str());
     transfer->Post(kErrorMessage, 0);
   }
 }
 
 void WinHttpDownload::Abort() {
-  if (current_ && current_->Stop()) ::DeleteFileA(current_->file.c_str());
+  if (current_ && current_->Stop()) ::DeleteFileW(current_->file.c_str());
   current_.reset();
 }
 
 std::optional<std::string> WinHttpDownload::TakeList(int ticket) {
   if (!current_ || current_->ticket != ticket) return std::nullopt;
-  const std::string name = current_->file;
+  const std::wstring name = current_->file;
   current_.reset();
   std::optional<std::string> bytes;
   {
-    win::UniqueHandle file(::CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    win::UniqueHandle file(::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                          OPEN_EXISTING, 0, nullptr));
     LARGE_INTEGER size{};
     if (file && ::GetFileSizeEx(file.get(), &size) &&
@@ -251,7 +245,7 @@ std::optional<std::string> WinHttpDownload::TakeList(int ticket) {
       }
     }
   }
-  ::DeleteFileA(name.c_str());
+  ::DeleteFileW(name.c_str());
   return bytes;
 }
 

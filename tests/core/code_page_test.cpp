@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "core/dates.h"
+#include "core/document_texts.h"
+#include "core/pass_list.h"
+#include "support/code_page_checks.h"
+
 #ifndef _WIN32
-#include <iconv.h>
+#include "core/iconv_table.h"
 #endif
 
 namespace kvl {
@@ -82,28 +88,74 @@ TEST(Windows1252, RefusesMalformedUtf8) {
 }
 
 #ifndef _WIN32
-// The system's own table as the oracle: glibc's iconv converts every byte Windows-1252 defines;
-// it refuses the five undefined ones, which stand for the C1 controls of the same value.
-TEST(Windows1252, AgreesWithIconv) {
-  iconv_t cd = iconv_open("UTF-8", "WINDOWS-1252");
-  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+// glibc's tables as the oracle, read through the same code as the system's tables on Windows.
+std::unique_ptr<CodePage> Page(const char* name) {
+  test::IconvTable table(name);
+  if (!table.Opened()) return nullptr;
+  return ReadCodePage(table);
+}
+
+// glibc converts every byte Windows-1252 defines as Windows does; the five it leaves undefined
+// are stand-ins there, and the C1 controls of the same value in ours, as on Windows.
+TEST(IconvPages, Windows1252AgreesWithGlibc) {
+  const auto glibc = Page("WINDOWS-1252");
+  ASSERT_NE(glibc, nullptr);
   for (int b = 0x20; b <= 0xFF; ++b) {
-    char in = static_cast<char>(b);
-    char out[8] = {};
-    char* inPtr = &in;
-    char* outPtr = out;
-    std::size_t inLeft = 1;
-    std::size_t outLeft = sizeof out;
-    const bool defined = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1);
+    const std::string byte(1, static_cast<char>(b));
+    std::string theirs;
     std::string ours;
-    Windows1252().ToUtf8(std::string(1, in), ours);
-    if (defined) {
-      EXPECT_EQ(ours, std::string(out, outPtr)) << b;
+    glibc->ToUtf8(byte, theirs);
+    Windows1252().ToUtf8(byte, ours);
+    std::uint8_t standIn = 0;
+    std::size_t pos = 0;
+    char32_t cp = 0;
+    ASSERT_TRUE(NextCodePoint(theirs, pos, cp));
+    if (ByteOfStandIn(cp, standIn)) {
+      EXPECT_EQ(CodePointOfByte(static_cast<std::uint8_t>(b)), char32_t(b)) << b;
     } else {
-      EXPECT_EQ(static_cast<std::uint8_t>(b), CodePointOfByte(static_cast<std::uint8_t>(b))) << b;
+      EXPECT_EQ(ours, theirs) << b;
     }
   }
-  iconv_close(cd);
+  test::ExpectEveryByteComesBack(*glibc);
+}
+
+TEST(IconvPages, Windows932ConvertsAsWindowsDoes) {
+  const auto page = Page("CP932");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->Name(), "CP932");
+  test::ExpectWindows932Cases(*page);
+  test::ExpectEveryByteComesBack(*page);
+  // JIS X 0208 and the NEC and IBM extensions: thousands of characters.
+  EXPECT_GT(test::CharactersOf(*page).size(), 7000u);
+}
+
+TEST(IconvPages, Windows932DocumentSavesTheBytesItOpened) {
+  const auto page = Page("CP932");
+  ASSERT_NE(page, nullptr);
+  test::ExpectWindows932DocumentKeepsItsBytes(*page);
+}
+
+// Saving refuses what the page in place cannot hold, naming the item, the field and the character.
+TEST(IconvPages, ClassicSavesRefuseWhatWindows932Lacks) {
+  const auto page = Page("CP932");
+  ASSERT_NE(page, nullptr);
+  test::PageInPlace inPlace(*page);
+  EXPECT_EQ(&ClassicCodePage(), page.get());
+  TPassList list;
+  list.Format = DocumentFormat::kClassic;
+  list.MasterPassword = "\xE3\x83\x91\xE3\x82\xB9";  // パス
+  list.AddItem(
+      test::MakeItem("\xD0\x9F\xD1\x80\xD0\xB8", "u", "p", "c", EncodeDate(2024, 1, 2)));  // При
+  list.AddItem(test::MakeItem("b", "u", "p", "\xD8\xB3", EncodeDate(2024, 1, 2)));         // س
+  const TextRefusal refusal =
+      FindRefusedText(list.Header(), list.MasterPassword, TPassList::Items(list));
+  EXPECT_EQ(refusal.reason, TextRefusal::kNotInCodePage);
+  EXPECT_EQ(refusal.field, TextField::kComment);
+  EXPECT_EQ(TPassList::Items(list).Item(refusal.item).Title, "b");
+  EXPECT_EQ(refusal.codePoint, 0x0633u);
+  test::MemoryFileSystem fs;
+  test::SeededRandom random;
+  EXPECT_EQ(list.SaveFile("d.kvl", fs, random), TextRejectedError());
 }
 #endif
 

@@ -205,6 +205,85 @@ TEST_F(SystemServices, ASaveThroughASymbolicLinkKeepsTheLink) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "store"), fs::directory_iterator()), 1);
 }
 
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return {text.begin(), text.end()};
+}
+
+// Names in any script reach the system as they are: paths are UTF-8 whatever code page the
+// system's A functions have (platform_ansi_tests runs this where they have Windows-1252).
+TEST_F(SystemServices, NamesInEveryScript) {
+  const char8_t* names[] = {u8"Привет", u8"日本語の書類", u8"Ελληνικά", u8"עברית",
+                            u8"한국어", u8"😀 emoji",      u8"Café"};
+  FileSystem& files = SystemFileSystem();
+  for (const char8_t* name : names) {
+    const fs::path folder = folder_ / name;
+    const fs::path file = folder / (std::u8string(name) + u8".kvl");
+    SCOPED_TRACE(Utf8(file));
+    fs::create_directories(folder);
+    const std::string doc = Utf8(file);
+    EXPECT_TRUE(files.PathFits(doc));
+    ASSERT_EQ(WriteFileSafely(files, SystemRandom(), doc, {1, 2, 3}), 0);
+    EXPECT_TRUE(fs::is_regular_file(file));
+    EXPECT_TRUE(files.FileExists(doc));
+    FileInfo info;
+    ASSERT_EQ(files.Stat(doc, info), 0);
+    EXPECT_EQ(info.size, 3u);
+    const std::string final = files.FinalPath(doc);
+    EXPECT_TRUE(fs::equivalent(fs::path(std::u8string(final.begin(), final.end())), file));
+    std::unique_ptr<FileLock> lock;
+    ASSERT_EQ(files.Lock(doc, 1000, lock), 0);
+    std::string temp;
+    ASSERT_EQ(WriteTemporaryBeside(files, SystemRandom(), doc, {4, 5}, temp), 0);
+    ASSERT_EQ(lock->ReplaceWith(temp), 0);
+    lock.reset();
+    EXPECT_EQ(Read(doc), (Bytes{4, 5}));
+    const std::string moved = Utf8(folder / (std::u8string(name) + u8" 2.kvl"));
+    ASSERT_EQ(files.MoveNew(doc, moved), 0);
+    EXPECT_EQ(files.Remove(moved), 0);
+    EXPECT_TRUE(fs::is_empty(folder));
+
+    TPassList list;
+    list.MasterPassword = "secret";
+    list.UserName = "Owner";
+    ASSERT_EQ(list.SaveFile(doc), 0);
+    EXPECT_EQ(TPassList::GetUserName(doc), "Owner");
+    TPassList back;
+    back.MasterPassword = "secret";
+    EXPECT_EQ(back.OpenFile(doc), kOpenOk);
+  }
+}
+
+#ifdef _WIN32
+// The W functions' limits: MAX_PATH - 1 units of UTF-16 for the path, 255 for its name, whatever
+// bytes of UTF-8 they take.
+TEST(SystemPaths, LimitsCountUnitsOfUtf16) {
+  auto times = [](int n, std::string_view text) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
+  };
+  const std::string sun = "\xE6\x97\xA5";        // 日, three bytes, one unit
+  const std::string smile = "\xF0\x9F\x98\x80";  // four bytes, two units
+  struct Case {
+    std::string path;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"C:\\" + times(255, sun), true},
+      {"C:\\" + times(256, sun), false},
+      {"C:\\" + times(127, smile), true},
+      {"C:\\" + times(128, smile), false},
+      {"C:\\" + times(200, sun) + "\\" + times(55, sun), true},  // 259 units
+      {"C:\\" + times(200, sun) + "\\" + times(56, sun), false},
+      {"C:\\\xFF.kvl", false},  // not UTF-8
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SystemFileSystem().PathFits(c.path), c.fits) << c.path.size();
+  }
+}
+#endif
+
 TEST(SystemRandomSource, GivesVaryingBytes) {
   std::vector<std::uint8_t> a(32), b(32);
   ASSERT_TRUE(SystemRandom().Fill(a.data(), a.size()));

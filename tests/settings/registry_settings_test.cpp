@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "settings/doc_type.h"
 #include "settings/memory_key_store.h"
 #include "settings/registry_store.h"
@@ -132,6 +134,95 @@ TEST_F(RegistrySettings, CapitalisedNamesAreRewrittenUnderOurs) {
   EXPECT_EQ(history, (MemoryKeyStore::Values{
                          {"Count", 2}, {"1", std::string("^n^t^p^r")}, {"2", std::string("^u")}}));
   EXPECT_EQ(plugins, (MemoryKeyStore::Values{{"LastDir", std::string("C:\\x")}, {"Count", 0}}));
+}
+
+// A key of ours opened straight through the W functions, as another program (or an older
+// Korvale, whose A functions the system turned into them) sees it.
+class RawKey {
+ public:
+  explicit RawKey(const wchar_t* path) {
+    EXPECT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_READ | KEY_WRITE,
+                                nullptr, &key_, nullptr),
+              ERROR_SUCCESS);
+  }
+  ~RawKey() { ::RegCloseKey(key_); }
+  RawKey(const RawKey&) = delete;
+  RawKey& operator=(const RawKey&) = delete;
+  void Write(const wchar_t* name, std::wstring_view text) {
+    const std::wstring value(text);
+    ::RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  }
+  std::wstring Read(const wchar_t* name) {
+    wchar_t text[2048] = {};
+    DWORD size = sizeof text;
+    EXPECT_EQ(::RegGetValueW(key_, nullptr, name, RRF_RT_REG_SZ, nullptr, text, &size),
+              ERROR_SUCCESS);
+    return text;
+  }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+// The registry keeps UTF-16: texts in any script read as their UTF-8 and are written back as the
+// same UTF-16, and what an older Korvale wrote in its code page (Windows-1252 here) reads with its
+// meaning.
+TEST_F(RegistrySettings, TextsInEveryScript) {
+  struct Case {
+    std::wstring_view wide;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {L"\u041F\u0440\u0438\u0432\u0435\u0442", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+      {L"C:\\\u66F8\u985E\\\u65E5\u672C.kvl",
+       "C:\\\xE6\x9B\xB8\xE9\xA1\x9E\\\xE6\x97\xA5\xE6\x9C\xAC.kvl"},
+      {L"^n^t^p \xD83D\xDE00 \u05E9\u05DC\u05D5\u05DD",
+       "^n^t^p \xF0\x9F\x98\x80 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},
+      {L"Caf\u00E9 \u20AC", "Caf\xC3\xA9 \xE2\x82\xAC"},
+  };
+  RawKey raw(L"Software\\Tessaron\\Korvale\\History");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    raw.Write(L"1", c.wide);
+    EXPECT_EQ(user_.OpenKey(kHistoryKey, false)->ReadText("1"), c.utf8);
+    ASSERT_TRUE(user_.OpenKey(kHistoryKey, false)->WriteText("2", c.utf8));
+    EXPECT_EQ(raw.Read(L"2"), c.wide);
+  }
+
+  // What an older Korvale stored through RegSetValueExA on a Western system: its bytes as
+  // Windows-1252 turned them into UTF-16.
+  const char old[] = "Caf\xE9 \x80";
+  wchar_t stored[16] = {};
+  ASSERT_GT(::MultiByteToWideChar(1252, 0, old, -1, stored, 16), 0);
+  raw.Write(L"1", stored);
+  {
+    auto settings = user_.OpenKey(kSettingsKey, true);
+    ASSERT_TRUE(
+        settings->WriteText("BackPath2", "D:\\\xD0\x90\xD1\x80\xD1\x85\xD0\xB8\xD0\xB2"));  // Архив
+  }
+  Settings s;
+  LoadSettings(s);
+  EXPECT_EQ(s.History[0], "Caf\xC3\xA9 \xE2\x82\xAC");
+  EXPECT_EQ(s.BackPath2, "D:\\\xD0\x90\xD1\x80\xD1\x85\xD0\xB8\xD0\xB2");
+}
+
+// The longest text read is kMaxStoreText bytes of UTF-8, however few characters they are.
+TEST_F(RegistrySettings, TextLengthsAreBytesOfUtf8) {
+  auto key = user_.OpenKey(kSettingsKey, true);
+  std::string longest;
+  while (longest.size() + 3 <= kMaxStoreText) longest += "\xE6\x97\xA5";  // 日
+  longest += std::string(kMaxStoreText - longest.size(), 'x');
+  ASSERT_TRUE(key->WriteText("SkinName", longest));
+  EXPECT_EQ(key->ReadText("SkinName"), longest);
+  ASSERT_TRUE(key->WriteText("SkinName", longest + "x"));
+  EXPECT_EQ(key->ReadText("SkinName"), std::nullopt);
+  // Names in any script too.
+  ASSERT_TRUE(key->WriteText("\xD0\x98\xD0\xBC\xD1\x8F", "v"));  // Имя
+  EXPECT_TRUE(key->HasValue("\xD0\x98\xD0\xBC\xD1\x8F"));
+  const std::vector<std::string> names = key->ValueNames();
+  EXPECT_NE(std::find(names.begin(), names.end(), "\xD0\x98\xD0\xBC\xD1\x8F"), names.end());
+  EXPECT_TRUE(key->DeleteValue("\xD0\x98\xD0\xBC\xD1\x8F"));
 }
 
 class ClassRoot : public ::testing::Test {

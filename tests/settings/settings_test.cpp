@@ -317,11 +317,6 @@ TEST(Settings, RandomSkinPickRunsOnlyWhenAsked) {
   EXPECT_EQ(s.SkinName, "Forest");
 }
 
-// The lead bytes of code page 932.
-bool ShiftJisLead(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 TEST(DirPathCheck, RejectsOnlyWhatCannotNameAFolder) {
   struct Case {
     const char* path;
@@ -334,33 +329,25 @@ TEST(DirPathCheck, RejectsOnlyWhatCannotNameAFolder) {
       {"a|b", false},      {"a?b", false},          {"a*b", false},
       {"a\tb", false},     {"C:\\a:b", false},      {"1:\\x", false},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(IsAllowedDirPath(c.path, nullptr), c.allowed) << c.path;
-    EXPECT_EQ(IsAllowedDirPath(c.path, ShiftJisLead), c.allowed) << c.path;
-  }
+  for (const Case& c : cases) EXPECT_EQ(IsAllowedDirPath(c.path), c.allowed) << c.path;
 }
 
-TEST(DirPathCheck, ADoubleByteCharacterIsOneCharacterWhateverItsSecondByte) {
+// Folder names in any script: in UTF-8 only a "|" or a ":" of its own is one.
+TEST(DirPathCheck, NamesInEveryScript) {
   struct Case {
     const char* path;
-    bool doubleBytes;  // in code page 932
-    bool singleBytes;
+    bool allowed;
   };
   const Case cases[] = {
-      {"C:\\\x83\x7C", true, false},  // a katakana whose second byte is "|"
-      {"C:\\\x83\x7C\\\x83\x7C\\bk", true, false},
-      {"\x83\x7C\x83", true, false},    // and a lead byte that ends the text
-      {"C:\\\x83\x7C|", false, false},  // a "|" of its own after it
-      {"C:\\\x83\x7C:", false, false},
-      {"C:\\\x83"
-       "a|",
-       false, false},  // a pair, then a "|"
-      {"C:\\\xE9t\xE9", true, true},
+      {"C:\\\xE3\x83\x9D", true},  // ポ, whose second byte in code page 932 is "|"
+      {"C:\\\xE3\x83\x9D|", false},
+      {"C:\\\xD0\x9F\xD1\x80\xD0\xB8\\\xE6\x97\xA5\xE6\x9C\xAC", true},  // При\日本
+      {"\xF0\x9F\x98\x80\\bk", true},                                    // an emoji
+      {"C:\\\xF0\x9F\x98\x80:", false},
+      {"C:\\\xCE\xB1|\xCE\xB2", false},  // α|β
+      {"C:\\\xC3\xA9t\xC3\xA9", true},   // été
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(IsAllowedDirPath(c.path, ShiftJisLead), c.doubleBytes) << c.path;
-    EXPECT_EQ(IsAllowedDirPath(c.path, nullptr), c.singleBytes) << c.path;
-  }
+  for (const Case& c : cases) EXPECT_EQ(IsAllowedDirPath(c.path), c.allowed) << c.path;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/win32/utf16.h"
 #include "support/message_box_watcher.h"
 #include "win/shell.h"
 #include "win/string_ids.h"
@@ -70,36 +71,33 @@ TEST(DirPath, RejectedPathsAreReportedUnlessQuiet) {
   EXPECT_EQ(seen.text.rfind("The directory name  \"C:\\a|b\" was not allowed", 0), 0u);
 }
 
-template <UINT codePage>
-bool LeadByteOf(unsigned char byte) {
-  return ::IsDBCSLeadByteEx(codePage, byte) != FALSE;
-}
-
-// Folder names of one character whose second byte is "|", with the system's own lead-byte test.
-TEST(DirPath, DoubleByteNamesWhoseSecondByteIsABar) {
+// Characters whose second byte was "|" in a double-byte code page, as that code page's system
+// reads them: in UTF-8 they are a folder's name like any other.
+TEST(DirPath, NamesWhoseSecondByteWasABar) {
   struct Case {
     UINT codePage;
-    LeadByteTest isLeadByte;
     const char* name;
   };
-  const Case cases[] = {
-      {932, LeadByteOf<932>, "\x83\x7C"},
-      {936, LeadByteOf<936>, "\x81\x7C"},
-      {950, LeadByteOf<950>, "\xA4\x7C"},
-  };
+  const Case cases[] = {{932, "\x83\x7C"}, {936, "\x81\x7C"}, {950, "\xA4\x7C"}};
   for (const Case& c : cases) {
-    // The system reads the two bytes as one character, not as a "|".
     wchar_t wide[4] = {};
     ASSERT_EQ(::MultiByteToWideChar(c.codePage, MB_ERR_INVALID_CHARS, c.name, 2, wide, 4), 1)
         << c.codePage;
     EXPECT_NE(wide[0], L'|') << c.codePage;
-    const std::string folder = std::string("C:\\Backups\\") + c.name;
-    EXPECT_TRUE(IsAllowedDirPath(folder, c.isLeadByte)) << c.codePage;
-    EXPECT_TRUE(IsAllowedDirPath(folder + "\\" + c.name + c.name, c.isLeadByte)) << c.codePage;
-    EXPECT_FALSE(IsAllowedDirPath(folder + "|", c.isLeadByte)) << c.codePage;
-    // In a code page of single bytes the second byte is a "|" of its own.
-    EXPECT_FALSE(IsAllowedDirPath(folder, LeadByteOf<1252>)) << c.codePage;
+    const std::string folder = "C:\\Backups\\" + Utf8FromUtf16({wide, 1});
+    EXPECT_TRUE(CheckDirPath(folder, true)) << c.codePage;
+    EXPECT_TRUE(CheckDirPath(folder + "\\" + Utf8FromUtf16({wide, 1}), true)) << c.codePage;
+    EXPECT_FALSE(CheckDirPath(folder + "|", true)) << c.codePage;
   }
+}
+
+// Folders in any script are made and found.
+TEST_F(Folders, NamesInEveryScript) {
+  const std::string nested =
+      base_ + "\\\xD0\x9F\xD1\x80\xD0\xB8\\\xE6\x97\xA5\xE6\x9C\xAC\\\xF0\x9F\x98\x80";
+  EXPECT_EQ(CreateDirChain(nested), 0);
+  EXPECT_TRUE(fs::is_directory(fs::path(base_) / u8"При" / u8"日本" / u8"😀"));
+  EXPECT_TRUE(EnsureDirectory(nested));
 }
 
 TEST(StringTable, NumberedTextsAreThere) {

@@ -1,4 +1,5 @@
-// The document core's services on Windows (ANSI paths, as every text of the program).
+// The document core's services on Windows. Paths come in UTF-8, as every text of the program, and
+// go to the W functions.
 #include <windows.h>
 
 #include <bcrypt.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/services.h"
+#include "platform/win32/utf16.h"
 
 namespace kvl {
 namespace {
@@ -39,8 +41,17 @@ class Handle {
 
 // Opens an existing file for reading with every other open allowed, as readers do.
 HANDLE OpenToRead(const std::string& path, DWORD access) {
-  return ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return ::CreateFileW(Utf16FromUtf8(path).c_str(), access,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Opens path for its attributes only, following links. A folder opens only with backup semantics:
+// without them it would read as missing.
+HANDLE OpenAttributes(const std::string& path) {
+  return ::CreateFileW(Utf16FromUtf8(path).c_str(), FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 int InfoOf(HANDLE h, FileInfo& info) {
@@ -78,8 +89,10 @@ int ReadOpenFile(HANDLE h, std::size_t maxBytes, std::vector<std::uint8_t>& out)
 // reading the target for a moment (a virus scanner, a backup tool) makes the rename fail with a
 // sharing error; it is tried again a few times before the save gives up.
 int MoveOver(const std::string& from, const std::string& to) {
+  const std::wstring source = Utf16FromUtf8(from);
+  const std::wstring target = Utf16FromUtf8(to);
   for (int attempt = 0;; ++attempt) {
-    if (::MoveFileExA(from.c_str(), to.c_str(),
+    if (::MoveFileExW(source.c_str(), target.c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return 0;
     }
@@ -89,14 +102,6 @@ int MoveOver(const std::string& from, const std::string& to) {
     }
     ::Sleep(50);
   }
-}
-
-std::wstring Wide(const std::string& text) {
-  std::wstring wide(text.size() + 1, L'\0');
-  const int units = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(),
-                                          static_cast<int>(wide.size()));
-  wide.resize(units > 0 ? static_cast<std::size_t>(units) - 1 : 0);
-  return wide;
 }
 
 // FILE_RENAME_INFO as Windows 10 reads it for FileRenameInfoEx: flags where older headers have
@@ -115,10 +120,10 @@ constexpr DWORD kRenamePosixSemantics = 0x2;
 // version 1809, on NTFS) allows: the open handles keep the replaced file. False where the system
 // cannot (older versions, other file systems, Wine 8).
 bool MoveOverOpenFile(const std::string& from, const std::string& to) {
-  Handle file(::CreateFileA(from.c_str(), DELETE | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle file(::CreateFileW(Utf16FromUtf8(from).c_str(), DELETE | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return false;
-  const std::wstring target = Wide(to);
+  const std::wstring target = Utf16FromUtf8(to);
   std::vector<wchar_t> full(32768);
   const DWORD length =
       ::GetFullPathNameW(target.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
@@ -164,7 +169,7 @@ class Win32FileLock final : public FileLock {
   int ReplaceWith(const std::string& from) override {
     if (MoveOverOpenFile(from, path_)) return 0;
     handle_.Close();
-    if (::MoveFileExA(from.c_str(), path_.c_str(),
+    if (::MoveFileExW(Utf16FromUtf8(from).c_str(), Utf16FromUtf8(path_).c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return 0;
     }
@@ -215,7 +220,7 @@ class Win32OutputFile final : public OutputFile {
 class Win32FileSystem final : public FileSystem {
  public:
   bool FileExists(const std::string& path) override {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(Utf16FromUtf8(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   }
 
@@ -235,12 +240,9 @@ class Win32FileSystem final : public FileSystem {
     return ReadOpenFile(h.get(), SIZE_MAX, out);
   }
 
-  // Through an open handle, which follows links where the attribute functions would not. A folder
-  // opens only with backup semantics: without them it would read as missing.
+  // Through an open handle, which follows links where the attribute functions would not.
   int Stat(const std::string& path, FileInfo& info) override {
-    Handle h(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    Handle h(OpenAttributes(path));
     if (!h.valid()) return LastError();
     return InfoOf(h.get(), info);
   }
@@ -249,8 +251,9 @@ class Win32FileSystem final : public FileSystem {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     // Waiters poll, so that the wait can end; a little randomness keeps them from polling in step.
     std::minstd_rand jitter(::GetCurrentProcessId());
+    const std::wstring name = Utf16FromUtf8(path);
     for (;;) {
-      const HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+      const HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
       if (h != INVALID_HANDLE_VALUE) {
@@ -265,17 +268,17 @@ class Win32FileSystem final : public FileSystem {
   }
 
   std::string FinalPath(const std::string& path) override {
-    Handle h(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    Handle h(OpenAttributes(path));
     if (!h.valid()) return path;
-    char final[MAX_PATH + 16];
-    const DWORD length = ::GetFinalPathNameByHandleA(h.get(), final, sizeof final,
+    // Room for the longest path PathFits takes, with the \\?\UNC\ the name comes with: a longer
+    // one would not be taken anyway.
+    wchar_t final[MAX_PATH + 16];
+    const DWORD length = ::GetFinalPathNameByHandleW(h.get(), final, std::size(final),
                                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0 || length >= sizeof final) return path;
-    std::string resolved(final, length);
-    // The name comes as \\?\C:\... or \\?\UNC\server\share\...; the ANSI functions take it
-    // without the prefix.
+    if (length == 0 || length >= std::size(final)) return path;
+    // The name comes as \\?\C:\... or \\?\UNC\server\share\...; the other functions take it
+    // without the prefix, within their length.
+    std::string resolved = Utf8FromUtf16({final, length});
     if (resolved.starts_with("\\\\?\\UNC\\")) {
       resolved = "\\\\" + resolved.substr(8);
     } else if (resolved.starts_with("\\\\?\\")) {
@@ -285,7 +288,7 @@ class Win32FileSystem final : public FileSystem {
   }
 
   int CreateNew(const std::string& path, std::unique_ptr<OutputFile>& file) override {
-    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE h = ::CreateFileW(Utf16FromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return static_cast<int>(::GetLastError());
     file = std::make_unique<Win32OutputFile>(h);
@@ -297,28 +300,32 @@ class Win32FileSystem final : public FileSystem {
   }
 
   int MoveNew(const std::string& from, const std::string& to) override {
-    if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
+    if (::MoveFileExW(Utf16FromUtf8(from).c_str(), Utf16FromUtf8(to).c_str(),
+                      MOVEFILE_WRITE_THROUGH)) {
+      return 0;
+    }
     const int error = LastError();
     return error == ERROR_ALREADY_EXISTS ? AlreadyExistsError() : error;
   }
 
   int Remove(const std::string& path) override {
-    return ::DeleteFileA(path.c_str()) ? 0 : static_cast<int>(::GetLastError());
+    return ::DeleteFileW(Utf16FromUtf8(path).c_str()) ? 0 : static_cast<int>(::GetLastError());
   }
 
   int AlreadyExistsError() const override { return ERROR_FILE_EXISTS; }
 
   int MissingError() const override { return ERROR_FILE_NOT_FOUND; }
 
-  // The ANSI forms take a path of at most MAX_PATH - 1 characters, counted once the text is
-  // turned into UTF-16 (a double-byte character is one), and a name of at most 255.
+  // A path of at most MAX_PATH - 1 UTF-16 units (the W functions' limit without the \\?\ form),
+  // whose name takes at most 255; UTF-8 spends up to three bytes on a unit.
   bool PathFits(const std::string& path) const override {
-    if (path.size() > 4 * MAX_PATH) return false;  // no code page spends four bytes on less
-    std::wstring wide(path.size(), L'\0');
-    const int units = ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()),
-                                            wide.data(), static_cast<int>(wide.size()));
-    if (units <= 0 && !path.empty()) return false;
-    wide.resize(static_cast<std::size_t>(std::max(units, 0)));
+    if (path.size() > 3 * (MAX_PATH - 1) || path.find('\0') != std::string::npos) return false;
+    // Bytes that are not UTF-8 name no file of ours.
+    if (!path.empty() && ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
+                                               static_cast<int>(path.size()), nullptr, 0) == 0) {
+      return false;
+    }
+    const std::wstring wide = Utf16FromUtf8(path);
     const auto slash = wide.find_last_of(L"\\/");
     const std::size_t name = slash == std::wstring::npos ? wide.size() : wide.size() - slash - 1;
     return wide.size() <= MAX_PATH - 1 && name <= 255;
