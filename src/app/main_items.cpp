@@ -83,9 +83,11 @@ void TfrmMain::actEditExecute() {
   const int position = SelectedPosition();
   const TPassItem* old = session_.Document().GetItem(position);
   if (old == nullptr) return;
-  const ItemTexts original{old->Title, old->User, old->Comment, old->Password};
+  ItemTexts original{old->Title, old->User, old->Comment, old->Password};
   ItemTexts texts;
-  if (!ShowItemDialog(hwnd_, session_.Document(), &original, texts)) return;
+  const bool confirmed = ShowItemDialog(hwnd_, session_.Document(), &original, texts);
+  Burn(original.Password);
+  if (!confirmed) return;
   BeginChange();
   const int moved = session_.Document().EditItem(position, ItemOf(texts));
   RebuildTree();
