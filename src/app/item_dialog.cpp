@@ -1,17 +1,29 @@
 #include "app/item_dialog.h"
 
-#include "win/resource_ids.h"
-#include "win/string_ids.h"
 #include "core/burn.h"
 #include "lifecycle/item_rules.h"
+#include "lifecycle/refusal_texts.h"
 #include "settings/generator_launch.h"
 #include "win/clipboard.h"
 #include "win/dialog.h"
 #include "win/link_label.h"
+#include "win/resource_ids.h"
+#include "win/string_ids.h"
 #include "win/text_resources.h"
+#include "win/ui_text.h"
 
 namespace kvl {
 namespace {
+
+struct TextBox {
+  int id;
+  std::string ItemTexts::*text;
+  TextField field;
+};
+constexpr TextBox kBoxes[] = {{IDC_ITEM_TITLE, &ItemTexts::Title, TextField::kTitle},
+                              {IDC_ITEM_USER, &ItemTexts::User, TextField::kUser},
+                              {IDC_ITEM_PASS, &ItemTexts::Password, TextField::kPassword},
+                              {IDC_ITEM_COMMENT, &ItemTexts::Comment, TextField::kComment}};
 
 class TfrmItem final : public win::Dialog {
  public:
@@ -21,18 +33,15 @@ class TfrmItem final : public win::Dialog {
  protected:
   bool OnInit() override {
     CenterOnScreen();
-    for (int id : {IDC_ITEM_TITLE, IDC_ITEM_USER, IDC_ITEM_PASS, IDC_ITEM_COMMENT}) {
-      ::SendMessageA(Item(id), EM_LIMITTEXT, kShortTextMax, 0);
-    }
+    // A text of 255 bytes of UTF-8 has at most 255 characters, in whatever unit a box counts
+    // them: every text a document keeps fits, and a longer one is refused at OK (see there).
+    for (const TextBox& box : kBoxes) ::SendMessageA(Item(box.id), EM_LIMITTEXT, kShortTextMax, 0);
     win::AddHint(Item(IDC_ITEM_PASTE), win::LoadText(IDS_PASTE_HINT));
     if (original_ != nullptr) {
-      ::SetWindowTextA(Handle(), win::LoadText(IDS_EDIT_CAPTION).c_str());
+      win::WriteWindowText(Handle(), win::LoadText(IDS_EDIT_CAPTION));
       SetItemText(IDC_ITEM_TITLE_LABEL, win::LoadText(IDS_EDIT_TITLE_LABEL));
       SetItemText(IDC_ITEM_USER_LABEL, win::LoadText(IDS_EDIT_USER_LABEL));
-      SetItemText(IDC_ITEM_TITLE, original_->Title);
-      SetItemText(IDC_ITEM_USER, original_->User);
-      SetItemText(IDC_ITEM_PASS, original_->Password);
-      SetItemText(IDC_ITEM_COMMENT, original_->Comment);
+      for (const TextBox& box : kBoxes) SetItemText(box.id, original_->*box.text);
     }
     return true;
   }
@@ -41,7 +50,7 @@ class TfrmItem final : public win::Dialog {
     if (code != BN_CLICKED) return false;
     if (id == IDC_ITEM_PASTE) {  // btnPaste: only text replaces the password
       if (auto text = win::PasteFromClipboard(Handle())) {
-        SetItemText(IDC_ITEM_PASS, ShortText(*text));
+        SetItemText(IDC_ITEM_PASS, *text);
         Burn(*text);
       }
       return true;
@@ -55,27 +64,49 @@ class TfrmItem final : public win::Dialog {
 
   // btnOKClick
   void OnOK() override {
-    const std::string title = ItemText(IDC_ITEM_TITLE);
-    switch (CheckItemTitle(document_, title, original_ ? &original_->Title : nullptr)) {
+    ItemTexts typed;
+    if (ReadBoxes(typed)) {
+      texts_.Title = std::move(typed.Title);
+      texts_.User = std::move(typed.User);
+      AssignSecret(texts_.Password, typed.Password);
+      texts_.Comment = std::move(typed.Comment);
+      End(IDOK);
+    }
+    Burn(typed.Password);
+  }
+
+  // The boxes' texts, when each is one a document keeps and the title is free. A text longer than
+  // 255 bytes of UTF-8 is refused with its box named, never cut: a password cut to fit would be
+  // stored as another password without a word, and the user knows best where to shorten a text.
+  // A text left as the item had it is kept whole (a classic document holds 255 accented letters,
+  // which take more bytes in UTF-8).
+  bool ReadBoxes(ItemTexts& typed) {
+    for (const TextBox& box : kBoxes) {
+      const std::string* before = original_ != nullptr ? &(original_->*box.text) : nullptr;
+      std::string& text = typed.*box.text;
+      text = ItemText(box.id, before != nullptr ? std::string_view(*before) : std::string_view());
+      if (text.size() > kShortTextMax && (before == nullptr || text != *before)) {
+        win::ShowMessage(Handle(), IDS_ITEM_TOO_LONG, IDS_CAPTION_WARNING,
+                         MB_OK | MB_ICONINFORMATION, FieldText(box.field).c_str(),
+                         static_cast<int>(kShortTextMax));
+        FocusItem(box.id, true);
+        return false;
+      }
+    }
+    switch (CheckItemTitle(document_, typed.Title, original_ ? &original_->Title : nullptr)) {
       case ItemTitleProblem::kEmpty:
         win::ShowMessage(Handle(), IDS_TITLE_EMPTY, IDS_CAPTION_WARNING,
                          MB_OK | MB_ICONINFORMATION);
         FocusItem(IDC_ITEM_TITLE, true);
-        return;
+        return false;
       case ItemTitleProblem::kExists:
         win::ShowMessage(Handle(), IDS_TITLE_EXISTS, IDS_CAPTION_WARNING,
-                         MB_OK | MB_ICONINFORMATION, title.c_str());
+                         MB_OK | MB_ICONINFORMATION, typed.Title.c_str());
         FocusItem(IDC_ITEM_TITLE, true);
-        return;
-      case ItemTitleProblem::kNone: break;
+        return false;
+      case ItemTitleProblem::kNone: return true;
     }
-    texts_.Title = ShortText(title);
-    texts_.User = ShortText(ItemText(IDC_ITEM_USER));
-    std::string password = ItemText(IDC_ITEM_PASS);
-    texts_.Password = ShortText(password);
-    Burn(password);
-    texts_.Comment = ShortText(ItemText(IDC_ITEM_COMMENT));
-    End(IDOK);
+    return false;
   }
 
  private:

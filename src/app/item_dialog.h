@@ -17,7 +17,8 @@ struct ItemTexts {
 };
 
 // Insert (original null) or edit (original: the item's texts as they were). True when
-// confirmed; texts then holds what was typed, each cut to 255 bytes.
+// confirmed; texts then holds what was typed, each at most 255 bytes of UTF-8 unless left as the
+// item had it.
 bool ShowItemDialog(HWND owner, const TPassList& document, const ItemTexts* original,
                     ItemTexts& texts);
 

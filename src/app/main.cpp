@@ -14,6 +14,7 @@
 #include "win/handles.h"
 #include "win/string_ids.h"
 #include "win/text_resources.h"
+#include "win/ui_text.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -25,18 +26,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_USER_DIRS);
 
   const std::string title = kvl::win::LoadText(IDS_APP_TITLE_FULL);
-  kvl::win::UniqueHandle mutex(::CreateMutexA(nullptr, TRUE, title.c_str()));
+  kvl::win::UniqueHandle mutex(::CreateMutexA(nullptr, TRUE, kvl::win::UiText(title).c_str()));
   if (::GetLastError() == ERROR_ALREADY_EXISTS) {
     kvl::win::ShowMessage(::GetDesktopWindow(), IDS_ALREADY_RUNNING, IDS_CAPTION_HINT,
                           MB_OK | MB_ICONINFORMATION);
     return 0;
   }
 
-  std::vector<std::string> arguments;
-  for (int i = 1; i < __argc; ++i) arguments.emplace_back(__argv[i]);
-
   kvl::Settings settings;
-  kvl::TfrmMain main(settings, std::move(arguments));
+  kvl::TfrmMain main(settings, kvl::win::CommandLineArguments());
   if (!main.Create(instance)) return 1;
   main.Show();
 

@@ -1,6 +1,6 @@
 // The main window's part in guarding a document's protection: a strong document that comes back
-// classic, a classic one just made strong, and the document node's word on weak costs. The rules
-// are DocumentSession's (document_session.h).
+// classic, a classic one just made strong, a classic one holding a text its code page lacks, and
+// the document node's word on weak costs. The rules are DocumentSession's (document_session.h).
 #include <algorithm>
 #include <optional>
 
@@ -9,20 +9,43 @@
 #include "core/burn.h"
 #include "core/cost_fit.h"
 #include "lifecycle/backup_copies.h"
+#include "lifecycle/refusal_texts.h"
 #include "lifecycle/user_dialogs.h"
 #include "win/string_ids.h"
 #include "win/text_resources.h"
+#include "win/ui_text.h"
 
 namespace kvl {
 
+namespace {
+
+// What a path function gives, in a buffer of the size it asks for; nullopt when it fails.
+template <typename Call>
+std::optional<std::string> AskedPath(const Call& call) {
+  std::string buffer;
+  DWORD size = call(nullptr, 0);
+  while (size > buffer.size()) {
+    buffer.assign(size, '\0');
+    size = call(buffer.data(), static_cast<DWORD>(buffer.size()));
+  }
+  if (size == 0) return std::nullopt;
+  buffer.resize(size);
+  return buffer;
+}
+
+}  // namespace
+
 std::string FullLongPath(const std::string& path) {
-  char full[MAX_PATH];
-  const DWORD length = ::GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
-  if (length == 0 || length >= MAX_PATH) return path;
-  char longer[MAX_PATH];
-  const DWORD longLength = ::GetLongPathNameA(full, longer, MAX_PATH);
+  // Sized as the system asks: a path in UTF-8 takes up to three bytes a character.
+  const win::UiText given(path);
+  const std::optional<std::string> full = AskedPath([&](char* buffer, DWORD size) {
+    return ::GetFullPathNameA(given.c_str(), size, buffer, nullptr);
+  });
+  if (!full) return path;
+  const std::optional<std::string> longer = AskedPath(
+      [&](char* buffer, DWORD size) { return ::GetLongPathNameA(full->c_str(), buffer, size); });
   // A file not there (yet) has no long name to look up: its full name is as far as it goes.
-  return longLength == 0 || longLength >= MAX_PATH ? std::string(full) : std::string(longer);
+  return win::FromUi(longer ? *longer : *full);
 }
 
 bool TfrmMain::AskOpenDowngraded(const std::string& fileName) {
@@ -37,6 +60,16 @@ SaveAnswer TfrmMain::AskSaveDowngraded(const std::string& fileName) {
     case IDNO: return SaveAnswer::kNo;
     default: return SaveAnswer::kCancel;
   }
+}
+
+bool TfrmMain::AskSaveStrong(const RefusedText& text) {
+  return win::ShowMessage(hwnd_, IDS_SAVE_STRONG_INSTEAD, IDS_CAPTION_QUESTION,
+                          MB_YESNO | MB_ICONQUESTION, RefusalText(text).c_str()) == IDYES;
+}
+
+void TfrmMain::ShowTextRefused(const RefusedText& text) {
+  win::ShowMessage(hwnd_, IDS_SAVE_REFUSED, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
+                   RefusalText(text).c_str());
 }
 
 void TfrmMain::DocumentConverted(const std::string& classicFile, const std::string& fileName) {

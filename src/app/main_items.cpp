@@ -19,6 +19,7 @@
 #include "win/resource_ids.h"
 #include "win/string_ids.h"
 #include "win/text_resources.h"
+#include "win/ui_text.h"
 
 namespace kvl {
 namespace {
@@ -82,9 +83,11 @@ void TfrmMain::actEditExecute() {
   const int position = SelectedPosition();
   const TPassItem* old = session_.Document().GetItem(position);
   if (old == nullptr) return;
-  const ItemTexts original{old->Title, old->User, old->Comment, old->Password};
+  ItemTexts original{old->Title, old->User, old->Comment, old->Password};
   ItemTexts texts;
-  if (!ShowItemDialog(hwnd_, session_.Document(), &original, texts)) return;
+  const bool confirmed = ShowItemDialog(hwnd_, session_.Document(), &original, texts);
+  Burn(original.Password);
+  if (!confirmed) return;
   BeginChange();
   const int moved = session_.Document().EditItem(position, ItemOf(texts));
   RebuildTree();
@@ -203,9 +206,7 @@ bool TfrmMain::PreTranslateMessage(const MSG& msg) {
 }
 
 void TfrmMain::actFindExecute() {
-  char buffer[kShortTextMax + 1] = {};
-  ::GetWindowTextA(fields_[5], buffer, sizeof buffer);
-  const std::string text = buffer;
+  const std::string text = win::ReadWindowText(fields_[5]);
   if (text.empty()) return;
   const TPassList& doc = session_.Document();
   const int start = SelectedPosition() + 1;
@@ -275,10 +276,11 @@ std::string TfrmMain::DocumentNodeText() const {
 }
 
 void TfrmMain::SetRootCaption(const std::string& text) {
+  win::UiText shown(text);
   TVITEMA rootItem{};
   rootItem.mask = TVIF_TEXT;
   rootItem.hItem = root_;
-  rootItem.pszText = const_cast<char*>(text.c_str());
+  rootItem.pszText = shown.data();
   TreeView_SetItem(tree_, &rootItem);
 }
 
@@ -324,9 +326,10 @@ void TfrmMain::RebuildTree() {
       }
       const NodeLabel& label = wanted[updated.size()];
       std::string title(label.Title);
+      win::UiText nodeText(title);
       TVITEMA item{};
       item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-      item.pszText = title.data();
+      item.pszText = nodeText.data();
       item.iImage = item.iSelectedImage = label.Picture;
       HTREEITEM handle = nullptr;
       if (step == NodeStep::kInsert) {
@@ -361,11 +364,11 @@ void TfrmMain::tvPassListChange() {
 void TfrmMain::ShowItem(int position) {
   const TPassItem* item = position > 0 ? session_.Document().GetItem(position) : nullptr;
   MaskPassword(true);
-  ::SetWindowTextA(fields_[0], item ? item->Title.c_str() : "");
-  ::SetWindowTextA(fields_[1], item ? item->User.c_str() : "");
-  ::SetWindowTextA(fields_[2], item ? item->Password.c_str() : "");
-  ::SetWindowTextA(fields_[3], item ? DateText(item->Modified).c_str() : "");
-  ::SetWindowTextA(fields_[4], item ? item->Comment.c_str() : "");
+  win::WriteWindowText(fields_[0], item ? std::string_view(item->Title) : std::string_view());
+  win::WriteWindowText(fields_[1], item ? std::string_view(item->User) : std::string_view());
+  win::WriteWindowText(fields_[2], item ? std::string_view(item->Password) : std::string_view());
+  win::WriteWindowText(fields_[3], item ? DateText(item->Modified) : std::string());
+  win::WriteWindowText(fields_[4], item ? std::string_view(item->Comment) : std::string_view());
   // The comment shows over the tree too, where the comment field may be small or hidden.
   win::AddHint(tree_, item ? item->Comment : std::string());
   EnableItemActions(item != nullptr);

@@ -25,6 +25,7 @@
 #include "win/shell.h"
 #include "win/string_ids.h"
 #include "win/text_resources.h"
+#include "win/ui_text.h"
 
 namespace kvl {
 namespace {
@@ -93,7 +94,7 @@ bool TfrmMain::Create(HINSTANCE instance) {
   wc.lpszClassName = kClassName;
   ::RegisterClassExA(&wc);
   hwnd_ = ::CreateWindowExA(WS_EX_APPWINDOW | WS_EX_ACCEPTFILES, kClassName,
-                            win::LoadText(IDS_APP_TITLE).c_str(),
+                            win::UiText(win::LoadText(IDS_APP_TITLE)).c_str(),
                             WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, 0, 0, 800,
                             600, nullptr, nullptr, instance, this);
   return hwnd_ != nullptr;
@@ -124,7 +125,7 @@ LRESULT CALLBACK TfrmMain::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPA
   try {
     return self->Dispatch(message, wParam, lParam);
   } catch (const std::exception& e) {
-    ::MessageBoxA(hwnd, e.what(), "Korvale", MB_OK | MB_ICONERROR);
+    ::MessageBoxA(hwnd, win::UiText(e.what()).c_str(), "Korvale", MB_OK | MB_ICONERROR);
   }
   return 0;
 }
@@ -484,11 +485,12 @@ void TfrmMain::actOpenExecute() {
 }
 
 void TfrmMain::InsertRootNode(const std::string& text) {
+  win::UiText shown(text);
   TVINSERTSTRUCTA root{};
   root.hParent = TVI_ROOT;
   root.hInsertAfter = TVI_LAST;
   root.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-  root.item.pszText = const_cast<char*>(text.c_str());
+  root.item.pszText = shown.data();
   root.item.iImage = root.item.iSelectedImage = kRootImage;
   root_ = TreeView_InsertItem(tree_, &root);
 }
@@ -625,13 +627,14 @@ void TfrmMain::AddHotspotTips() {
     for (const HotspotAction& h : kHotspotActions) {
       if (h.hotspot == hotspot) hint = InfoOf(h.action).hint;
     }
+    win::UiText shown(hint);
     TOOLINFOA tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_SUBCLASS;
     tool.hwnd = hwnd_;
     tool.uId = i + 1;
     tool.rect = {r.Left, r.Top, r.Left + r.Width, r.Top + r.Height};
-    tool.lpszText = const_cast<char*>(hint.c_str());
+    tool.lpszText = shown.data();
     ::SendMessageA(tips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
   }
 }
@@ -647,8 +650,8 @@ void TfrmMain::AddTrayIcon() {
   data.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
   data.uCallbackMessage = kTrayMessage;
   data.hIcon = ::LoadIconA(instance_, MAKEINTRESOURCEA(MAINICON));
-  const std::string tip = win::LoadText(IDS_APP_TITLE).substr(0, 63);
-  std::copy(tip.begin(), tip.end(), data.szTip);
+  const win::UiText tip(ShortText(win::LoadText(IDS_APP_TITLE), sizeof data.szTip - 1));
+  tip.view().copy(data.szTip, sizeof data.szTip - 1);
   trayIcon_ = ::Shell_NotifyIconA(NIM_ADD, &data) != FALSE;
 }
 
@@ -676,14 +679,14 @@ void TfrmMain::RestoreFromTray() {
 // Menus show an action with its shortcut and in its current state; SetEnabled keeps the state.
 void TfrmMain::AppendAction(HMENU menu, Action action) {
   ::AppendMenuA(menu, MF_STRING | (Enabled(action) ? 0 : MF_GRAYED), CommandOf(action),
-                MenuCaption(InfoOf(action)).c_str());
+                win::UiText(MenuCaption(InfoOf(action))).c_str());
 }
 
 HMENU TfrmMain::BuildMainMenu() {
   auto add = [this](HMENU menu, Action a) { AppendAction(menu, a); };
   auto separator = [](HMENU menu) { ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr); };
   auto sub = [](HMENU menu, HMENU child, const char* caption) {
-    ::AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(child), caption);
+    ::AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(child), win::UiText(caption).c_str());
   };
 
   HMENU main = ::CreatePopupMenu();
@@ -747,9 +750,10 @@ void TfrmMain::OpenDroppedFiles(HDROP drop) {
   const UINT count = ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
   std::string path;
   if (count == 1) {
-    char name[MAX_PATH * 4] = {};
-    ::DragQueryFileA(drop, 0, name, sizeof name);
-    path = name;
+    // Sized as the system says: a path in UTF-8 takes up to three bytes a character.
+    std::string name(::DragQueryFileA(drop, 0, nullptr, 0) + 1, '\0');
+    name.resize(::DragQueryFileA(drop, 0, name.data(), static_cast<UINT>(name.size())));
+    path = win::FromUi(name);
   }
   ::DragFinish(drop);
   if (count != 1) {
@@ -757,7 +761,7 @@ void TfrmMain::OpenDroppedFiles(HDROP drop) {
                      MB_OK | MB_ICONINFORMATION);
     return;
   }
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  const DWORD attributes = ::GetFileAttributesA(win::UiText(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     win::ShowMessage(::GetDesktopWindow(), IDS_DROP_FOLDER, IDS_CAPTION_HINT,
                      MB_OK | MB_ICONINFORMATION, path.c_str());

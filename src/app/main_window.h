@@ -86,6 +86,8 @@ class TfrmMain final : public SessionUi {
   bool AskOpenDowngraded(const std::string& fileName) override;
   SaveAnswer AskSaveDowngraded(const std::string& fileName) override;
   void DocumentConverted(const std::string& classicFile, const std::string& fileName) override;
+  bool AskSaveStrong(const RefusedText& text) override;
+  void ShowTextRefused(const RefusedText& text) override;
   // The timer's and activation's look at the document's file (main_sync.cpp).
   void FollowFile();
 

@@ -21,14 +21,18 @@ constexpr auto kFold = MakeFoldTable();
 
 }  // namespace
 
-std::string ShortText(std::string_view text) {
-  std::size_t end = std::min(text.size(), kShortTextMax);
+std::size_t ShortTextSize(std::string_view text, std::size_t limit) {
+  std::size_t end = std::min(text.size(), limit);
   // Back to the start of a UTF-8 sequence the cut would split (at most three continuation bytes).
-  for (std::size_t back = 0; end < text.size() && back < 3; ++back) {
+  for (std::size_t back = 0; end < text.size() && end > 0 && back < 3; ++back) {
     if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80) break;
     --end;
   }
-  return std::string(text.substr(0, end));
+  return end;
+}
+
+std::string ShortText(std::string_view text, std::size_t limit) {
+  return std::string(text.substr(0, ShortTextSize(text, limit)));
 }
 
 TPassItem::~TPassItem() {

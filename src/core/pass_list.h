@@ -25,8 +25,12 @@ struct FileStamp;
 // Texts are UTF-8 inside the programs; a document stores each in at most this many bytes.
 inline constexpr std::size_t kShortTextMax = 255;
 
-// Cuts a text to at most kShortTextMax bytes without splitting a UTF-8 character.
-std::string ShortText(std::string_view text);
+// The length of text cut to at most limit bytes without splitting a UTF-8 character; for cutting
+// a secret in place, where ShortText's copy would be left behind unwiped.
+std::size_t ShortTextSize(std::string_view text, std::size_t limit = kShortTextMax);
+
+// Cuts a text to at most limit bytes without splitting a UTF-8 character.
+std::string ShortText(std::string_view text, std::size_t limit = kShortTextMax);
 
 struct TPassItem {
   std::string Title;

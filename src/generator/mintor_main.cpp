@@ -8,14 +8,14 @@
 
 #include "generator/mintor_window.h"
 #include "settings/registry_store.h"
+#include "win/ui_text.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
   ::InitCommonControlsEx(&controls);
 
-  std::vector<std::string> args(__argv + 1, __argv + __argc);
   kvl::RegistryStore registry(HKEY_CURRENT_USER);
-  kvl::generator::TfrmMain window(registry, std::move(args));
+  kvl::generator::TfrmMain window(registry, kvl::win::CommandLineArguments());
   if (!window.Create()) return 1;
 
   MSG message;

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <optional>
 
-#include "win/string_ids.h"
 #include "core/dates.h"
 #include "core/services.h"
 #include "lifecycle/backup_rules.h"
+#include "lifecycle/refusal_texts.h"
 #include "settings/shared_utils.h"
 #include "win/file_dialogs.h"
+#include "win/string_ids.h"
 #include "win/text_resources.h"
 
 namespace kvl {
@@ -42,6 +43,11 @@ class WindowsBackupUi final : public BackupUi {
   void ShowSaveFailed(const std::string& path) override {
     win::ShowMessage(mainWindow_, IDS_BACKUP_SAVE_FAILED, IDS_CAPTION_WARNING,
                      MB_OK | MB_ICONINFORMATION, path.c_str());
+  }
+
+  void ShowTextRefused(const std::string& path) override {
+    win::ShowMessage(mainWindow_, IDS_BACKUP_REFUSED, IDS_CAPTION_WARNING, MB_OK | MB_ICONWARNING,
+                     path.c_str(), RefusalText(RefusedTextOf(document_)).c_str());
   }
 
   void ShowBadPattern(const std::string& pattern) override {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/services.h"
 #include "settings/path_text.h"
 
 namespace kvl {
@@ -86,7 +87,12 @@ void WriteBackups(const Settings& settings, const std::string& savedPath,
     std::optional<std::string> target = BackupTarget(folder, *name);
     if (ui.FileExists(*target)) target = ResolveExisting(settings.FileExists, *target, ui);
     if (!target) continue;
-    if (ui.SaveDocument(*target) != 0) ui.ShowSaveFailed(*target);
+    const int rc = ui.SaveDocument(*target);
+    if (rc == TextRejectedError()) {
+      ui.ShowTextRefused(*target);
+      return;
+    }
+    if (rc != 0) ui.ShowSaveFailed(*target);
   }
 }
 

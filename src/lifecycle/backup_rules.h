@@ -46,12 +46,16 @@ class BackupUi {
   // Writes the current document to path: 0 or an error code.
   virtual int SaveDocument(const std::string& path) = 0;
   virtual void ShowSaveFailed(const std::string& path) = 0;
+  // The save to path refused a text the document's format cannot store (TextRejectedError).
+  virtual void ShowTextRefused(const std::string& path) = 0;
   virtual void ShowBadPattern(const std::string& pattern) = 0;
 };
 
 // Writes the backups of the document just saved as savedPath into each backup folder of
 // settings, dateText being today's date as BackupDateText writes it. A bad pattern stops every
-// backup; any other problem skips only the folder it happened in.
+// backup, and so does a text the document's format cannot store, which every folder would meet
+// (told once, with no question: backups never change the document's format); any other problem
+// skips only the folder it happened in.
 void WriteBackups(const Settings& settings, const std::string& savedPath,
                   const std::string& dateText, BackupUi& ui);
 

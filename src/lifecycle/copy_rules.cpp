@@ -1,6 +1,5 @@
 #include "lifecycle/copy_rules.h"
 
-#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -20,9 +19,10 @@ std::string InParentheses(std::string_view text) {
   return out;
 }
 
+// The title shortened, between characters, so that tag fits after it in 255 bytes.
 std::string WithTag(const std::string& title, const std::string& tag) {
   if (tag.size() >= kShortTextMax) return ShortText(tag);
-  return title.substr(0, std::min(title.size(), kShortTextMax - tag.size())) + tag;
+  return ShortText(title, kShortTextMax - tag.size()) + tag;
 }
 
 }  // namespace

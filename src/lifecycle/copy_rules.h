@@ -15,7 +15,7 @@ std::string CopySuffix(const std::string& sourcePath);
 // The title a copied item gets in target: while target holds it, "(<source base name>)" is
 // appended (cut to 255 bytes). When appending no longer changes a full-length title, the title is
 // shortened to make room, and if even that clashes a number "(2)", "(3)", ... is used, so the
-// loop always ends with a title target does not hold.
+// loop always ends with a title target does not hold. Every cut falls between characters.
 std::string UniqueCopyTitle(const TPassList& target, std::string title,
                             const std::string& sourcePath);
 

@@ -70,7 +70,8 @@ bool DocumentSession::NewDocument(const std::string& userName, const std::string
   document_.InitItems();
   document_.UserName = ShortText(userName);
   // The closed document's password stays in the list's buffer until it is replaced.
-  AssignSecret(document_.MasterPassword, std::string_view(password).substr(0, kShortTextMax));
+  AssignSecret(document_.MasterPassword,
+               std::string_view(password).substr(0, ShortTextSize(password)));
   document_.PassHint = ShortText(hint);
   document_.NeedCheck = needCheck;
   document_.Format = format;

@@ -33,6 +33,7 @@
 #include "core/pass_list.h"
 #include "core/services.h"
 #include "core/undo_stack.h"
+#include "lifecycle/refused_text.h"
 #include "settings/format_memory.h"
 #include "settings/settings.h"
 
@@ -100,6 +101,12 @@ class SessionUi {
   // backups of both names.
   virtual void DocumentConverted(const std::string& /*classicFile*/,
                                  const std::string& /*fileName*/) {}
+  // A save of the classic document met a text the classic code page cannot hold: true saves the
+  // document with strong protection instead (a conversion as any other), false writes nothing.
+  virtual bool AskSaveStrong(const RefusedText& text) = 0;
+  // A save met a text its format cannot store and no other format helps with (longer than a
+  // strong document keeps): nothing was written.
+  virtual void ShowTextRefused(const RefusedText& text) = 0;
 };
 
 class DocumentSession {
@@ -208,6 +215,9 @@ class DocumentSession {
   void RememberFormat(const std::string& fileName);
   // Writes the document under its name, then its backups; the document counts as unchanged.
   bool SaveCurrentFile();
+  // A write refused a text of the document: true when the user had the classic document made
+  // strong, so that the write can be tried again; else it was told and nothing is written.
+  bool TakeRefusal();
   bool Step(TUndoStack& from, TUndoStack& to, int change);
   void ClearHistory();
   void ReportStacks();

@@ -54,7 +54,8 @@ bool DocumentSession::DecodeTheirs(const std::string& fileName,
         ui_.AskPassword(DecodeUserName(bytes), DecodePassHint(bytes));
     if (!password) return false;
     // A wrong password tried before is replaced in place, and the typed one goes wiped.
-    AssignSecret(other.MasterPassword, std::string_view(*password).substr(0, kShortTextMax));
+    AssignSecret(other.MasterPassword,
+                 std::string_view(*password).substr(0, ShortTextSize(*password)));
     Burn(*password);
     result = DecodeDocument(bytes, other);
     // What the user typed is taken as theirs' password, checked or not.
@@ -89,6 +90,12 @@ bool DocumentSession::SaveTo(const std::string& fileName) {
     if (rc == LockTimeoutError()) {
       ui_.ShowLockTimeout(fileName);
       return false;
+    }
+    if (rc == TextRejectedError()) {
+      // The question waits for the user: no other saver waits for it.
+      saver.Release();
+      if (!TakeRefusal()) return false;
+      continue;
     }
     if (rc != 0) {
       ui_.ShowSaveFailed(currentFile_);
@@ -134,6 +141,20 @@ bool DocumentSession::SaveTo(const std::string& fileName) {
   }
   ui_.ShowSaveFailed(currentFile_);
   return false;
+}
+
+// A classic document never goes to its file with a character the code page lacks, not even as
+// "?": it is made strong when the user agrees, or nothing is written and the changes stay open.
+bool DocumentSession::TakeRefusal() {
+  const RefusedText refused = RefusedTextOf(document_);
+  switch (refused.refusal.reason) {
+    case TextRefusal::kNotInCodePage:
+      if (document_.Format != DocumentFormat::kClassic || !ui_.AskSaveStrong(refused)) return false;
+      TakeFormat(DocumentFormat::kStrong);
+      return true;
+    case TextRefusal::kTooLong: ui_.ShowTextRefused(refused); return false;
+    default: ui_.ShowSaveFailed(currentFile_); return false;
+  }
 }
 
 bool DocumentSession::FollowFile(double now) {

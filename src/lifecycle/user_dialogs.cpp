@@ -60,7 +60,7 @@ class TfrmNew final : public win::Dialog {
       return;
     }
     data_.Name = ShortText(name);
-    AssignSecret(data_.Password, std::string_view(pass1).substr(0, kShortTextMax));
+    AssignSecret(data_.Password, std::string_view(pass1).substr(0, ShortTextSize(pass1)));
     data_.Hint = ShortText(ItemText(IDC_NEW_HINT));
     data_.NeedCheck = IsChecked(IDC_NEW_CORRECT);
     data_.Strong = IsChecked(IDC_NEW_STRONG);
@@ -99,7 +99,7 @@ class TfrmPass final : public win::Dialog {
       Burn(pass1);
       return;
     }
-    AssignSecret(password_, std::string_view(pass1).substr(0, kShortTextMax));
+    AssignSecret(password_, std::string_view(pass1).substr(0, ShortTextSize(pass1)));
     Burn(pass1);
     End(IDOK);
   }
@@ -128,10 +128,10 @@ class TfrmUser final : public win::Dialog {
   }
 
   void OnOK() override {
-    const std::string name = ItemText(IDC_USER_NAME);
+    const std::string name = ItemText(IDC_USER_NAME, copy_.Name);
     if (Report(*this, CheckUserName(name), IDC_USER_NAME)) return;
     copy_.Name = ShortText(name);
-    copy_.Hint = ShortText(ItemText(IDC_USER_HINT));
+    copy_.Hint = ShortText(ItemText(IDC_USER_HINT, copy_.Hint));
     copy_.NeedCheck = IsChecked(IDC_USER_CORRECT);
     End(IDOK);
   }

@@ -3,8 +3,8 @@
 #include <commctrl.h>
 
 #include <array>
+#include <cstring>
 
-#include "fill/fill_style.h"
 #include "options/option_ids.h"
 #include "options/option_rules.h"
 #include "plugins/plugin_page.h"
@@ -14,6 +14,7 @@
 #include "win/link_label.h"
 #include "win/number_box.h"
 #include "win/text_resources.h"
+#include "win/ui_text.h"
 
 namespace kvl {
 namespace {
@@ -312,25 +313,26 @@ class TfrmOption final : public win::Dialog {
   void btnMacrosClick() {
     win::UniqueMenu menu(::CreatePopupMenu());
     for (const Macro& macro : kMacros) {
-      ::AppendMenuA(menu.get(), MF_STRING, macro.command, win::LoadText(macro.caption).c_str());
+      ::AppendMenuA(menu.get(), MF_STRING, macro.command,
+                    win::UiText(win::LoadText(macro.caption)).c_str());
     }
     POINT p{};
     ::GetCursorPos(&p);
     ::TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON, p.x, p.y, 0, Handle(), nullptr);
   }
 
-  // As in the fill dialog: the code goes after the selection and is selected.
+  // As in the fill dialog: the code goes after the selection and is selected. The box places it
+  // itself: its positions count characters in its own unit, not bytes of UTF-8, and a code is
+  // as many characters in any unit as it has bytes.
   void mnuMacroClick(const char* code) {
     HWND edit = Item(IDC_OPT_FILENAME);
     DWORD start = 0, end = 0;
     ::SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
                    reinterpret_cast<LPARAM>(&end));
-    const MacroInsertion inserted =
-        InsertMacro(ItemText(IDC_OPT_FILENAME), start, end - start, code);
-    SetItemText(IDC_OPT_FILENAME, inserted.text);
+    ::SendMessageA(edit, EM_SETSEL, end, end);
+    ::SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(win::UiText(code).c_str()));
     FocusItem(IDC_OPT_FILENAME);
-    ::SendMessageA(edit, EM_SETSEL, inserted.selectionStart,
-                   inserted.selectionStart + inserted.selectionLength);
+    ::SendMessageA(edit, EM_SETSEL, end, end + std::strlen(code));
   }
 
   // Shows page and hides the others' controls. When the keyboard was on a control of the page

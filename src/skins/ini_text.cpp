@@ -1,5 +1,7 @@
 #include "skins/ini_text.h"
 
+#include "core/code_page.h"
+#include "core/pass_list.h"
 #include "skins/skin_values.h"
 
 namespace kvl::skins {
@@ -37,8 +39,17 @@ std::string_view Unquote(std::string_view value) {
 
 }  // namespace
 
-IniText::IniText(std::string_view bytes) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);  // UTF-8 mark of editors
+std::string SkinFileText(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  if (IsValidUtf8(bytes)) return std::string(bytes);
+  std::string utf8;
+  ClassicCodePage().ToUtf8(bytes, utf8);
+  return utf8;
+}
+
+IniText::IniText(std::string_view file) {
+  const std::string text = SkinFileText(file);
+  std::string_view bytes = text;
   Section* current = nullptr;
   while (!bytes.empty()) {
     const std::size_t end = bytes.find_first_of("\r\n");
@@ -63,7 +74,7 @@ std::optional<std::string> IniText::Value(std::string_view section, std::string_
   for (const Section& s : sections_) {
     if (!SameName(s.Name, section)) continue;
     for (const Key& k : s.Keys) {
-      if (SameName(k.Name, key)) return std::string(Unquote(k.Value).substr(0, kMaxValueLength));
+      if (SameName(k.Name, key)) return ShortText(Unquote(k.Value), kMaxValueLength);
     }
     return std::nullopt;  // only the first section of a name is searched
   }

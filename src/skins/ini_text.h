@@ -8,6 +8,11 @@
 
 namespace kvl::skins {
 
+// The text of a skin's file (skin.ini, info.txt) as UTF-8: a file written in UTF-8 as it is,
+// without the mark editors put first; an older one in the classic code page, as classic
+// documents of its day (the Windows that read it took its bytes in the system's 8-bit page).
+std::string SkinFileText(std::string_view bytes);
+
 // Follows the rules of the Windows profile functions, so a skin reads the same here as it did
 // through them: "[name]" opens a section, "key=value" lines fill it, names match without regard
 // to (ASCII) case, blanks around names and values are dropped, a value in matching quotes loses
@@ -16,9 +21,11 @@ namespace kvl::skins {
 class IniText {
  public:
   IniText() = default;
+  // bytes: the file, read as SkinFileText.
   explicit IniText(std::string_view bytes);
 
-  // The value, cut to kMaxValueLength characters; nothing when the key is missing.
+  // The value, cut between characters to at most kMaxValueLength bytes of UTF-8; nothing when
+  // the key is missing.
   std::optional<std::string> Value(std::string_view section, std::string_view key) const;
 
  private:

@@ -6,10 +6,12 @@
 #include <optional>
 #include <vector>
 
+#include "core/pass_list.h"
 #include "skins/bitmap_header.h"
 #include "skins/region_runs.h"
 #include "skins/skin_folders.h"
 #include "skins/skin_loading.h"
+#include "win/ui_text.h"
 
 namespace kvl::skins {
 namespace {
@@ -22,7 +24,7 @@ constexpr DWORD kMaxIniBytes = 1 << 20;
 constexpr std::size_t kRunsPerRegion = 4000;
 
 DWORD Attributes(const std::string& path) {
-  return ::GetFileAttributesA(path.c_str());
+  return ::GetFileAttributesA(win::UiText(path).c_str());
 }
 
 bool FolderExists(const std::string& path) {
@@ -51,8 +53,9 @@ win::UniqueBitmap LoadBitmapFile(const std::string& path, int maxSide) {
   if (!start) return {};
   const std::optional<BitmapSize> size = ReadBitmapSize(*start);
   if (!size || size->Width > maxSide || size->Height > maxSide) return {};
-  win::UniqueBitmap bitmap(static_cast<HBITMAP>(::LoadImageA(
-      nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
+  win::UniqueBitmap bitmap(
+      static_cast<HBITMAP>(::LoadImageA(nullptr, win::UiText(path).c_str(), IMAGE_BITMAP, 0, 0,
+                                        LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
   const SIZE loaded = bitmap ? SizeOf(bitmap.get()) : SIZE{0, 0};
   if (loaded.cx <= 0 || loaded.cy <= 0 || loaded.cx > maxSide || loaded.cy > maxSide) return {};
   return bitmap;
@@ -167,8 +170,9 @@ win::UniqueFont MakeFont(const SkinFont& font) {
   logFont.lfClipPrecision = CLIP_DEFAULT_PRECIS;
   logFont.lfQuality = DEFAULT_QUALITY;
   logFont.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-  const std::size_t length = std::min(font.Name.size(), sizeof logFont.lfFaceName - 1);
-  std::memcpy(logFont.lfFaceName, font.Name.data(), length);
+  // Cut between characters; the system page never takes more bytes for them than UTF-8.
+  const win::UiText face(ShortText(font.Name, sizeof logFont.lfFaceName - 1));
+  face.view().copy(logFont.lfFaceName, sizeof logFont.lfFaceName - 1);
   return win::UniqueFont(::CreateFontIndirectA(&logFont));
 }
 
@@ -188,7 +192,8 @@ void Skin::Load(const std::string& skinsFolder, std::string& skinName) {
   const EntryText entry = [this](int id) {
     char buffer[256];  // skin values are read through 255 bytes, as from skin.ini
     const int copied = ::LoadStringA(resources_, static_cast<UINT>(id), buffer, sizeof buffer);
-    return copied > 0 ? std::string(buffer, static_cast<std::size_t>(copied)) : std::string();
+    return copied > 0 ? win::FromUi(std::string_view(buffer, static_cast<std::size_t>(copied)))
+                      : std::string();
   };
   description_ =
       LoadSkinDescription(skinsFolder, skinName, entry, {FolderExists, FileExists, ReadIni});

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "skins/ini_text.h"
+
 namespace kvl::skins {
 
 std::vector<std::string> SkinNames(const std::vector<FolderEntry>& listing) {
@@ -48,7 +50,7 @@ bool SkinChoice::Choose(int index, std::string& skinName) {
 SkinInfo InfoFor(int rememberedIndex, const std::optional<std::string>& infoFile) {
   if (rememberedIndex == 0) return {InfoKind::BaseSkin, {}};
   if (!infoFile) return {InfoKind::NoInfo, {}};
-  return {InfoKind::FolderText, WithCrLf(*infoFile)};
+  return {InfoKind::FolderText, WithCrLf(SkinFileText(*infoFile))};
 }
 
 std::string WithCrLf(const std::string& text) {

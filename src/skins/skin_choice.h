@@ -59,7 +59,8 @@ struct SkinInfo {
   InfoKind Kind = InfoKind::BaseSkin;
   std::string Text;  // FolderText only, with line breaks as an edit box shows them
 };
-// rememberedIndex 0 is the base skin; any other (-1 too) describes the folder of the skin name.
+// rememberedIndex 0 is the base skin; any other (-1 too) describes the folder of the skin name,
+// whose info.txt is read as SkinFileText.
 SkinInfo InfoFor(int rememberedIndex, const std::optional<std::string>& infoFile);
 
 // Text with every line break as CR LF, which is what a multi-line edit box breaks lines at.

@@ -7,6 +7,7 @@
 #include "skins/skin_choice.h"
 #include "skins/skin_loading.h"
 #include "win/handles.h"
+#include "win/ui_text.h"
 
 namespace kvl::skins {
 namespace {
@@ -18,21 +19,23 @@ constexpr DWORD kMaxInfoBytes = 64 * 1024;
 
 std::vector<std::string> ListSkins(const std::string& skinsFolder) {
   std::vector<FolderEntry> listing;
-  WIN32_FIND_DATAA found{};
-  const HANDLE search = ::FindFirstFileA((skinsFolder + "\\*").c_str(), &found);
+  // The wide form: the A form's names are MAX_PATH bytes, fewer characters than a name may have
+  // once they take up to three bytes each in UTF-8.
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(win::Utf16Of(skinsFolder + "\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return {};
   do {
     const DWORD a = found.dwFileAttributes;
-    listing.push_back({found.cFileName, (a & FILE_ATTRIBUTE_DIRECTORY) != 0,
+    listing.push_back({win::Utf8Of(found.cFileName), (a & FILE_ATTRIBUTE_DIRECTORY) != 0,
                        (a & FILE_ATTRIBUTE_HIDDEN) != 0, (a & FILE_ATTRIBUTE_SYSTEM) != 0});
-  } while (::FindNextFileA(search, &found));
+  } while (::FindNextFileW(search, &found));
   ::FindClose(search);
   return SkinNames(listing);
 }
 
 std::optional<std::string> ReadFileStart(const std::string& path, unsigned long limit) {
-  win::UniqueHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  win::UniqueHandle file(::CreateFileA(win::UiText(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return std::nullopt;
   std::string bytes(limit, '\0');
   DWORD total = 0;

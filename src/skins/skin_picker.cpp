@@ -9,6 +9,7 @@
 #include "win/dialog.h"
 #include "win/link_label.h"
 #include "win/text_resources.h"
+#include "win/ui_text.h"
 
 namespace kvl::skins {
 namespace {
@@ -30,10 +31,11 @@ class TfrmSkin final : public win::Dialog {
     EnableItem(IDC_SKIN_BASE, settings_.RandomSkin);
 
     HWND list = Item(IDC_SKIN_LIST);
-    ::SendMessageA(list, LB_ADDSTRING, 0,
-                   reinterpret_cast<LPARAM>(win::LoadText(IDS_SKIN_BASE_ENTRY).c_str()));
+    ::SendMessageA(
+        list, LB_ADDSTRING, 0,
+        reinterpret_cast<LPARAM>(win::UiText(win::LoadText(IDS_SKIN_BASE_ENTRY)).c_str()));
     for (const std::string& name : choice_.Skins()) {
-      ::SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+      ::SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(win::UiText(name).c_str()));
     }
     ::SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(choice_.Remembered()), 0);
     ShowInfo();

@@ -1,6 +1,10 @@
 #include "win/clipboard.h"
 
 #include <cstring>
+#include <cwchar>
+
+#include "core/burn.h"
+#include "win/ui_text.h"
 
 namespace kvl::win {
 namespace {
@@ -59,9 +63,9 @@ bool CopyToClipboard(HWND owner, std::string_view text, ClipboardContent content
       }
     }
   }
-  std::string terminated(text);
-  const bool placed = Place(CF_TEXT, terminated.c_str(), terminated.size() + 1);
-  std::memset(terminated.data(), 0, terminated.size());
+  std::wstring wide = Utf16Of(text);
+  const bool placed = Place(CF_UNICODETEXT, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+  BurnBytes(wide.data(), wide.capacity() * sizeof(wchar_t));
   return placed;
 }
 
@@ -75,16 +79,16 @@ bool EmptyClipboardIfUnchanged(HWND owner, DWORD sequence) {
 }
 
 std::optional<std::string> PasteFromClipboard(HWND owner) {
-  if (!::IsClipboardFormatAvailable(CF_TEXT)) return std::nullopt;
+  if (!::IsClipboardFormatAvailable(CF_UNICODETEXT)) return std::nullopt;
   OpenedClipboard clipboard(owner);
   if (!clipboard) return std::nullopt;
-  HANDLE data = ::GetClipboardData(CF_TEXT);
+  HANDLE data = ::GetClipboardData(CF_UNICODETEXT);
   if (data == nullptr) return std::nullopt;
-  const auto* text = static_cast<const char*>(::GlobalLock(data));
+  const auto* text = static_cast<const wchar_t*>(::GlobalLock(data));
   if (text == nullptr) return std::nullopt;
   // The block may be larger than its text, or (from a careless program) lack the final NUL.
-  const std::size_t size = ::GlobalSize(data);
-  std::string result(text, strnlen(text, size));
+  const std::size_t units = ::GlobalSize(data) / sizeof(wchar_t);
+  std::string result = Utf8Of(std::wstring_view(text, wcsnlen(text, units)));
   ::GlobalUnlock(data);
   return result;
 }

@@ -1,4 +1,6 @@
-// Text on the Windows clipboard as CF_TEXT (8-bit ANSI), for every window that copies or pastes.
+// Text on the Windows clipboard, for every window that copies or pastes. It goes there as Unicode
+// text (CF_UNICODETEXT): the 8-bit CF_TEXT would be read by other programs in the code page of the
+// user's locale, not ours, and a UTF-8 password would paste as other characters.
 #pragma once
 
 #include <windows.h>
@@ -39,7 +41,8 @@ bool CopyToClipboard(HWND owner, std::string_view text, ClipboardContent content
 // it was emptied.
 bool EmptyClipboardIfUnchanged(HWND owner, DWORD sequence);
 
-// The clipboard's text up to its first NUL; nullopt when it holds no text or cannot be opened.
+// The clipboard's text up to its first NUL, as UTF-8 (Windows gives the Unicode form of text any
+// program put there); nullopt when it holds no text or cannot be opened.
 std::optional<std::string> PasteFromClipboard(HWND owner);
 
 }  // namespace kvl::win

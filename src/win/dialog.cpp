@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "win/ui_text.h"
+
 namespace kvl::win {
 
 Dialog::~Dialog() {
@@ -20,17 +22,12 @@ bool Dialog::CreateModeless(HWND owner) {
                               reinterpret_cast<LPARAM>(this)) != nullptr;
 }
 
-std::string Dialog::ItemText(int id) const {
-  HWND item = Item(id);
-  const int length = ::GetWindowTextLengthA(item);
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  const int copied = ::GetWindowTextA(item, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-  return text;
+std::string Dialog::ItemText(int id, std::string_view shown) const {
+  return ReadWindowText(Item(id), shown);
 }
 
 void Dialog::SetItemText(int id, std::string_view text) {
-  ::SetWindowTextA(Item(id), std::string(text).c_str());
+  WriteWindowText(Item(id), text);
 }
 
 bool Dialog::IsChecked(int id) const {
@@ -82,7 +79,7 @@ INT_PTR CALLBACK Dialog::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
   try {
     return self->Dispatch(message, wParam, lParam);
   } catch (const std::exception& e) {
-    ::MessageBoxA(hwnd, e.what(), "Korvale", MB_OK | MB_ICONERROR);
+    ::MessageBoxA(hwnd, UiText(e.what()).c_str(), "Korvale", MB_OK | MB_ICONERROR);
   } catch (...) {
     ::MessageBoxA(hwnd, "Unexpected error.", "Korvale", MB_OK | MB_ICONERROR);
   }

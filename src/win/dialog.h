@@ -30,7 +30,8 @@ class Dialog {
   HWND Handle() const { return hwnd_; }
   HWND Item(int id) const { return ::GetDlgItem(hwnd_, id); }
 
-  std::string ItemText(int id) const;
+  // The control's text; shown: the text the dialog put there (see ReadWindowText).
+  std::string ItemText(int id, std::string_view shown = {}) const;
   void SetItemText(int id, std::string_view text);
   bool IsChecked(int id) const;
   void SetChecked(int id, bool checked);

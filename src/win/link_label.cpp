@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "win/shell.h"
+#include "win/ui_text.h"
 
 namespace kvl::win {
 namespace {
@@ -15,13 +16,13 @@ constexpr UINT_PTR kSubclassId = 1;
 
 HWND AddHint(HWND control, const std::string& text) {
   static constexpr char kHintProperty[] = "KorvaleHint";
-  std::string copy = text;  // the tool keeps its own copy
+  UiText tipText(text);  // the tool keeps its own copy
   TTTOOLINFOA tool{};
   tool.cbSize = sizeof tool;
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   tool.hwnd = ::GetParent(control);
   tool.uId = reinterpret_cast<UINT_PTR>(control);
-  tool.lpszText = copy.data();
+  tool.lpszText = tipText.data();
   // A control that has a hint already gets the new text in it.
   if (const auto shown = static_cast<HWND>(::GetPropA(control, kHintProperty))) {
     ::SendMessageA(shown, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
@@ -145,14 +146,13 @@ void LinkLabel::Paint() {
   const HGDIOBJ old = ::SelectObject(dc, hot_ || underlined_ == nullptr ? plain : underlined_);
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, TextColor());
-  char text[512] = {};
-  ::GetWindowTextA(label_, text, sizeof text);
+  const UiText text(ReadWindowText(label_));
   // As any static text: "&" marks the mnemonic unless the label says otherwise.
   const UINT prefix = (::GetWindowLongA(label_, GWL_STYLE) & SS_NOPREFIX) ? DT_NOPREFIX : 0;
-  ::DrawTextA(dc, text, -1, &area, DT_LEFT | DT_SINGLELINE | prefix);
+  ::DrawTextA(dc, text.c_str(), -1, &area, DT_LEFT | DT_SINGLELINE | prefix);
   if (::GetFocus() == label_) {
     RECT extent = area;
-    ::DrawTextA(dc, text, -1, &extent, DT_LEFT | DT_SINGLELINE | DT_CALCRECT | prefix);
+    ::DrawTextA(dc, text.c_str(), -1, &extent, DT_LEFT | DT_SINGLELINE | DT_CALCRECT | prefix);
     ::DrawFocusRect(dc, &extent);
   }
   ::SelectObject(dc, old);

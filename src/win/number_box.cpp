@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "win/ui_text.h"
+
 namespace kvl::win {
 namespace {
 
@@ -62,7 +64,7 @@ void TUpDownEdit::SetMax(std::int32_t max) {
 }
 
 void TUpDownEdit::Show() {
-  if (edit_ != nullptr) ::SetWindowTextA(edit_, std::to_string(value_.Position()).c_str());
+  if (edit_ != nullptr) WriteWindowText(edit_, std::to_string(value_.Position()));
 }
 
 }  // namespace kvl::win

@@ -9,8 +9,9 @@ namespace kvl::win {
 std::string ProgramFile();
 std::string ProgramFolder();
 
-// The shell's default action on a web address, a "mailto:" address or a file, with the program's
-// folder as the working folder. What the shell answers is not looked at.
-void ShellOpen(const std::string& target);
+// The shell's default action on a web address, a "mailto:" address or a file (a program started
+// with arguments), with the program's folder as the working folder. What the shell answers is not
+// looked at.
+void ShellOpen(const std::string& target, const std::string& arguments = {});
 
 }  // namespace kvl::win

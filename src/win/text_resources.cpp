@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "win/ui_text.h"
+
 namespace kvl::win {
 namespace {
 
@@ -27,7 +29,8 @@ std::string VFormat(const std::string& format, va_list args) {
 std::string LoadText(UINT id) {
   char buffer[4096];
   const int copied = ::LoadStringA(::GetModuleHandleA(nullptr), id, buffer, sizeof buffer);
-  return copied > 0 ? std::string(buffer, static_cast<std::size_t>(copied)) : std::string();
+  return copied > 0 ? FromUi(std::string_view(buffer, static_cast<std::size_t>(copied)))
+                    : std::string();
 }
 
 std::string FormatText(UINT id, ...) {
@@ -47,7 +50,7 @@ int ShowMessage(HWND owner, UINT textId, UINT captionId, UINT style, ...) {
 }
 
 int ShowMessageText(HWND owner, const std::string& text, UINT captionId, UINT style) {
-  return ::MessageBoxA(owner, text.c_str(), LoadText(captionId).c_str(), style);
+  return ::MessageBoxA(owner, UiText(text).c_str(), UiText(LoadText(captionId)).c_str(), style);
 }
 
 }  // namespace kvl::win

@@ -1,7 +1,8 @@
 // A strongly protected document through Korvale.exe's windows under Wine: made new with the
 // option's check box, saved, refused with a wrong password or damaged, opened from a drop, saved
-// as classic through the save dialog's file type and opened again as the last file. The
-// document's node tells the format all along.
+// as classic through the save dialog's file type and opened again as the last file, and made
+// from a classic one that was given a text its code page lacks. The document's node tells the
+// format all along.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -10,6 +11,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -315,6 +318,67 @@ TEST_F(StrongDocumentTest, AReplacedStrongDocumentIsShownAndSavedClassicOnlyWhen
   saved.MasterPassword = "fresh-one";
   ASSERT_EQ(saved.OpenFile(doc), kOpenOk);
   EXPECT_EQ(saved.Format, DocumentFormat::kStrong);
+}
+
+// A classic document given a title Windows-1252 lacks: the save asks, naming the item, the field
+// and the character; No writes nothing, Yes saves the document strong. Before that, a title
+// longer than 255 bytes of UTF-8 is refused by the item dialog, which names the field.
+TEST_F(StrongDocumentTest, AClassicDocumentAsksBeforeItTakesATextItsCodePageLacks) {
+  const std::string doc = Path("bank.kvl");
+  TPassList classic;
+  classic.UserName = "Anna";
+  classic.MasterPassword = "secret";
+  ASSERT_EQ(classic.SaveFile(doc), 0);
+  const auto bytes = [&doc] {
+    std::ifstream in(doc, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = bytes();
+  const std::string bank = "\xD0\x91\xD0\xB0\xD0\xBD\xD0\xBA";
+  std::string longTitle;
+  for (int i = 0; i < 128; ++i) longTitle += "\xD0\x96";  // 128 letters, 256 bytes
+  Start("\"" + doc + "\"");
+  EnterPassword("secret");
+
+  Run(Action::Insert);
+  HWND insert = WaitForDialog("Insert an item");
+  ASSERT_NE(insert, nullptr);
+  SetText(Child(insert, IDC_ITEM_TITLE), longTitle);
+  Click(Child(insert, IDOK));
+  const auto tooLong = WaitForMessageBox({korvale_.Id(), "#32770", "", {insert}}, kSlow);
+  ASSERT_TRUE(tooLong.has_value()) << "a title too long was taken";
+  EXPECT_NE(tooLong->text.find("The title is longer than Korvale keeps: 255 bytes"),
+            std::string::npos)
+      << tooLong->text;
+  Answer(*tooLong, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(tooLong->window); }));
+  ASSERT_TRUE(::IsWindow(insert));
+  SetText(Child(insert, IDC_ITEM_TITLE), bank);
+  Confirm(insert);
+
+  Run(Action::Save);
+  const std::string question = AnswerMessage(IDNO);
+  EXPECT_NE(question.find("The title of the item \"" + bank +
+                          "\" has the character U+0411 (\xD0\x91), which a document with "
+                          "classic protection cannot hold."),
+            std::string::npos)
+      << question;
+  EXPECT_NE(question.find("Save the document with strong protection instead?"), std::string::npos);
+  EXPECT_EQ(bytes(), before);
+  EXPECT_TRUE(NodeShows("Anna"));
+
+  Run(Action::Save);
+  AnswerMessage(IDYES);
+  EXPECT_TRUE(NodeShows("Anna (strong protection)")) << DocumentNode();
+  HWND converted = WaitForDialog("Strong protection");
+  ASSERT_NE(converted, nullptr) << "no recommendation of a new master password";
+  Click(Child(converted, IDCANCEL));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(converted); }));
+  Quit();
+  const TPassList saved = Saved(doc);
+  EXPECT_EQ(saved.Format, DocumentFormat::kStrong);
+  ASSERT_EQ(saved.ItemCount(), 1);
+  EXPECT_EQ(saved.GetItem(1)->Title, bank);
 }
 
 }  // namespace

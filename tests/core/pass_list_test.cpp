@@ -223,5 +223,33 @@ TEST(ShortTextTest, CutsToTheFirst255Bytes) {
   EXPECT_EQ(ShortText("abc"), "abc");
 }
 
+// A cut never splits a character: it ends before the character the limit falls in.
+TEST(ShortTextTest, CutsBetweenCharactersUnderAnyLimit) {
+  struct Case {
+    std::string text;
+    std::size_t limit;
+    std::size_t size;
+  };
+  const std::string cjk = "\xE9\x8A\x80\xE8\xA1\x8C";  // two characters of three bytes
+  const std::string emoji = "\xF0\x9F\x94\x91";        // four bytes
+  const Case cases[] = {
+      {cjk, 6, 6},
+      {cjk, 5, 3},
+      {cjk, 4, 3},
+      {cjk, 3, 3},
+      {cjk, 2, 0},
+      {emoji, 3, 0},
+      {"a" + emoji, 4, 1},
+      {"a" + emoji, 5, 5},
+      {"\xD0\x96", 1, 0},
+      {"", 0, 0},
+      {std::string(300, 'x'), kShortTextMax, 255},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShortTextSize(c.text, c.limit), c.size) << c.text << " " << c.limit;
+    EXPECT_EQ(ShortText(c.text, c.limit), c.text.substr(0, c.size));
+  }
+}
+
 }  // namespace
 }  // namespace kvl

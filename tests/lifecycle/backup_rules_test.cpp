@@ -6,6 +6,8 @@
 #include <set>
 #include <vector>
 
+#include "core/services.h"
+
 namespace kvl {
 namespace {
 
@@ -20,6 +22,7 @@ class FakeBackupUi final : public BackupUi {
   std::set<std::string> refusedFolders;      // the folder check fails
   std::set<std::string> uncreatableFolders;  // creating the folder fails
   std::set<std::string> failingSaves;
+  std::set<std::string> refusingSaves;  // a text the document's format cannot store
   std::deque<ExistsAnswer> answers;
   std::deque<std::optional<std::string>> choices;
   std::vector<std::string> log;
@@ -45,9 +48,11 @@ class FakeBackupUi final : public BackupUi {
   }
   int SaveDocument(const std::string& path) override {
     log.push_back("save " + path);
+    if (refusingSaves.count(path) != 0) return TextRejectedError();
     return failingSaves.count(path) != 0 ? 5 : 0;
   }
   void ShowSaveFailed(const std::string& path) override { log.push_back("save-failed " + path); }
+  void ShowTextRefused(const std::string& path) override { log.push_back("refused " + path); }
   void ShowBadPattern(const std::string& pattern) override {
     log.push_back("bad-pattern " + pattern);
   }
@@ -125,6 +130,7 @@ struct WalkCase {
   std::set<std::string> refusedFolders{};
   std::set<std::string> uncreatableFolders{};
   std::set<std::string> failingSaves{};
+  std::set<std::string> refusingSaves{};
   std::set<std::string> existing = {"D:\\A\\Bank.kvl", "E:\\B\\Bank.kvl"};
   std::vector<std::string> log;
 };
@@ -161,6 +167,9 @@ TEST(BackupRulesTest, WalkOverFolders) {
       {.name = "a failed save is reported and the next folder tried",
        .failingSaves = {"D:\\A\\Bank.kvl"},
        .log = {"save D:\\A\\Bank.kvl", "save-failed D:\\A\\Bank.kvl", "save E:\\B\\Bank.kvl"}},
+      {.name = "a text the document cannot store is told once, and no other folder is tried",
+       .refusingSaves = {"D:\\A\\Bank.kvl", "E:\\B\\Bank.kvl"},
+       .log = {"save D:\\A\\Bank.kvl", "refused D:\\A\\Bank.kvl"}},
   };
   for (const WalkCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,6 +182,7 @@ TEST(BackupRulesTest, WalkOverFolders) {
     ui.refusedFolders = c.refusedFolders;
     ui.uncreatableFolders = c.uncreatableFolders;
     ui.failingSaves = c.failingSaves;
+    ui.refusingSaves = c.refusingSaves;
     ui.existing = c.existing;
     WriteBackups(s, kSaved, kDate, ui);
     EXPECT_EQ(ui.log, c.log);

@@ -42,6 +42,52 @@ TEST(CopyItems, ClashingTitlesGetTheSourceName) {
   }
 }
 
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// Titles near 255 bytes in scripts of two, three and four bytes a character: every cut to make
+// room for the suffix or a number falls between characters.
+TEST(CopyItems, TitlesAreCutBetweenCharacters) {
+  const std::string cjk = "\xE9\x8A\x80";               // three bytes
+  const std::string key = "\xF0\x9F\x94\x91";           // four bytes
+  const std::string zhe = "\xD0\x96";                   // two bytes
+  const std::string cjkFull = Repeat(cjk, 85);          // 255 bytes
+  const std::string keys = Repeat(key, 63) + "abc";     // 255 bytes
+  const std::string cyrillic = "x" + Repeat(zhe, 127);  // 255 bytes, as the next
+  const std::string cyrillicX = Repeat(zhe, 127) + "x";
+  const std::string ab = "C:\\Docs\\ab.kvl";
+  struct Case {
+    const char* name;
+    std::vector<std::string> target;
+    std::string title;
+    std::string source;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"CJK makes room", {cjkFull}, cjkFull, ab, Repeat(cjk, 83) + "(ab)"},
+      {"emoji make room", {keys}, keys, "C:\\work.kvl", Repeat(key, 62) + "(work)"},
+      {"Cyrillic makes room", {cyrillicX}, cyrillicX, ab, Repeat(zhe, 125) + "(ab)"},
+      {"Cyrillic numbered",
+       {cyrillic, "x" + Repeat(zhe, 125) + "(ab)"},
+       cyrillic,
+       ab,
+       "x" + Repeat(zhe, 125) + "(2)"},
+      {"a Cyrillic source name is cut",
+       {std::string(250, 'x')},
+       std::string(250, 'x'),
+       "C:\\Docs\\\xD0\xA0\xD0\xB0\xD0\xB1.kvl",
+       std::string(250, 'x') + "(\xD0\xA0\xD0\xB0"},
+  };
+  for (const Case& c : cases) {
+    const std::string title = UniqueCopyTitle(Holding(c.target), c.title, c.source);
+    EXPECT_EQ(title, c.result) << c.name;
+    EXPECT_LE(title.size(), kShortTextMax) << c.name;
+  }
+}
+
 TEST(CopyItems, CopyingADocumentIntoItselfDoublesIt) {
   TPassList doc = Holding({"Bank", "Mail"});
   CopyItems(doc, doc, "C:\\mine.kvl");

@@ -1,6 +1,10 @@
 // A document that was strong when this program last saw it and comes back classic (a replaced
-// file), documents made strong from classic ones, and strong costs far below today's.
+// file), documents made strong from classic ones (on request, or to hold a character the classic
+// code page lacks), and strong costs far below today's.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 #include "core/cost_fit.h"
 #include "core/dates.h"
@@ -27,20 +31,27 @@ class FormatGuard : public ::testing::Test {
     session_.SetCostFitter([] { return kFitted; });
   }
 
-  // A document of Anna's on "disk": the attacker's kind is classic without password checking,
-  // made with a password of their own, which opens with any other.
+  // A document of Anna's on "disk" holding "bank" and any other titles: the attacker's kind is
+  // classic without password checking, made with a password of their own, which opens with any
+  // other.
   void Write(const std::string& name, DocumentFormat format, const char* password = "secret",
-             bool needCheck = true, crypto::Argon2Costs costs = kCheap) {
+             bool needCheck = true, crypto::Argon2Costs costs = kCheap,
+             const std::vector<std::string>& titles = {}) {
     TPassList list;
     list.Format = format;
     list.StrongCosts = costs;
     list.UserName = "Anna";
     list.MasterPassword = password;
     list.NeedCheck = needCheck;
-    TPassItem item;
-    item.Title = "bank";
-    list.AddItem(item);
+    for (const std::string& title : titles) Add(list, title);
+    Add(list, "bank");
     ASSERT_EQ(list.SaveFile(name, fs_, random_), 0);
+  }
+
+  static void Add(TPassList& list, const std::string& title) {
+    TPassItem item;
+    item.Title = title;
+    list.AddItem(item);
   }
 
   void Open(const std::string& name) {
@@ -48,18 +59,22 @@ class FormatGuard : public ::testing::Test {
     session_.OpenDocument(name, kToday);
   }
 
-  std::optional<TPassList> OnDisk(const std::string& name) {
+  std::optional<TPassList> OnDisk(const std::string& name, const std::string& password = "secret") {
     TPassList back;
-    back.MasterPassword = "secret";
+    back.MasterPassword = password;
     if (back.OpenFile(name, fs_) != kOpenOk) return std::nullopt;
     return back;
   }
 
-  void Change() {
+  void Change(const std::string& title = "new") {
     session_.BeginChange();
-    TPassItem item;
-    item.Title = "new";
-    session_.Document().AddItem(item);
+    Add(session_.Document(), title);
+  }
+
+  // How many of the lines the user interface was told start with prefix.
+  long Told(const std::string& prefix) const {
+    return std::count_if(ui_.log.begin(), ui_.log.end(),
+                         [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
   }
 
   Settings settings_;
@@ -228,6 +243,135 @@ TEST_F(FormatGuard, WeakCostsAreFittedAnewAtTheNextSave) {
   back = OnDisk("o.kvl");
   ASSERT_TRUE(back);
   EXPECT_EQ(back->StrongCosts, kFitted);
+}
+
+// Every text of a classic document is asked about by its item, field and character. No writes
+// nothing and keeps the changes; Yes saves the document strong, a conversion told as any other.
+TEST_F(FormatGuard, TheUserChoosesBetweenStrongProtectionAndNotSaving) {
+  struct Case {
+    const char* name;
+    std::function<void(TPassList&)> change;
+    std::string asked;
+    std::string password;  // the master password after the change
+  };
+  const Case changes[] = {
+      {"title",
+       [](TPassList& d) {
+         TPassItem item = *d.GetItem(1);
+         item.Title = "\xD0\x91\xD0\xB0\xD0\xBD\xD0\xBA";
+         d.EditItem(1, item);
+       },
+       "title of \xD0\x91\xD0\xB0\xD0\xBD\xD0\xBA: U+0411", "secret"},
+      {"comment",
+       [](TPassList& d) {
+         TPassItem item = *d.GetItem(1);
+         item.Comment = "pin \xE6\x97\xA5\xE6\x9C\xAC";
+         d.EditItem(1, item);
+       },
+       "comment of bank: U+65E5", "secret"},
+      {"document's user name", [](TPassList& d) { d.UserName = "\xD0\x90nna"; },
+       "user name: U+0410", "secret"},
+      {"master password", [](TPassList& d) { d.MasterPassword = "\xD0\xBF\xD0\xB0ss1"; },
+       "master password: U+043F", "\xD0\xBF\xD0\xB0ss1"},
+  };
+  for (const Case& c : changes) {
+    for (const bool yes : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (yes ? ", yes" : ", no"));
+      // A file of its own: one saved strong is remembered as strong.
+      const std::string file = std::string(c.name) + (yes ? " yes.kvl" : " no.kvl");
+      Write(file, kClassic);
+      const std::vector<std::uint8_t> before = fs_.files.at(file);
+      Open(file);
+      ui_.log.clear();
+      session_.BeginChange();
+      c.change(session_.Document());
+      ui_.strongAnswers = {yes};
+
+      EXPECT_EQ(session_.Save(), yes);
+      EXPECT_EQ(ui_.log.at(0), "ask-strong " + c.asked);
+      EXPECT_EQ(Told("save-failed"), 0);
+      if (!yes) {
+        EXPECT_EQ(fs_.files.at(file), before);
+        EXPECT_NE(session_.ChangeCount(), 0);
+        EXPECT_EQ(session_.Document().Format, kClassic);
+        ui_.saveAnswers = {SaveAnswer::kNo};
+        ASSERT_TRUE(session_.CloseDocument());
+        continue;
+      }
+      EXPECT_EQ(session_.ChangeCount(), 0);
+      EXPECT_EQ(session_.Document().StrongCosts, kFitted);
+      EXPECT_EQ(ui_.log.back(), "converted " + file + " to " + file);
+      const std::optional<TPassList> back = OnDisk(file, c.password);
+      ASSERT_TRUE(back);
+      EXPECT_EQ(back->Format, kStrong);
+      EXPECT_EQ(back->UserName, session_.Document().UserName);
+      EXPECT_EQ(back->GetItem(1)->Title, session_.Document().GetItem(1)->Title);
+      EXPECT_EQ(back->GetItem(1)->Comment, session_.Document().GetItem(1)->Comment);
+      ASSERT_TRUE(session_.CloseDocument());
+    }
+  }
+}
+
+// A document never saved is asked about the same way; it was never classic in a file, so there
+// is no conversion to follow up.
+TEST_F(FormatGuard, ANewDocumentIsAskedAboutToo) {
+  ASSERT_TRUE(session_.NewDocument("Anna", "secret", "", true, kClassic));
+  Change("\xE9\x8A\x80\xE8\xA1\x8C");
+  ui_.saveFiles = {ScriptedUi::Picked{"n.kvl", kClassic}};
+  ui_.strongAnswers = {true};
+  ASSERT_TRUE(session_.Save());
+  EXPECT_EQ(Told("ask-strong title of \xE9\x8A\x80\xE8\xA1\x8C: U+9280"), 1);
+  EXPECT_EQ(Told("converted"), 0);
+  const std::optional<TPassList> back = OnDisk("n.kvl", "secret");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->Format, kStrong);
+  ASSERT_EQ(back->ItemCount(), 1);
+  EXPECT_EQ(back->GetItem(1)->Title, "\xE9\x8A\x80\xE8\xA1\x8C");
+}
+
+// Another program made the file strong and added a Cyrillic item: the merge brings it into the
+// classic document, and the save of the merge asks. No leaves the other program's file as it was
+// and the merged document open; the next save asks again.
+TEST_F(FormatGuard, AMergeThatBringsInTextClassicCannotHoldAsks) {
+  Write("c.kvl", kClassic);
+  Open("c.kvl");
+  const std::string cyrillic = "\xD0\x96\xD0\xB0";
+  Write("c.kvl", kStrong, "secret", true, kCheap, {cyrillic});
+  const std::vector<std::uint8_t> theirs = fs_.files.at("c.kvl");
+  Change("mail");
+  ui_.strongAnswers = {false, true};
+
+  EXPECT_FALSE(session_.Save());
+  EXPECT_EQ(Told("merged"), 1);
+  EXPECT_EQ(ui_.log.back(), "ask-strong title of " + cyrillic + ": U+0416");
+  EXPECT_EQ(fs_.files.at("c.kvl"), theirs);
+  EXPECT_NE(session_.ChangeCount(), 0);
+  EXPECT_EQ(session_.Document().ItemCount(), 3);
+
+  ASSERT_TRUE(session_.Save());
+  const std::optional<TPassList> back = OnDisk("c.kvl", "secret");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->Format, kStrong);
+  ASSERT_EQ(back->ItemCount(), 3);
+  EXPECT_EQ(back->GetItem(3)->Title, cyrillic);
+}
+
+// A classic title of 200 letters "é" takes 400 bytes of UTF-8, more than a strong document keeps:
+// after Yes the strong save refuses it, which is told once, with no second question.
+TEST_F(FormatGuard, TextTooLongForStrongProtectionIsToldWithoutAnotherQuestion) {
+  std::string accented;
+  for (int i = 0; i < 200; ++i) accented += "\xC3\xA9";
+  Write("c.kvl", kClassic, "secret", true, kCheap, {accented});
+  Open("c.kvl");
+  const std::vector<std::uint8_t> before = fs_.files.at("c.kvl");
+  Change("\xD0\x96");
+  ui_.strongAnswers = {true, true};
+
+  EXPECT_FALSE(session_.Save());
+  EXPECT_EQ(Told("ask-strong"), 1);
+  EXPECT_EQ(ui_.log.back(), "refused title of " + accented + ": U+0000");
+  EXPECT_EQ(fs_.files.at("c.kvl"), before);
+  EXPECT_NE(session_.ChangeCount(), 0);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/code_page.h"
+#include "core/document_texts.h"
 #include "lifecycle/document_session.h"
 
 namespace kvl {
@@ -32,6 +34,7 @@ class ScriptedUi final : public SessionUi {
   std::function<void()> onMerged;           // runs as a merge is told
   std::deque<bool> yesNo;                   // answers to the yes/no questions, in the order asked
   std::deque<SaveAnswer> downgradeAnswers;  // to saving classic over a file that was strong
+  std::deque<bool> strongAnswers;           // to saving strong a text classic cannot hold
 
   SaveAnswer AskSaveChanges(const std::string& file) override {
     log.push_back("ask-save " + file);
@@ -89,8 +92,22 @@ class ScriptedUi final : public SessionUi {
   void DocumentConverted(const std::string& classicFile, const std::string& file) override {
     log.push_back("converted " + classicFile + " to " + file);
   }
+  // "ask-strong title of bank: U+0416", "refused master password: U+0000"
+  bool AskSaveStrong(const RefusedText& text) override {
+    log.push_back("ask-strong " + Describe(text));
+    return Next(strongAnswers, false);
+  }
+  void ShowTextRefused(const RefusedText& text) override {
+    log.push_back("refused " + Describe(text));
+  }
 
  private:
+  static std::string Describe(const RefusedText& text) {
+    std::string where(TextFieldName(text.refusal.field));
+    if (!text.title.empty()) where += " of " + text.title;
+    return where + ": " + CodePointName(text.refusal.codePoint);
+  }
+
   template <typename T>
   static T Next(std::deque<T>& queue, T fallback) {
     if (queue.empty()) return fallback;

@@ -427,21 +427,36 @@ TEST_F(OptionsTest, APickedFolderGetsItsBackslash) {
   fs::remove_all("C:\\Backup");
 }
 
+// Selections count characters: one beyond ASCII counts once, though it takes bytes more in UTF-8.
 TEST_F(OptionsTest, MacroMenuInsertsAfterTheSelection) {
+  struct Case {
+    std::string text;
+    int start, end;
+    std::string inserted;
+  };
+  const std::string backup = "\xD0\x91\xD1\x8D\xD0\xBA\xD0\xB0\xD0\xBF";  // five letters
+  const Case cases[] = {
+      {"abc.kvl", 0, 3, "abc^d.kvl"},
+      {backup + ".kvl", 0, 5, backup + "^d.kvl"},
+      {backup + ".kvl", 5, 5, backup + "^d.kvl"},
+  };
   Start();
   OpenOptions();
   ShowPage(2);
   HWND edit = Control(IDC_OPT_FILENAME);
-  SetText(edit, "abc.kvl");
-  ::SendMessageA(edit, EM_SETSEL, 0, 3);
-  Click(Control(IDC_OPT_MACROS));
-  HWND menu = WaitForWindow({korvale_.Id(), "#32768", "", {}});
-  ASSERT_NE(menu, nullptr) << "no macro menu";
-  ::PostMessageA(menu, WM_CHAR, 'd', 1);
-  ASSERT_TRUE(WaitUntil([&] { return e2e::Text(edit) == "abc^d.kvl"; }));
-  const auto selection = static_cast<DWORD>(::SendMessageA(edit, EM_GETSEL, 0, 0));
-  EXPECT_EQ(LOWORD(selection), 3);
-  EXPECT_EQ(HIWORD(selection), 5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetText(edit, c.text);
+    ::SendMessageA(edit, EM_SETSEL, static_cast<WPARAM>(c.start), c.end);
+    Click(Control(IDC_OPT_MACROS));
+    HWND menu = WaitForWindow({korvale_.Id(), "#32768", "", {}});
+    ASSERT_NE(menu, nullptr) << "no macro menu";
+    ::PostMessageA(menu, WM_CHAR, 'd', 1);
+    ASSERT_TRUE(WaitUntil([&] { return e2e::Text(edit) == c.inserted; })) << e2e::Text(edit);
+    const auto selection = static_cast<DWORD>(::SendMessageA(edit, EM_GETSEL, 0, 0));
+    EXPECT_EQ(LOWORD(selection), c.end);
+    EXPECT_EQ(HIWORD(selection), c.end + 2);
+  }
   Close(IDCANCEL);
   Quit();
 }

@@ -17,6 +17,12 @@ struct Lookup {
 };
 
 const std::string kLong(300, 'a');
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+const std::string kCyrillic = Repeated("\xD0\x96", 127);  // 254 bytes
 
 const Lookup kLookups[] = {
     {"plain key", "[General]\nMain=skin.bmp\n", "General", "Main", "skin.bmp"},
@@ -45,7 +51,13 @@ const Lookup kLookups[] = {
     {"empty text", "", "General", "Main", std::nullopt},
     {"bytes that are no ini", std::string("\x00\xff[\x01=\n]=]\n", 10), "General", "Main",
      std::nullopt},
-    {"value cut to 254 characters", "[A]\nk=" + kLong + "\n", "A", "k", kLong.substr(0, 254)},
+    {"value cut to 254 bytes", "[A]\nk=" + kLong + "\n", "A", "k", kLong.substr(0, 254)},
+    {"value cut between characters", "[A]\nk=a" + kCyrillic + "\n", "A", "k",
+     "a" + kCyrillic.substr(0, 252)},
+    {"a UTF-8 file", "[General]\nMain=\xD1\x84\xD0\xBE\xD0\xBD.bmp\n", "General", "Main",
+     "\xD1\x84\xD0\xBE\xD0\xBD.bmp"},
+    {"an older file in Windows-1252", "[General]\nMain=caf\xE9.bmp\n", "General", "Main",
+     "caf\xC3\xA9.bmp"},
 };
 
 TEST(IniText, LooksUpValuesByWindowsProfileRules) {

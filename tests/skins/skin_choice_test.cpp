@@ -96,6 +96,9 @@ TEST(SkinInfo, BaseLineFolderTextOrNoInfo) {
   EXPECT_EQ(text.Kind, InfoKind::FolderText);
   EXPECT_EQ(text.Text, "one\r\ntwo\r\nthree\r\nfour\r\n");
   EXPECT_EQ(InfoFor(1, std::string()).Kind, InfoKind::FolderText);
+  // An older description in Windows-1252, a newer one in UTF-8 with or without the editors' mark.
+  EXPECT_EQ(InfoFor(1, std::string("\xA9 caf\xE9")).Text, "\xC2\xA9 caf\xC3\xA9");
+  EXPECT_EQ(InfoFor(1, std::string("\xEF\xBB\xBF\xC2\xA9 2005")).Text, "\xC2\xA9 2005");
 }
 
 }  // namespace
