@@ -257,6 +257,8 @@ class BenchUi final : public kvl::SessionUi {
   kvl::SaveAnswer AskSaveDowngraded(const std::string&) override {
     return kvl::SaveAnswer::kCancel;
   }
+  bool AskSaveStrong(const kvl::RefusedText&) override { return false; }
+  void ShowTextRefused(const kvl::RefusedText&) override {}
 
   bool failed = false;
 

@@ -62,6 +62,10 @@ bool StoredText(std::uint8_t version, std::string_view stored, std::string& utf8
   return true;
 }
 
+bool IsSecretField(TextField field) {
+  return field == TextField::kPassword || field == TextField::kMasterPassword;
+}
+
 std::string_view TextFieldName(TextField field) {
   switch (field) {
     case TextField::kTitle: return "title";

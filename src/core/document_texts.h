@@ -32,6 +32,9 @@ enum class TextField { kTitle, kUser, kPassword, kComment, kUserName, kPassHint,
 // "title", "master password", for messages.
 std::string_view TextFieldName(TextField field);
 
+// A password or the master password: a message about it names no character of it.
+bool IsSecretField(TextField field);
+
 // The first text a save of header's format cannot store, or none.
 struct TextRefusal {
   enum Reason {

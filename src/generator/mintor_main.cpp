@@ -19,10 +19,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   if (!window.Create()) return 1;
 
   MSG message;
-  while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
-    if (!::IsDialogMessageA(window.Handle(), &message)) {
+  while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (!::IsDialogMessageW(window.Handle(), &message)) {
       ::TranslateMessage(&message);
-      ::DispatchMessageA(&message);
+      ::DispatchMessageW(&message);
     }
   }
   return 0;

@@ -314,12 +314,15 @@ bool ParseDate(std::string_view text, double& dayNumber) {
 
 namespace {
 
-// "has the character U+9280 (銀), which a classic document (Windows-1252) cannot hold"
-std::string CharacterProblem(char32_t codePoint) {
+// "has the character U+9280 (銀), which a classic document (Windows-1252) cannot hold"; of a
+// password only "has a character ...", so that no message shows a piece of it.
+std::string CharacterProblem(char32_t codePoint, bool secret) {
+  const std::string which =
+      "), which a classic document (" + std::string(ClassicCodePage().Name()) + ") cannot hold";
+  if (secret) return "has a character" + which.substr(2);
   std::string shown;
   AppendUtf8(shown, codePoint);
-  return "has the character " + CodePointName(codePoint) + " (" + shown +
-         "), which a classic document (" + std::string(ClassicCodePage().Name()) + ") cannot hold";
+  return "has the character " + CodePointName(codePoint) + " (" + shown + which;
 }
 
 }  // namespace
@@ -348,12 +351,12 @@ std::string ToDocumentText(std::string_view utf8, std::string& out) {
   return {};
 }
 
-std::string ClassicTextProblem(std::string_view utf8) {
+std::string ClassicTextProblem(std::string_view utf8, bool secret) {
   std::string bytes;
   const TextConversion result = ClassicCodePage().FromUtf8(utf8, bytes);
   Burn(bytes);
   if (result.status != TextConversion::kUnrepresentable) return {};
-  return CharacterProblem(result.codePoint);
+  return CharacterProblem(result.codePoint, secret);
 }
 
 std::string RefusalMessage(const TextRefusal& refusal, const ItemSource& items) {
@@ -364,7 +367,8 @@ std::string RefusalMessage(const TextRefusal& refusal, const ItemSource& items) 
   where += std::string(TextFieldName(refusal.field));
   switch (refusal.reason) {
     case TextRefusal::kNotInCodePage:
-      return where + " " + CharacterProblem(refusal.codePoint) + "; a strong document can";
+      return where + " " + CharacterProblem(refusal.codePoint, IsSecretField(refusal.field)) +
+             "; a strong document can";
     case TextRefusal::kTooLong:
       return where + " is longer than " + std::to_string(kShortTextMax) + " bytes of UTF-8";
     default: return where + " is not valid UTF-8";

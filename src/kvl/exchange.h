@@ -49,8 +49,9 @@ std::size_t StoredLength(std::string_view utf8, std::string_view& encoding);
 // the document bytes go to out.
 std::string ToDocumentText(std::string_view utf8, std::string& out);
 
-// Why a classic document cannot store a UTF-8 text (a character its code page lacks), or empty.
-std::string ClassicTextProblem(std::string_view utf8);
+// Why a classic document cannot store a UTF-8 text (a character its code page lacks, named
+// unless the text is secret), or empty.
+std::string ClassicTextProblem(std::string_view utf8, bool secret);
 
 // What a save's refusal (TextRejectedError) says: the item by its title, the text, and why.
 std::string RefusalMessage(const TextRefusal& refusal, const ItemSource& items);

@@ -279,7 +279,9 @@ char32_t KeptCharacter(std::string_view utf8, std::size_t& pos, bool classic) {
 bool ToFullText(std::string_view utf8, const PeerImport& options, const std::string& where,
                 std::string& out, std::vector<std::string>& notes, std::string& error) {
   std::string problem = ToDocumentText(utf8, out);
-  if (problem.empty() && options.classic) problem = ClassicTextProblem(utf8);
+  if (problem.empty() && options.classic) {
+    problem = ClassicTextProblem(utf8, where.ends_with(": password"));
+  }
   if (problem.empty()) return true;
   if (!options.lossy) {
     error = where + " " + problem + " (--lossy cuts or replaces it)";

@@ -28,6 +28,10 @@ std::string RefusalText(const RefusedText& text) {
   if (text.refusal.reason == TextRefusal::kTooLong) {
     return win::FormatText(IDS_REFUSED_TOO_LONG, where.c_str(), static_cast<int>(kShortTextMax));
   }
+  // No piece of a password is shown.
+  if (IsSecretField(text.refusal.field)) {
+    return win::FormatText(IDS_REFUSED_SECRET_CHARACTER, where.c_str());
+  }
   std::string character;
   AppendUtf8(character, text.refusal.codePoint);
   return win::FormatText(IDS_REFUSED_CHARACTER, where.c_str(),

@@ -213,8 +213,9 @@ TEST_F(EditCommands, ErrorsLeaveTheDocumentByteForByte) {
       {{"add", doc_, "New"},
        p + "\xE2\x98\x83\n",
        kExitData,
-       f + "cannot be saved: item \"New\": password has the character U+2603 (\xE2\x98\x83), "
-           "which a classic document (Windows-1252) cannot hold; a strong document can\n"},
+       // No piece of the password is shown.
+       f + "cannot be saved: item \"New\": password has a character which a classic document "
+           "(Windows-1252) cannot hold; a strong document can\n"},
       {{"add", doc_, "New", "--generate", "--small", "off"},
        p,
        kExitData,
