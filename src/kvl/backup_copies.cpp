@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/document_format.h"
+#include "core/utf8_path.h"
 #include "kvl/header_info.h"
 #include "lifecycle/backup_rules.h"
 #include "settings/path_text.h"
@@ -34,16 +35,16 @@ std::vector<BackupCopy> FindBackupCopies(FileSystem& files, const std::string& f
   // The library throws for a name it cannot convert: such a folder holds no copy kvl wrote.
   try {
     std::error_code error;
-    fs::directory_iterator entry(folder.empty() ? fs::path(".") : fs::path(folder), error);
+    fs::directory_iterator entry(folder.empty() ? fs::path(".") : Utf8Path(folder), error);
     if (error) return {};
     for (const fs::directory_iterator end; entry != end; entry.increment(error)) {
       if (error) break;
-      const std::string date = entry->path().filename().string();
+      const std::string date = PathUtf8(entry->path().filename());
       std::error_code typeError;
       if (!IsDateName(date) || !entry->is_directory(typeError)) continue;
       const std::optional<std::string> name = ExpandBackupPattern(Settings{}.BackFile, base, date);
       if (!name) return {};
-      std::string path = (fs::path(folder) / *name).string();
+      std::string path = PathUtf8(Utf8Path(folder) / Utf8Path(*name));
       // The pattern writes Windows' separator; the system's own goes into the path shown.
       std::replace(path.begin(), path.end(), '\\',
                    static_cast<char>(fs::path::preferred_separator));

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/document_format.h"
+#include "core/utf8_path.h"
 #include "lifecycle/backup_rules.h"
 #include "settings/path_text.h"
 
@@ -49,7 +50,7 @@ fs::path NativePath(std::string path) {
 #ifndef _WIN32
   std::replace(path.begin(), path.end(), '\\', '/');
 #endif
-  return fs::path(path);
+  return Utf8Path(path);
 }
 
 struct Walk {
@@ -70,7 +71,7 @@ struct Walk {
   void Visit(const fs::directory_entry& entry, std::size_t depth, const std::string& relative) {
     std::string name;
     try {
-      name = entry.path().filename().string();
+      name = PathUtf8(entry.path().filename());
     } catch (const fs::filesystem_error&) {
       return;  // not a name of our text, so none the pattern gives
     }
@@ -82,14 +83,14 @@ struct Walk {
     if (depth + 1 < parts.size()) {
       if (fs::is_directory(status)) List(entry.path(), depth + 1, path);
     } else if (fs::is_regular_file(status) && MatchesBackupName(pattern, baseName, path)) {
-      found.push_back(entry.path().string());
+      found.push_back(PathUtf8(entry.path()));
     }
   }
 };
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
-  return fs::equivalent(fs::path(a), fs::path(b), error);
+  return fs::equivalent(Utf8Path(a), Utf8Path(b), error);
 }
 
 }  // namespace
@@ -129,7 +130,7 @@ bool MatchesBackupName(std::string_view pattern, std::string_view baseName,
 std::vector<std::string> FindBackupCopies(const Settings& settings,
                                           const std::string& documentPath) {
   try {
-    const std::string baseName = BaseNameOfFile(fs::path(documentPath).filename().string());
+    const std::string baseName = BaseNameOfFile(PathUtf8(Utf8Path(documentPath).filename()));
     Walk walk{settings.BackFile, baseName, PatternParts(settings.BackFile), {}};
     if (!ExpandBackupPattern(settings.BackFile, baseName, "") || walk.parts.empty()) return {};
     for (const std::string* setting :

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/utf8_path.h"
 #include "lifecycle/conflict_copies.h"
 
 namespace kvl {
@@ -15,7 +16,7 @@ std::vector<std::string> ConflictCopiesBeside(const std::string& documentPath) {
   // The library throws for a path it cannot convert to our text: such a document has no copies
   // to show, and such a name in its folder is none of them.
   try {
-    const fs::path document(documentPath);
+    const fs::path document = Utf8Path(documentPath);
     const fs::path folder = document.parent_path();
     std::error_code error;
     fs::directory_iterator entry(folder.empty() ? fs::path(".") : folder, error);
@@ -25,7 +26,7 @@ std::vector<std::string> ConflictCopiesBeside(const std::string& documentPath) {
       std::error_code typeError;
       if (entry->is_regular_file(typeError)) {
         try {
-          names.push_back(entry->path().filename().string());
+          names.push_back(PathUtf8(entry->path().filename()));
         } catch (const fs::filesystem_error&) {
         }
       }
@@ -33,8 +34,8 @@ std::vector<std::string> ConflictCopiesBeside(const std::string& documentPath) {
       if (error) return {};
     }
     std::vector<std::string> paths;
-    for (const std::string& name : FindConflictCopies(document.filename().string(), names)) {
-      paths.push_back((folder / name).string());
+    for (const std::string& name : FindConflictCopies(PathUtf8(document.filename()), names)) {
+      paths.push_back(PathUtf8(folder / Utf8Path(name)));
     }
     return paths;
   } catch (const fs::filesystem_error&) {
