@@ -24,6 +24,9 @@ struct FileStamp;
 
 // Texts are UTF-8 inside the programs; a document stores each in at most this many bytes.
 inline constexpr std::size_t kShortTextMax = 255;
+// The longest master password worth taking where one is typed to open a document: a classic
+// document's 255 code-page bytes take up to three bytes each in UTF-8.
+inline constexpr std::size_t kTypedPasswordMax = 3 * kShortTextMax;
 
 // The length of text cut to at most limit bytes without splitting a UTF-8 character; for cutting
 // a secret in place, where ShortText's copy would be left behind unwiped.

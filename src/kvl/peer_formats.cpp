@@ -264,12 +264,20 @@ constexpr std::array<const char*, 4> kFieldNames = {"title", "user", "password",
 // (pos moved past it) or a character a classic document's code page lacks.
 char32_t KeptCharacter(std::string_view utf8, std::size_t& pos, bool classic) {
   char32_t cp = 0;
-  std::uint8_t byte = 0;
+  const std::size_t start = pos;
   if (!NextCodePoint(utf8, pos, cp)) {
     ++pos;
     return U'?';
   }
-  if (cp == 0 || (classic && !ByteOfCodePoint(cp, byte))) return U'?';
+  if (cp == 0) return U'?';
+  if (classic) {
+    SecretText bytes;
+    bytes.text.reserve(8);
+    if (ClassicCodePage().FromUtf8(utf8.substr(start, pos - start), bytes.text).status !=
+        TextConversion::kOk) {
+      return U'?';
+    }
+  }
   return cp;
 }
 
@@ -279,6 +287,11 @@ char32_t KeptCharacter(std::string_view utf8, std::size_t& pos, bool classic) {
 bool ToFullText(std::string_view utf8, const PeerImport& options, const std::string& where,
                 std::string& out, std::vector<std::string>& notes, std::string& error) {
   std::string problem = ToDocumentText(utf8, out);
+  // A strong document stores UTF-8: a text longer than that is refused unless --lossy cuts it.
+  if (problem.empty() && !options.classic && utf8.size() > kShortTextMax) {
+    problem = "is " + std::to_string(utf8.size()) + " bytes long in UTF-8; at most " +
+              std::to_string(kShortTextMax) + " fit";
+  }
   if (problem.empty() && options.classic) {
     problem = ClassicTextProblem(utf8, where.ends_with(": password"));
   }
@@ -306,12 +319,15 @@ bool ToFullText(std::string_view utf8, const PeerImport& options, const std::str
 
 // The bytes one character takes in the document: in the classic code page, or as UTF-8.
 std::size_t StoredSize(char32_t codePoint, bool classic) {
-  std::string one;
-  AppendUtf8(one, codePoint);
-  if (!classic) return one.size();
-  std::string bytes;
-  ClassicCodePage().FromUtf8(one, bytes);
-  return bytes.size();
+  // A character of a password: the copies are wiped.
+  SecretText one;
+  one.text.reserve(8);
+  AppendUtf8(one.text, codePoint);
+  if (!classic) return one.text.size();
+  SecretText bytes;
+  bytes.text.reserve(8);
+  ClassicCodePage().FromUtf8(one.text, bytes.text);
+  return bytes.text.size();
 }
 
 // How many document bytes a text becomes once --lossy replaced what it must.

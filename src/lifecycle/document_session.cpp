@@ -18,7 +18,7 @@ void DocumentSession::OpenDocument(const std::string& fileName, double now) {
   if (!password) return;
 
   TPassList opened;
-  opened.MasterPassword = ShortText(*password);
+  opened.MasterPassword = ShortText(*password, kTypedPasswordMax);
   // The typed password is not needed again: whatever the open gives, it goes wiped.
   Burn(*password);
   FileStamp stamp;

@@ -54,8 +54,8 @@ bool DocumentSession::DecodeTheirs(const std::string& fileName,
         ui_.AskPassword(DecodeUserName(bytes), DecodePassHint(bytes));
     if (!password) return false;
     // A wrong password tried before is replaced in place, and the typed one goes wiped.
-    AssignSecret(other.MasterPassword,
-                 std::string_view(*password).substr(0, ShortTextSize(*password)));
+    AssignSecret(other.MasterPassword, std::string_view(*password).substr(
+                                           0, ShortTextSize(*password, kTypedPasswordMax)));
     Burn(*password);
     result = DecodeDocument(bytes, other);
     // What the user typed is taken as theirs' password, checked or not.

@@ -1,12 +1,12 @@
 #include "lifecycle/open_dialog.h"
 
-#include "win/resource_ids.h"
-#include "win/string_ids.h"
 #include "core/burn.h"
 #include "core/pass_list.h"
 #include "lifecycle/user_data_rules.h"
 #include "win/dialog.h"
 #include "win/link_label.h"
+#include "win/resource_ids.h"
+#include "win/string_ids.h"
 #include "win/text_resources.h"
 
 namespace kvl {
@@ -40,7 +40,7 @@ class TfrmOpen final : public win::Dialog {
       FocusItem(IDC_OPEN_PASS);
       return;
     }
-    password_ = ShortText(typed);
+    password_ = ShortText(typed, kTypedPasswordMax);
     Burn(typed);
     End(IDOK);
   }

@@ -1,5 +1,7 @@
 #include "lifecycle/user_data_rules.h"
 
+#include "core/pass_list.h"
+
 namespace kvl {
 
 UserDataProblem CheckNewDocument(const std::string& name, const std::string& password,
@@ -7,6 +9,7 @@ UserDataProblem CheckNewDocument(const std::string& name, const std::string& pas
   if (password != confirmation) return UserDataProblem::kPasswordsDiffer;
   if (name.empty()) return UserDataProblem::kNoName;  // blanks count as a name
   if (password.size() < kMinDialogPassword) return UserDataProblem::kTooShort;
+  if (password.size() > kShortTextMax) return UserDataProblem::kTooLong;
   return UserDataProblem::kNone;
 }
 
@@ -14,6 +17,7 @@ UserDataProblem CheckNewPassword(const std::string& original, const std::string&
                                  const std::string& confirmation, const std::string& current) {
   if (password != confirmation) return UserDataProblem::kPasswordsDiffer;
   if (password.size() < kMinDialogPassword) return UserDataProblem::kTooShort;
+  if (password.size() > kShortTextMax) return UserDataProblem::kTooLong;
   if (original != current) return UserDataProblem::kWrongOriginal;
   return UserDataProblem::kNone;
 }

@@ -14,6 +14,7 @@ enum class UserDataProblem {
   kNoName,           // "Please input your name."
   kTooShort,         // "Password can't be less than 4 digits"
   kWrongOriginal,    // "The original password you entered was not correct, please reenter it."
+  kTooLong,          // over 255 bytes of UTF-8: told, never cut into another password
 };
 
 // The new-document dialog: the two passwords, then the name, then the length.

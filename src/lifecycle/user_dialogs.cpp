@@ -2,6 +2,7 @@
 
 #include "core/burn.h"
 #include "core/pass_list.h"
+#include "lifecycle/refusal_texts.h"
 #include "lifecycle/user_data_rules.h"
 #include "settings/shared_utils.h"
 #include "win/dialog.h"
@@ -18,8 +19,14 @@ bool Report(win::Dialog& dialog, UserDataProblem problem, int field) {
   static constexpr UINT kTexts[] = {0, IDS_PASSWORDS_DIFFER, IDS_NO_NAME, IDS_PASSWORD_TOO_SHORT,
                                     IDS_WRONG_ORIGINAL};
   if (problem == UserDataProblem::kNone) return false;
-  win::ShowMessage(dialog.Handle(), kTexts[static_cast<int>(problem)], IDS_CAPTION_WARNING,
-                   MB_OK | MB_ICONINFORMATION);
+  if (problem == UserDataProblem::kTooLong) {
+    win::ShowMessage(dialog.Handle(), IDS_ITEM_TOO_LONG, IDS_CAPTION_WARNING,
+                     MB_OK | MB_ICONINFORMATION, FieldText(TextField::kPassword).c_str(),
+                     static_cast<int>(kShortTextMax));
+  } else {
+    win::ShowMessage(dialog.Handle(), kTexts[static_cast<int>(problem)], IDS_CAPTION_WARNING,
+                     MB_OK | MB_ICONINFORMATION);
+  }
   dialog.FocusItem(field, true);
   return true;
 }
@@ -60,7 +67,7 @@ class TfrmNew final : public win::Dialog {
       return;
     }
     data_.Name = ShortText(name);
-    AssignSecret(data_.Password, std::string_view(pass1).substr(0, ShortTextSize(pass1)));
+    AssignSecret(data_.Password, pass1);
     data_.Hint = ShortText(ItemText(IDC_NEW_HINT));
     data_.NeedCheck = IsChecked(IDC_NEW_CORRECT);
     data_.Strong = IsChecked(IDC_NEW_STRONG);
@@ -90,16 +97,18 @@ class TfrmPass final : public win::Dialog {
     std::string pass1 = ItemText(IDC_PASS_NEW1);
     std::string pass2 = ItemText(IDC_PASS_NEW2);
     const UserDataProblem problem = CheckNewPassword(original, pass1, pass2, password_);
-    const int field = problem == UserDataProblem::kPasswordsDiffer ? IDC_PASS_NEW2
-                      : problem == UserDataProblem::kTooShort      ? IDC_PASS_NEW1
-                                                                   : IDC_PASS_OLD;
+    const int field =
+        problem == UserDataProblem::kPasswordsDiffer ? IDC_PASS_NEW2
+        : problem == UserDataProblem::kTooShort || problem == UserDataProblem::kTooLong
+            ? IDC_PASS_NEW1
+            : IDC_PASS_OLD;
     Burn(original);
     Burn(pass2);
     if (Report(*this, problem, field)) {
       Burn(pass1);
       return;
     }
-    AssignSecret(password_, std::string_view(pass1).substr(0, ShortTextSize(pass1)));
+    AssignSecret(password_, pass1);
     Burn(pass1);
     End(IDOK);
   }

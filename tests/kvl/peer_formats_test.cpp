@@ -274,6 +274,23 @@ TEST(PeerFormats, LongOrForeignTextsAreRefusedOrWithLossyCutAndListed) {
       << error;
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].Title, "x" + cjk.substr(0, 252));
+  // 200 "é" fit a classic document (200 bytes) but not a strong one (400 bytes of UTF-8): refused
+  // there unless --lossy cuts them.
+  std::string accents;
+  for (int i = 0; i < 200; ++i) accents += "\xC3\xA9";
+  const std::string row = "name,url,username,password\ns,,u," + accents + "\n";
+  EXPECT_TRUE(ReadPeerItems(Source::kChrome, row, {kToday, false, true, {}}, items, notes, error))
+      << error;
+  EXPECT_FALSE(
+      ReadPeerItems(Source::kChrome, row, {kToday, false, false, {}}, items, notes, error));
+  EXPECT_EQ(error,
+            "item 1 \"s\": password is 400 bytes long in UTF-8; at most 255 fit (--lossy cuts or "
+            "replaces it)");
+  notes.clear();
+  ASSERT_TRUE(ReadPeerItems(Source::kChrome, row, {kToday, true, false, {}}, items, notes, error))
+      << error;
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].Password, accents.substr(0, 254));
 }
 
 TEST(PeerFormats, EqualTitlesAreNumbered) {

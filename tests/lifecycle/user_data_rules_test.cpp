@@ -2,10 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 namespace kvl {
 namespace {
 
 using P = UserDataProblem;
+
+std::string Repeated(std::string_view text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+const std::string kLong = Repeated("\xD0\x96", 128);
+const std::string kLongest = Repeated("\xD0\x96", 127) + "x";
 
 TEST(UserDataRules, NewDocumentChecksRunInOrder) {
   struct Case {
@@ -19,6 +30,9 @@ TEST(UserDataRules, NewDocumentChecksRunInOrder) {
       {"Anna", "abc", "abc", P::kTooShort},
       {"Anna", "abcd", "abcd", P::kNone},
       {" ", "abcd", "abcd", P::kNone},  // blanks are a name
+      // 128 Cyrillic letters are 256 bytes of UTF-8: told, never cut into another password.
+      {"Anna", kLong.c_str(), kLong.c_str(), P::kTooLong},
+      {"Anna", kLongest.c_str(), kLongest.c_str(), P::kNone},
       {"Anna", "ABCD", "abcd", P::kPasswordsDiffer},
   };
   for (const Case& c : cases) {
@@ -36,6 +50,7 @@ TEST(UserDataRules, ChangePasswordChecksRunInOrder) {
       {"old1", "newpw", "newpx", P::kPasswordsDiffer},
       {"wrong", "new", "new", P::kTooShort},  // length before the original
       {"wrong", "newpw", "newpw", P::kWrongOriginal},
+      {"wrong", kLong.c_str(), kLong.c_str(), P::kTooLong},
       {"old1", "newpw", "newpw", P::kNone},
   };
   for (const Case& c : cases) {
