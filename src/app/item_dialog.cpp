@@ -85,7 +85,7 @@ class TfrmItem final : public win::Dialog {
       const std::string* before = original_ != nullptr ? &(original_->*box.text) : nullptr;
       std::string& text = typed.*box.text;
       text = ItemText(box.id, before != nullptr ? std::string_view(*before) : std::string_view());
-      if (text.size() > kShortTextMax && (before == nullptr || text != *before)) {
+      if (!ItemTextFits(document_, text) && (before == nullptr || text != *before)) {
         win::ShowMessage(Handle(), IDS_ITEM_TOO_LONG, IDS_CAPTION_WARNING,
                          MB_OK | MB_ICONINFORMATION, FieldText(box.field).c_str(),
                          static_cast<int>(kShortTextMax));

@@ -1,8 +1,18 @@
 #include "lifecycle/item_rules.h"
 
+#include "core/burn.h"
 #include "core/dates.h"
+#include "core/document_texts.h"
 
 namespace kvl {
+
+bool ItemTextFits(const TPassList& document, std::string_view text) {
+  if (text.size() <= kShortTextMax) return true;  // no page takes more bytes than UTF-8
+  SecretText stored;
+  stored.text.reserve(text.size());
+  if (!TextToStore(VersionWritten(document.Format), text, stored.text)) return false;
+  return stored.text.size() <= kShortTextMax;
+}
 
 ItemTitleProblem CheckItemTitle(const TPassList& document, const std::string& typed,
                                 const std::string* original) {
