@@ -149,7 +149,9 @@ class TfrmUpdate final : public win::Dialog {
     if (text != ItemText(IDC_UPD_RESULT)) {
       SetItemText(IDC_UPD_RESULT, text);
       const HWND memo = Item(IDC_UPD_RESULT);
-      ::SendMessageA(memo, EM_SETSEL, text.size(), text.size());
+      // The box counts characters, not bytes of UTF-8.
+      const int end = ::GetWindowTextLengthW(memo);
+      ::SendMessageA(memo, EM_SETSEL, static_cast<WPARAM>(end), static_cast<LPARAM>(end));
       ::SendMessageA(memo, EM_SCROLLCARET, 0, 0);
     }
     if (check_->Names() != shownNames_) {
