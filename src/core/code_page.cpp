@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -285,11 +286,35 @@ bool NextCodePoint(std::string_view s, std::size_t& pos, char32_t& codePoint) {
   return true;
 }
 
-bool IsValidUtf8(std::string_view text) {
+namespace {
+
+// Where the ASCII at the start of text ends; eight bytes a step.
+std::size_t AsciiEnd(std::string_view text) {
   std::size_t pos = 0;
+  for (; pos + 8 <= text.size(); pos += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + pos, 8);
+    if ((word & 0x8080808080808080u) != 0) break;
+  }
+  while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+  return pos;
+}
+
+}  // namespace
+
+bool IsAscii(std::string_view text) {
+  return AsciiEnd(text) == text.size();
+}
+
+bool IsValidUtf8(std::string_view text) {
+  std::size_t pos = AsciiEnd(text);
   char32_t cp = 0;
   while (pos < text.size()) {
-    if (!NextCodePoint(text, pos, cp)) return false;
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+    } else if (!NextCodePoint(text, pos, cp)) {
+      return false;
+    }
   }
   return true;
 }

@@ -20,6 +20,9 @@ bool NextCodePoint(std::string_view utf8, std::size_t& pos, char32_t& codePoint)
 
 bool IsValidUtf8(std::string_view text);
 
+// No byte from 0x80 up: the same text in UTF-8 and in every code page.
+bool IsAscii(std::string_view text);
+
 // "U+20AC" for messages.
 std::string CodePointName(char32_t codePoint);
 

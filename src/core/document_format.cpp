@@ -264,10 +264,12 @@ bool EncodeDocument(const DocumentHeader& header, std::string_view password,
     PutDate(out, item.Modified);
     text.clear();
     for (std::string_view utf8 : {item.Title, item.User, item.Password, item.Comment}) {
-      TextToStore(kDocumentVersion, utf8, field.text);
-      const std::size_t len = std::min(field.text.size(), kShortTextMax);
+      // Checked above (FindRefusedText): every text converts.
+      const std::string_view bytes =
+          TextToStoreView(kDocumentVersion, utf8, field.text).value_or(std::string_view());
+      const std::size_t len = std::min(bytes.size(), kShortTextMax);
       out.push_back(static_cast<std::uint8_t>(len));
-      text.append(std::string_view(field.text).substr(0, len));
+      text.append(bytes.substr(0, len));
     }
     const std::size_t blocks = BlockCount(text.size());
     while (text.size() < blocks * kBlockSize) {
@@ -363,12 +365,13 @@ int DecodeDocumentItems(std::span<const std::uint8_t> file, std::string_view pas
     }
     const std::string_view all = text;
     std::size_t at = 0;
+    std::string_view texts[4];
     for (int f = 0; f < 4; ++f) {
-      StoredText(version, all.substr(at, len[f]), converted[f].text);
+      // A classic text always converts.
+      texts[f] = *StoredTextView(version, all.substr(at, len[f]), converted[f].text);
       at += len[f];
     }
-    items.Add({converted[0].text, converted[1].text, converted[2].text, converted[3].text,
-               EncodeDate(year, month, day)});
+    items.Add({texts[0], texts[1], texts[2], texts[3], EncodeDate(year, month, day)});
   }
   return kOpenOk;
 }

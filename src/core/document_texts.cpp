@@ -7,13 +7,6 @@
 namespace kvl {
 namespace {
 
-bool IsAscii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
 TextRefusal Check(std::uint8_t version, std::string_view utf8, TextField field, std::size_t item,
                   std::string& scratch) {
   if (StoresUtf8(version)) {
@@ -43,6 +36,22 @@ bool StoresUtf8(std::uint8_t version) {
 
 std::uint8_t VersionWritten(DocumentFormat format) {
   return format == DocumentFormat::kStrong ? kStrongDocumentVersion : kDocumentVersion;
+}
+
+std::optional<std::string_view> TextToStoreView(std::uint8_t version, std::string_view utf8,
+                                                std::string& scratch) {
+  if (IsAscii(utf8)) return utf8;
+  if (StoresUtf8(version)) return IsValidUtf8(utf8) ? std::optional(utf8) : std::nullopt;
+  if (ClassicCodePage().FromUtf8(utf8, scratch).status != TextConversion::kOk) return {};
+  return std::string_view(scratch);
+}
+
+std::optional<std::string_view> StoredTextView(std::uint8_t version, std::string_view stored,
+                                               std::string& scratch) {
+  if (IsAscii(stored)) return stored;
+  if (StoresUtf8(version)) return IsValidUtf8(stored) ? std::optional(stored) : std::nullopt;
+  ClassicCodePage().ToUtf8(stored, scratch);
+  return std::string_view(scratch);
 }
 
 bool TextToStore(std::uint8_t version, std::string_view utf8, std::string& stored) {

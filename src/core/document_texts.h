@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,13 @@ bool TextToStore(std::uint8_t version, std::string_view utf8, std::string& store
 // A stored text as UTF-8: replaces utf8 (reserve three bytes a byte first when the text is a
 // secret). False for a version-6 text that is not valid UTF-8, which only damage makes.
 bool StoredText(std::uint8_t version, std::string_view stored, std::string& utf8);
+
+// The same without a copy where none is needed (ASCII, or UTF-8 kept as it is): the text itself,
+// else its conversion in scratch. Empty optional where the functions above return false.
+std::optional<std::string_view> TextToStoreView(std::uint8_t version, std::string_view utf8,
+                                                std::string& scratch);
+std::optional<std::string_view> StoredTextView(std::uint8_t version, std::string_view stored,
+                                               std::string& scratch);
 
 // The texts a save asks for: those of the header and the items, and the master password.
 enum class TextField { kTitle, kUser, kPassword, kComment, kUserName, kPassHint, kMasterPassword };

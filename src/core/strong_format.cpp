@@ -115,10 +115,10 @@ bool DecodeContent(std::uint8_t version, std::span<const std::uint8_t> content, 
     for (int f = 0; f < 4; ++f) {
       const std::uint8_t* text = nullptr;
       if (!in.Bytes(lens[f], text)) return false;
-      if (!StoredText(version, {reinterpret_cast<const char*>(text), lens[f]}, converted[f].text)) {
-        return false;
-      }
-      texts[f] = converted[f].text;
+      const std::optional<std::string_view> utf8 = StoredTextView(
+          version, {reinterpret_cast<const char*>(text), lens[f]}, converted[f].text);
+      if (!utf8) return false;
+      texts[f] = *utf8;
     }
     items.Add({texts[0], texts[1], texts[2], texts[3], EncodeDate(year, month, day)});
   }
