@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/code_page.h"
 #include "plugins/dict/estimator.h"
 #include "rules_bench.h"
 
@@ -29,6 +30,18 @@ std::string Random(const std::string& alphabet, unsigned seed) {
   std::string password(kMaxPasswordLength, ' ');
   for (char& c : password) c = alphabet[random() % alphabet.size()];
   return password;
+}
+
+// count characters from first on, as many as fit into the longest password.
+std::string RandomCharacters(char32_t first, unsigned count, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string password, next;
+  for (;;) {
+    next.clear();
+    kvl::AppendUtf8(next, first + random() % count);
+    if (password.size() + next.size() > kMaxPasswordLength) return password;
+    password += next;
+  }
 }
 
 std::string Repeated(const std::string& part) {
@@ -63,6 +76,13 @@ const std::vector<Case>& Cases() {
       {"words with endings", Repeated("password123!Anna1987?dragon1")},
       {"keyboard blocks anywhere", Repeated("wsxedcrfv3edc4rfv5tgb4r5t6y7u8i")},
       {"words with walks after", Repeated("qwerty!@#Anna1987!@#$\xE9\"'(-\xE8_")},
+      // Letters of other scripts: 255 bytes are fewer characters, two, three or four bytes each.
+      {"random Cyrillic", RandomCharacters(U'\u0410', 64, 5)},
+      {"random CJK", RandomCharacters(U'\u4E00', 2000, 6)},
+      {"Cyrillic sequences and repeats", Repeated("\xD0\xB0\xD0\xB1\xD0\xB2\xD0\xB3"
+                                                  "\xD0\xB4\xD0\xB0\xD0\xB1\xD0\xB2"
+                                                  "2024")},
+      {"emoji", RandomCharacters(U'\U0001F600', 64, 7)},
   };
   return cases;
 }
@@ -74,7 +94,7 @@ void BM_EstimateLongPassword(benchmark::State& state) {
     benchmark::DoNotOptimize(EstimateGuesses(c.password, WordLists::Builtin(), {}).log10Guesses);
   }
 }
-BENCHMARK(BM_EstimateLongPassword)->DenseRange(0, 15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EstimateLongPassword)->DenseRange(0, 19)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
