@@ -80,8 +80,9 @@ __declspec(dllexport) std::int32_t __stdcall chkCheck(const char* password, char
                                                       std::int32_t* size, std::int32_t* points) {
   if (password == nullptr || details == nullptr || size == nullptr || points == nullptr) return 1;
   try {
-    // A password is a short text: at most 255 bytes are looked at, even without a terminator.
-    const std::string_view text(password, ::strnlen(password, kvl::dict::kMaxPasswordLength));
+    // A password is a short text: no more is looked at than a document's text can hold, even
+    // without a terminator.
+    const std::string_view text(password, ::strnlen(password, kvl::dict::kMaxPasswordBytes));
     const kvl::dict::Rating rating =
         kvl::dict::RatePassword(text, kvl::dict::WordLists::Builtin(), g_settings, CurrentYear());
     WriteText(rating.explanation, details, size);

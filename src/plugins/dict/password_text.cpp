@@ -1,18 +1,19 @@
 #include "plugins/dict/password_text.h"
 
+#include <algorithm>
+
 #include "core/code_page.h"
-#include "core/pass_list.h"
 
 namespace kvl::dict {
 
 PasswordText::PasswordText(std::string_view utf8) {
-  utf8 = utf8.substr(0, ShortTextSize(utf8, kMaxPasswordLength));
-  characters_.reserve(utf8.size());
-  narrow_.reserve(utf8.size());
+  const std::size_t most = std::min(utf8.size(), kMaxPasswordLength);
+  characters_.reserve(most);
+  narrow_.reserve(most);
   // A byte read as Windows-1252 takes up to three bytes of UTF-8.
-  utf8_.reserve(utf8.size() * 3);
-  starts_.reserve(utf8.size() + 1);
-  for (std::size_t pos = 0; pos < utf8.size();) {
+  utf8_.reserve(std::min(utf8.size(), kMaxPasswordBytes) * 3);
+  starts_.reserve(most + 1);
+  for (std::size_t pos = 0; pos < utf8.size() && characters_.size() < kMaxPasswordLength;) {
     const char32_t c = NextCharacter(utf8, pos);
     characters_.push_back(c);
     narrow_.push_back(static_cast<char>(c <= 0xFF ? c : 0x80));

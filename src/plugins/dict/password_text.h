@@ -10,14 +10,16 @@
 
 namespace kvl::dict {
 
-// Longer passwords are cut to this many bytes (between characters), as every text of a document
-// is; so no password has more characters either.
+// A document's text has at most 255 bytes: of UTF-8 in a strong document, of its code page in a
+// classic one. So no password has more than this many characters, nor more than this many bytes
+// of UTF-8 (a byte of Windows-1252 becomes up to three); longer ones are cut.
 inline constexpr std::size_t kMaxPasswordLength = 255;
+inline constexpr std::size_t kMaxPasswordBytes = 3 * kMaxPasswordLength;
 
 class PasswordText {
  public:
-  // Reads the UTF-8 of a password: a byte that is no part of a UTF-8 character is read as its
-  // Windows-1252 character.
+  // Reads the UTF-8 of a password, its first kMaxPasswordLength characters at most: a byte that
+  // is no part of a UTF-8 character is read as its Windows-1252 character.
   explicit PasswordText(std::string_view utf8);
 
   std::size_t size() const { return characters_.size(); }

@@ -19,15 +19,19 @@ TEST(DictPasswordText, OnePositionForEachCharacter) {
   EXPECT_EQ(text.Part(2, 4).Characters(), U"\u65E5\U0001F600");
 }
 
-TEST(DictPasswordText, ReadsBytesOfNoUtf8AsWindows1252AndCutsBetweenCharacters) {
+TEST(DictPasswordText, ReadsBytesOfNoUtf8AsWindows1252AndAtMost255Characters) {
   const PasswordText legacy("caf\xE9\x80");
   EXPECT_EQ(legacy.Characters(), U"caf\u00E9\u20AC");
   EXPECT_EQ(legacy.Utf8(0, legacy.size()), "caf\xC3\xA9\xE2\x82\xAC");
 
-  // 254 bytes and a character of two: the cut at 255 bytes leaves the character out whole.
-  const PasswordText cut(std::string(254, 'a') + "\xD0\xBF");
-  EXPECT_EQ(cut.size(), 254u);
-  EXPECT_EQ(PasswordText(std::string(253, 'a') + "\xD0\xBF").size(), 254u);
+  // A password of a classic document takes up to 765 bytes of UTF-8 for its 255 characters; no
+  // password is read past 255 characters.
+  const std::string e = "\xC3\xA9";
+  std::string classic;
+  for (int k = 0; k < 255; ++k) classic += e;
+  EXPECT_EQ(PasswordText(classic).size(), 255u);
+  EXPECT_EQ(PasswordText(classic + e + "x").size(), 255u);
+  EXPECT_EQ(PasswordText(classic + e).Utf8(0, 255), classic);
 }
 
 }  // namespace
