@@ -1,9 +1,9 @@
 // Speed of the shipped password estimator (Dict.dll, kvl check) on the longest passwords a
-// document holds, 255 bytes: random ones of several alphabets, and ones built from the patterns
-// that give the cheapest-split search the most matches to weigh (runs, repeats, keyboard walks
-// in a line and in blocks from any column, dates, words, words with digits, symbols and walks after
-// them). Korvale rates a plug-in batch of 256 passwords within its 5 s call limit, so one password
-// must stay far below 20 ms; the goal line asks for under 1 ms each.
+// document holds, 255 characters: random ones of several alphabets, and ones built from the
+// patterns that give the cheapest-split search the most matches to weigh (runs, repeats, keyboard
+// walks in a line and in blocks from any column, dates, words, words with digits, symbols and walks
+// after them). Korvale rates a plug-in batch of 256 passwords within its 5 s call limit, so one
+// password must stay far below 20 ms; the goal line asks for under 1 ms each.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,16 +32,19 @@ std::string Random(const std::string& alphabet, unsigned seed) {
   return password;
 }
 
-// count characters from first on, as many as fit into the longest password.
+// The longest password of characters of another script: kMaxPasswordLength of them, each
+// next(k) for k = 0, 1, ..., in UTF-8.
+template <typename Next>
+std::string OfCharacters(Next next) {
+  std::string password;
+  for (std::size_t k = 0; k < kMaxPasswordLength; ++k) kvl::AppendUtf8(password, next(k));
+  return password;
+}
+
+// count characters from first on, at random.
 std::string RandomCharacters(char32_t first, unsigned count, unsigned seed) {
   std::mt19937 random(seed);
-  std::string password, next;
-  for (;;) {
-    next.clear();
-    kvl::AppendUtf8(next, first + random() % count);
-    if (password.size() + next.size() > kMaxPasswordLength) return password;
-    password += next;
-  }
+  return OfCharacters([&](std::size_t) { return first + random() % count; });
 }
 
 std::string Repeated(const std::string& part) {
@@ -76,12 +79,12 @@ const std::vector<Case>& Cases() {
       {"words with endings", Repeated("password123!Anna1987?dragon1")},
       {"keyboard blocks anywhere", Repeated("wsxedcrfv3edc4rfv5tgb4r5t6y7u8i")},
       {"words with walks after", Repeated("qwerty!@#Anna1987!@#$\xE9\"'(-\xE8_")},
-      // Letters of other scripts: 255 bytes are fewer characters, two, three or four bytes each.
+      // Other scripts: 255 characters of two, three or four bytes each.
       {"random Cyrillic", RandomCharacters(U'\u0410', 64, 5)},
       {"random CJK", RandomCharacters(U'\u4E00', 2000, 6)},
-      {"Cyrillic sequences and repeats", Repeated("\xD0\xB0\xD0\xB1\xD0\xB2\xD0\xB3"
-                                                  "\xD0\xB4\xD0\xB0\xD0\xB1\xD0\xB2"
-                                                  "2024")},
+      {"Cyrillic sequences and repeats", OfCharacters([](std::size_t k) {
+         return U"\u0430\u0431\u0432\u0433\u0434\u0430\u0431\u04322024"[k % 12];
+       })},
       {"emoji", RandomCharacters(U'\U0001F600', 64, 7)},
   };
   return cases;
@@ -115,7 +118,7 @@ void PrintEstimatorGoal() {
       which = c.name;
     }
   }
-  std::printf("goal: slowest 255-byte password (%s) %.3f ms, goal under %.1f ms: %s\n", which,
+  std::printf("goal: slowest 255-character password (%s) %.3f ms, goal under %.1f ms: %s\n", which,
               slowest, kGoalMilliseconds, slowest < kGoalMilliseconds ? "met" : "NOT MET");
 }
 
