@@ -85,7 +85,7 @@ constexpr std::size_t kMaxSubstitutionSets = 32;
 // them); sequences and repeats read its characters.
 class Matcher {
  public:
-  Matcher(const PasswordText& password, const WordLists& lists, const EstimatorOptions& options,
+  Matcher(PasswordView password, const WordLists& lists, const EstimatorOptions& options,
           std::map<std::string, double, std::less<>>& memo)
       : password_(password),
         pw_(password.Narrow()),
@@ -304,16 +304,26 @@ class Matcher {
 
   // ---- Repeats ------------------------------------------------------------------------------
 
+  // Repeats compare characters; the narrow form is quicker when it tells them apart.
   void Repeats() {
-    for (std::size_t i = 0; i + 1 < chars_.size(); ++i) {
+    if (password_.NarrowIsExact()) {
+      RepeatsIn(pw_);
+    } else {
+      RepeatsIn(chars_);
+    }
+  }
+
+  template <typename Text>
+  void RepeatsIn(Text text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
       std::size_t bestPeriod = 0, bestCount = 0;
-      for (std::size_t p = 1; i + 2 * p <= chars_.size(); ++p) {
-        const std::u32string_view base = chars_.substr(i, p);
+      for (std::size_t p = 1; i + 2 * p <= text.size(); ++p) {
+        const Text base = text.substr(i, p);
         // A repeat that would reach one character further left started earlier: that one
         // covers this (and a run of one character is not read again from every position).
-        if (i > 0 && chars_[i - 1] == chars_[i - 1 + p]) continue;
+        if (i > 0 && text[i - 1] == text[i - 1 + p]) continue;
         std::size_t count = 1;
-        while (i + (count + 1) * p <= chars_.size() && chars_.substr(i + count * p, p) == base) {
+        while (i + (count + 1) * p <= text.size() && text.substr(i + count * p, p) == base) {
           ++count;
         }
         if (count >= 2 && count * p > bestCount * bestPeriod) {
@@ -506,12 +516,12 @@ class Matcher {
   }
 
  public:
-  static double EstimateGuessesWith(const PasswordText& password, const WordLists& lists,
+  static double EstimateGuessesWith(PasswordView password, const WordLists& lists,
                                     const EstimatorOptions& options,
                                     std::map<std::string, double, std::less<>>& memo);
 
  private:
-  const PasswordText& password_;
+  PasswordView password_;
   std::string_view pw_;  // the narrow form
   std::u32string_view chars_;
   const WordLists& lists_;
@@ -522,7 +532,7 @@ class Matcher {
   std::vector<Ends> forwardEnds_, backwardEnds_;
 };
 
-double Matcher::EstimateGuessesWith(const PasswordText& password, const WordLists& lists,
+double Matcher::EstimateGuessesWith(PasswordView password, const WordLists& lists,
                                     const EstimatorOptions& options,
                                     std::map<std::string, double, std::less<>>& memo) {
   Matcher matcher(password, lists, options, memo);
@@ -533,10 +543,10 @@ double Matcher::EstimateGuessesWith(const PasswordText& password, const WordList
 
 Estimate EstimateGuesses(std::string_view password, const WordLists& lists,
                          const EstimatorOptions& options) {
-  return EstimateGuesses(PasswordText(password), lists, options);
+  return EstimateGuesses(PasswordText(password).View(), lists, options);
 }
 
-Estimate EstimateGuesses(const PasswordText& password, const WordLists& lists,
+Estimate EstimateGuesses(PasswordView password, const WordLists& lists,
                          const EstimatorOptions& options) {
   std::map<std::string, double, std::less<>> memo;
   Matcher matcher(password, lists, options, memo);

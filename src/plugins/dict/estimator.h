@@ -56,7 +56,7 @@ struct Estimate {
 // Reads password's UTF-8 as PasswordText does.
 Estimate EstimateGuesses(std::string_view password, const WordLists& lists,
                          const EstimatorOptions& options);
-Estimate EstimateGuesses(const PasswordText& password, const WordLists& lists,
+Estimate EstimateGuesses(PasswordView password, const WordLists& lists,
                          const EstimatorOptions& options);
 
 }  // namespace kvl::dict

@@ -139,7 +139,7 @@ double Log10Shifts(int length, int shifted) {
 
 class WalkFinder {
  public:
-  WalkFinder(const PasswordText& password, const Layout& layout, std::vector<Match>& matches)
+  WalkFinder(PasswordView password, const Layout& layout, std::vector<Match>& matches)
       : password_(password), pw_(password.Narrow()), layout_(layout), matches_(matches) {}
 
   // The longest run of neighbouring keys from each start, priced by its turns.
@@ -236,7 +236,7 @@ class WalkFinder {
     matches_.push_back(std::move(m));
   }
 
-  const PasswordText& password_;
+  PasswordView password_;
   std::string_view pw_;  // the narrow form
   const Layout& layout_;
   std::vector<Match>& matches_;
@@ -244,7 +244,7 @@ class WalkFinder {
 
 }  // namespace
 
-void FindKeyboardWalks(const PasswordText& password, std::vector<Match>& matches) {
+void FindKeyboardWalks(PasswordView password, std::vector<Match>& matches) {
   for (const Layout& layout : Layouts()) {
     WalkFinder finder(password, layout, matches);
     finder.Runs();

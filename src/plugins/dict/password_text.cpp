@@ -17,6 +17,7 @@ PasswordText::PasswordText(std::string_view utf8) {
     const char32_t c = NextCharacter(utf8, pos);
     characters_.push_back(c);
     narrow_.push_back(static_cast<char>(c <= 0xFF ? c : 0x80));
+    narrowIsExact_ = narrowIsExact_ && c <= 0xFF;
     starts_.push_back(static_cast<std::uint16_t>(utf8_.size()));
     AppendUtf8(utf8_, c);
   }

@@ -136,7 +136,8 @@ int MarkForGuesses(double log10Guesses) {
 
 Rating RatePassword(std::string_view utf8, const WordLists& lists, const DictSettings& settings,
                     int referenceYear) {
-  const PasswordText password(utf8);
+  const PasswordText text(utf8);
+  const PasswordView password = text.View();
   if (password.empty()) return {0, "The password is empty. " + Advice(0)};
   const Estimate estimate = EstimateGuesses(password, lists, settings.Options(referenceYear));
   Rating rating;

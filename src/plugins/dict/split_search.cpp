@@ -36,7 +36,7 @@ double Log10Factorial(std::size_t n) {
 // ending at k starts where the product before it less its position is lowest, a minimum that
 // grows with k. Every further layer costs at least its toll, so the search stops once the toll
 // alone reaches the cheapest split found (at the latest after length / 4 layers).
-Estimate CheapestSplit(const PasswordText& pw, std::vector<Match> matches) {
+Estimate CheapestSplit(PasswordView pw, std::vector<Match> matches) {
   const std::size_t n = pw.size();
   Estimate result;
   if (n == 0) return result;

@@ -11,6 +11,6 @@ namespace kvl::dict {
 
 // The cheapest split of password over matches (any ranges of its characters, overlapping as they
 // may), in password order and covering it whole; no split for an empty password.
-Estimate CheapestSplit(const PasswordText& password, std::vector<Match> matches);
+Estimate CheapestSplit(PasswordView password, std::vector<Match> matches);
 
 }  // namespace kvl::dict

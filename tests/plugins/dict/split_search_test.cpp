@@ -67,7 +67,7 @@ TEST(DictSplitSearch, FindsTheCheapestOfEverySplit) {
                        static_cast<double>(m.end - m.begin) * (random() % 2 ? 0.3 : 1.0);
     }
     const PasswordText password(std::string(n, 'x'));
-    const Estimate found = CheapestSplit(password, matches);
+    const Estimate found = CheapestSplit(password.View(), matches);
     EXPECT_NEAR(found.log10Guesses, CheapestByEveryPartCount(n, matches), 1e-6)
         << "round " << round;
   }
