@@ -1,8 +1,8 @@
 // The keystroke sender: types a fill text (UTF-8) into the focused control of another program.
-// Plain characters go straight to that control as character messages: UTF-16 code units to a
-// Unicode window, characters of the system's ANSI code page to any other. TAB and RETURN are
-// pressed as real keys so that the program moves to its next field or submits its form, after
-// which the focus is looked up again. The control that had the focus when the fill hotkey was
+// Plain characters go straight to that control as character messages of UTF-16 code units, which
+// the system converts for a window of the ANSI code page. TAB and RETURN are pressed as real keys
+// so that the program moves to its next field or submits its form, after which the focus is
+// looked up again. The control that had the focus when the fill hotkey was
 // pressed is remembered and given the focus back before the first character: the fill dialog
 // disables the target, which takes the focus from its child, and only dialogs put it back by
 // themselves.
