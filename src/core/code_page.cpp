@@ -319,6 +319,12 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
+char32_t NextCharacter(std::string_view text, std::size_t& pos) {
+  char32_t cp = 0;
+  if (NextCodePoint(text, pos, cp)) return cp;
+  return CodePointOfByte(static_cast<std::uint8_t>(text[pos++]));
+}
+
 TextConversion Utf8ToBytes(std::string_view utf8, std::string& out) {
   return Windows1252().FromUtf8(utf8, out);
 }

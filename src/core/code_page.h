@@ -23,6 +23,11 @@ bool IsValidUtf8(std::string_view text);
 // No byte from 0x80 up: the same text in UTF-8 and in every code page.
 bool IsAscii(std::string_view text);
 
+// The character at pos of a text that ought to be UTF-8 but may not be (one a plug-in handed
+// over, a damaged one): a valid sequence is decoded, any other byte read as its Windows-1252
+// character, as texts were written before they were UTF-8. Moves pos past what it read.
+char32_t NextCharacter(std::string_view text, std::size_t& pos);
+
 // "U+20AC" for messages.
 std::string CodePointName(char32_t codePoint);
 

@@ -192,14 +192,18 @@ void TfrmFill::OnOK() {
   End(IDOK);
   // Typed before the modal loop ends, which is after this handler; the dialog is hidden already.
   WinKeyboard keyboard;
-  const SendResult result = SendText(keyboard, *text, fillTarget_);
+  const CodePage& ansiPage = ClassicCodePage();
+  const SendResult result = SendText(keyboard, *text, fillTarget_, ansiPage);
   Burn(*text);
-  const int message = result == SendResult::kNotResponding ? IDS_FILL_NOT_RESPONDING
-                      : result == SendResult::kFocusLost   ? IDS_FILL_FOCUS_LOST
-                                                           : IDS_FILL_FOREGROUND_CHANGED;
+  const int message = result == SendResult::kNotResponding   ? IDS_FILL_NOT_RESPONDING
+                      : result == SendResult::kFocusLost     ? IDS_FILL_FOCUS_LOST
+                      : result == SendResult::kNotInCodePage ? IDS_FILL_NOT_IN_CODE_PAGE
+                                                             : IDS_FILL_FOREGROUND_CHANGED;
+  // The character the page lacks is not named: it may be one of the password's.
+  const std::string pageName(ansiPage.Name());
   if (result != SendResult::kDone) {
     win::ShowMessage(::GetDesktopWindow(), message, IDS_CAPTION_WARNING,
-                     MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+                     MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND, pageName.c_str());
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/code_page.h"
+
 namespace kvl {
 namespace {
 
@@ -46,7 +48,7 @@ std::optional<std::string> ExpandFillStyle(std::string_view style, const TPassIt
         const int high = HexDigit(style[i + 2]);
         const int low = HexDigit(style[i + 3]);
         if (high < 0 || low < 0) return std::nullopt;
-        result += static_cast<char>(high * 16 + low);
+        AppendUtf8(result, CodePointOfByte(static_cast<std::uint8_t>(high * 16 + low)));
         i += 2;
         break;
       }

@@ -12,9 +12,11 @@
 
 namespace kvl {
 
-// The text to type for item, or nullopt on a style error (a caret at the end, an unknown code, a
-// "^h" without two hexadecimal digits). Bytes 9 and 13 in the result ask for TAB and RETURN.
-// The style is read byte by byte; the item's fields are copied as they are, never expanded.
+// The text to type for item (UTF-8), or nullopt on a style error (a caret at the end, an unknown
+// code, a "^h" without two hexadecimal digits). Characters 9 and 13 in the result ask for TAB and
+// RETURN; "^h" with a code above 7F is that byte's Windows-1252 character. The style is read byte
+// by byte (no byte of a UTF-8 character is a caret); the item's fields are copied as they are,
+// never expanded.
 std::optional<std::string> ExpandFillStyle(std::string_view style, const TPassItem& item);
 
 // Puts style at the top of the fill history (settings.History, most recent first): a copy

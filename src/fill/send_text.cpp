@@ -1,5 +1,7 @@
 #include "fill/send_text.h"
 
+#include "core/burn.h"
+
 namespace kvl {
 
 Keyboard::Window FindFocusedControl(Keyboard& keyboard, Keyboard::Window window) {
@@ -38,9 +40,37 @@ bool RestoreFocus(Keyboard& keyboard, const FillTarget& target) {
   return focused;
 }
 
+constexpr char32_t kTabCharacter = 9, kLineFeed = 10, kCarriageReturn = 13;
+
+bool PressesKey(char32_t c) {
+  return c == kTabCharacter || c == kLineFeed || c == kCarriageReturn;
+}
+
+// Whether page holds every character of text up to its first key.
+bool HoldsAll(const CodePage& page, std::string_view text) {
+  SecretText utf8, bytes;
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t c = NextCharacter(text, i);
+    if (PressesKey(c)) break;
+    utf8.text.clear();
+    AppendUtf8(utf8.text, c);
+    if (page.FromUtf8(utf8.text, bytes.text).status != TextConversion::kOk) return false;
+  }
+  return true;
+}
+
+// One character as its UTF-16 units; false when the control did not take one.
+bool SendCharacter(Keyboard& keyboard, Keyboard::Window control, char32_t c) {
+  if (c < 0x10000) return keyboard.SendChar(control, static_cast<char16_t>(c));
+  const char32_t past = c - 0x10000;
+  return keyboard.SendChar(control, static_cast<char16_t>(0xD800 + (past >> 10))) &&
+         keyboard.SendChar(control, static_cast<char16_t>(0xDC00 + (past & 0x3FF)));
+}
+
 }  // namespace
 
-SendResult SendText(Keyboard& keyboard, std::string_view text, const FillTarget& target) {
+SendResult SendText(Keyboard& keyboard, std::string_view text, const FillTarget& target,
+                    const CodePage& ansiPage) {
   auto targetInFront = [&] {
     const Keyboard::Window front = keyboard.ForegroundWindow();
     return front != 0 && keyboard.ProcessOf(front) == target.process;
@@ -53,37 +83,42 @@ SendResult SendText(Keyboard& keyboard, std::string_view text, const FillTarget&
   // onto itself again.
   if (!keyboard.Responds(target.window)) return SendResult::kNotResponding;
   if (!RestoreFocus(keyboard, target)) return SendResult::kFocusLost;
-  // The control to type into, found again after every key press.
+  // The control to type into, found again after every key press, and whether it takes UTF-16:
+  // asked at its first character.
   Keyboard::Window focus = target.control;
+  bool asked = false;
   std::size_t i = 0;
   while (i < text.size()) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    std::uint16_t unit = byte;
-    if (byte >= 128 && i + 1 < text.size()) {
-      unit = static_cast<std::uint16_t>(byte * 256 + static_cast<unsigned char>(text[i + 1]));
-      i += 2;
-    } else {
-      i += 1;
-    }
+    const std::size_t at = i;
+    const char32_t c = NextCharacter(text, i);
     if (!targetInFront()) return SendResult::kForegroundChanged;
-    if (unit == 9 || unit == 10 || unit == 13) {
-      keyboard.PressKey(unit == 9 ? kVkTab : kVkReturn);
+    if (PressesKey(c)) {
+      keyboard.PressKey(c == kTabCharacter ? kVkTab : kVkReturn);
       // After the last key the target may close or hand the focus elsewhere: the fill is done.
       if (i == text.size()) break;
       keyboard.Wait(kKeyPauseMs);
       if (!targetInFront()) return SendResult::kForegroundChanged;
       const Keyboard::Window before = focus;
       focus = FindFocusedControl(keyboard, keyboard.ForegroundWindow());
-      if (unit == 9 && focus == before && focus != target.window) return SendResult::kFocusLost;
+      asked = false;
+      if (c == kTabCharacter && focus == before && focus != target.window) {
+        return SendResult::kFocusLost;
+      }
       // A focus of another process can only be the calling thread's own (the threads could not
       // be joined): no text of the target's goes there.
       if (focus != 0 && keyboard.ProcessOf(focus) != target.process) focus = 0;
-    } else if (focus == 0) {
-      // A character with nowhere to go: stop rather than send the keys after it to an empty form.
-      return SendResult::kFocusLost;
-    } else if (!keyboard.SendChar(focus, unit)) {
-      return SendResult::kNotResponding;
+      continue;
     }
+    // A character with nowhere to go: stop rather than send the keys after it to an empty form.
+    if (focus == 0) return SendResult::kFocusLost;
+    // A control's text is typed whole or not at all.
+    if (!asked) {
+      asked = true;
+      if (!keyboard.TakesUnicode(focus) && !HoldsAll(ansiPage, text.substr(at))) {
+        return SendResult::kNotInCodePage;
+      }
+    }
+    if (!SendCharacter(keyboard, focus, c)) return SendResult::kNotResponding;
   }
   return SendResult::kDone;
 }

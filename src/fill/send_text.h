@@ -1,13 +1,17 @@
-// The keystroke sender: types a fill text into the focused control of another program. Plain
-// characters go straight to that control as character messages; TAB and RETURN are pressed as
-// real keys so that the program moves to its next field or submits its form, after which the
-// focus is looked up again. The control that had the focus when the fill hotkey was pressed is
-// remembered and given the focus back before the first character: the fill dialog disables the
-// target, which takes the focus from its child, and only dialogs put it back by themselves.
+// The keystroke sender: types a fill text (UTF-8) into the focused control of another program.
+// Plain characters go straight to that control as character messages of UTF-16 code units, which
+// the system converts for a window of the ANSI code page. TAB and RETURN are pressed as real keys
+// so that the program moves to its next field or submits its form, after which the focus is
+// looked up again. The control that had the focus when the fill hotkey was
+// pressed is remembered and given the focus back before the first character: the fill dialog
+// disables the target, which takes the focus from its child, and only dialogs put it back by
+// themselves.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+
+#include "core/code_page.h"
 
 namespace kvl {
 
@@ -37,9 +41,15 @@ class Keyboard {
   virtual bool Responds(Window window) = 0;
   // One key-down and one key-up of a virtual key.
   virtual void PressKey(std::uint8_t virtualKey) = 0;
-  // Delivers one character (a byte, or a double-byte code) to control and waits for it to be
-  // handled, but only for a bounded time: false when the control did not answer.
-  virtual bool SendChar(Window control, std::uint16_t code) = 0;
+  // Whether control is a Unicode window; any other takes its characters in the system's ANSI
+  // code page.
+  virtual bool TakesUnicode(Window control) = 0;
+  // Delivers one UTF-16 code unit to control as a character message and waits for it to be
+  // handled, but only for a bounded time: false when the control did not answer. A character past
+  // U+FFFF is two units, the high surrogate first. The system converts what a window of the ANSI
+  // code page receives into that page, in the window's own process: a double-byte character
+  // arrives as its lead and trail bytes, as from the keyboard.
+  virtual bool SendChar(Window control, char16_t unit) = 0;
   virtual void Wait(int milliseconds) = 0;
 };
 
@@ -68,6 +78,9 @@ enum class SendResult {
   // The control to type into did not have the focus (the remembered one before the first
   // character, or none after a key press): nothing more was sent.
   kFocusLost,
+  // The control to type into takes the ANSI code page, which lacks a character of the text for
+  // it: nothing of that text was typed, nothing more was sent.
+  kNotInCodePage,
 };
 
 // Types text into the target: once the target has handled its activation, puts the focus back on
@@ -77,10 +90,14 @@ enum class SendResult {
 // character and key press: if the user brings another program to the front, typing stops at once.
 // A TAB that leaves the focus in the field it was pressed in stops the fill, or the password would
 // follow the user name into that field (a window that takes keys itself keeps its focus anyway).
-// Nothing is checked after the last key, so a form that closes on RETURN is a complete fill. A
-// byte of 128 or above with a byte after it is one double-byte character; bytes 9, 10 and 13 on
-// their own press TAB, RETURN, RETURN.
-SendResult SendText(Keyboard& keyboard, std::string_view text, const FillTarget& target);
+// Nothing is checked after the last key, so a form that closes on RETURN is a complete fill.
+// Characters 9, 10 and 13 press TAB, RETURN, RETURN; every other goes to the focused control as
+// UTF-16. The text for a control of the ANSI code page (up to the next key) is typed only when
+// ansiPage, the system's ANSI code page, holds all of it: the system would make a character it
+// lacks a "?", and the password a wrong one without a word. A byte of text that is no UTF-8 is
+// read as its Windows-1252 character.
+SendResult SendText(Keyboard& keyboard, std::string_view text, const FillTarget& target,
+                    const CodePage& ansiPage);
 
 // The pause that lets the target handle a key press before the focus is looked up again.
 inline constexpr int kKeyPauseMs = 50;

@@ -63,10 +63,19 @@ void WinKeyboard::PressKey(std::uint8_t virtualKey) {
   ::keybd_event(virtualKey, 0, KEYEVENTF_KEYUP, 0);
 }
 
-bool WinKeyboard::SendChar(Window control, std::uint16_t code) {
+bool WinKeyboard::TakesUnicode(Window control) {
+  return ::IsWindowUnicode(AsHwnd(control)) != FALSE;
+}
+
+// WM_CHAR through the W function, as a typed character reaches a window (a key of
+// KEYEVENTF_UNICODE input becomes the same WM_CHAR, one for each half of a surrogate pair), but
+// sent to the control itself and waited for, like every step of the fill. The A function is no
+// use now that our code page is UTF-8: it converts the character from that page before the
+// target sees it, and under Wine a byte above 127 arrived as "?".
+bool WinKeyboard::SendChar(Window control, char16_t unit) {
   DWORD_PTR ignored = 0;
-  return ::SendMessageTimeoutA(AsHwnd(control), WM_IME_CHAR, code, 1,
-                               SMTO_NORMAL | SMTO_ABORTIFHUNG, kCharTimeoutMs, &ignored) != 0;
+  return ::SendMessageTimeoutW(AsHwnd(control), WM_CHAR, unit, 1, SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                               kCharTimeoutMs, &ignored) != 0;
 }
 
 void WinKeyboard::Wait(int milliseconds) {

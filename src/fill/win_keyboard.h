@@ -20,7 +20,8 @@ class WinKeyboard final : public Keyboard {
   void SetFocus(Window control) override;
   bool Responds(Window window) override;
   void PressKey(std::uint8_t virtualKey) override;
-  bool SendChar(Window control, std::uint16_t code) override;
+  bool TakesUnicode(Window control) override;
+  bool SendChar(Window control, char16_t unit) override;
   void Wait(int milliseconds) override;
 };
 

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "core/burn.h"
-#include "core/code_page.h"
 #include "core/dates.h"
 #include "kvl/command_context.h"
 #include "kvl/exchange.h"
@@ -28,17 +27,13 @@ struct Rated {
 
 Rated Rate(std::string_view password, int year) {
   const dict::DictSettings settings;
-  // The estimator rates Windows-1252 bytes, as plug-ins are given them: a password of other
-  // characters is rated as its UTF-8 bytes.
-  SecretText bytes;
-  bytes.text.reserve(password.size());
-  if (Utf8ToBytes(password, bytes.text).status != TextConversion::kOk) bytes.text = password;
-  dict::Rating rating = dict::RatePassword(bytes.text, dict::WordLists::Builtin(), settings, year);
+  // The estimator rates UTF-8, as plug-ins are given it.
+  dict::Rating rating = dict::RatePassword(password, dict::WordLists::Builtin(), settings, year);
   Rated rated;
   rated.rank = static_cast<std::size_t>(RankOf(rating.mark));
   rated.mark = rating.mark;
   // The explanation quotes the password, which may hold line breaks.
-  rated.reasons = BytesToUtf8(rating.explanation);
+  rated.reasons = rating.explanation;
   for (char& c : rated.reasons) {
     if (c == '\r' || c == '\n') c = ' ';
   }

@@ -1,8 +1,9 @@
 // PlugHost.exe: runs one security plug-in for Korvale. Korvale starts it with a pipe as standard
 // input and output and sends it frames (see host_protocol.h): first the library to load, then the
-// plug-in's calls one at a time. Whatever the library does wrong ends only this process: an
-// unhandled exception or an abort terminates it at once (without the system's crash reporting,
-// which would leave it hanging), and Korvale notices the broken pipe.
+// plug-in's calls one at a time. Every text is UTF-8, and so is this process's code page (its
+// manifest), which the plug-in's own A calls use (see plugin_contract.h). Whatever the library does
+// wrong ends only this process: an unhandled exception or an abort terminates it at once (without
+// the system's crash reporting, which would leave it hanging), and Korvale notices the broken pipe.
 #include <windows.h>
 
 #include <csignal>
@@ -17,6 +18,16 @@ namespace {
 using kvl::plughost::LoadStatus;
 using kvl::plughost::ReadAll;
 using kvl::plughost::WriteAll;
+
+// The library's path as the W function takes it. Korvale sends it in UTF-8, as every text; the
+// A function would read it in the system's code page where Windows ignores our manifest.
+std::wstring Utf16Path(const std::string& utf8) {
+  const auto size = static_cast<int>(utf8.size());
+  const int units = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring path(static_cast<std::size_t>(units > 0 ? units : 0), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, path.data(), units);
+  return path;
+}
 
 LONG WINAPI EndAtOnce(EXCEPTION_POINTERS* /*exception*/) {
   ::TerminateProcess(::GetCurrentProcess(), 3);
@@ -45,7 +56,7 @@ int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*comma
   const kvl::plughost::LoadFunction load = [&](const std::string& path) {
     if (library) return LoadStatus::kNotPlugin;  // one plug-in per helper
     library.reset(
-        ::LoadLibraryExA(path.c_str(), nullptr,
+        ::LoadLibraryExW(Utf16Path(path).c_str(), nullptr,
                          LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS));
     if (!library) return LoadStatus::kNoLibrary;
     using kvl::win::ExportedFunction;

@@ -2,9 +2,40 @@
 
 #include <algorithm>
 
+#include "core/code_page.h"
+#include "core/pass_list.h"
 #include "settings/path_text.h"
 
 namespace kvl {
+namespace {
+
+// Where a text that fills the plug-in's buffer ends without a character the buffer's end cut
+// short: before its lead byte when fewer continuation bytes follow than the lead asks for.
+std::size_t WithoutCutCharacter(std::string_view text) {
+  if (text.size() < kPluginTextMax) return text.size();
+  for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const auto byte = static_cast<std::uint8_t>(text[text.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;
+    const std::size_t length = byte >= 0xF8   ? 1
+                               : byte >= 0xF0 ? 4
+                               : byte >= 0xE0 ? 3
+                               : byte >= 0xC0 ? 2
+                                              : 1;
+    return length > back ? text.size() - back : text.size();
+  }
+  return text.size();
+}
+
+}  // namespace
+
+std::string FitPluginText(std::string_view handed) {
+  handed = handed.substr(0, WithoutCutCharacter(handed));
+  std::string text;
+  text.reserve(handed.size() * 3);
+  for (std::size_t pos = 0; pos < handed.size();) AppendUtf8(text, NextCharacter(handed, pos));
+  text.resize(ShortTextSize(text, kPluginTextMax));
+  return text;
+}
 
 PluginTable::PluginTable(std::vector<PluginEntry>& entries, PluginLoader& loader)
     : entries_(entries), loader_(loader), slots_(entries.size()) {}
@@ -78,7 +109,7 @@ bool PluginTable::InitializePlugin(PluginUi& ui, std::uintptr_t parent, int i) {
       if (slot.Faulted) ReportFault(ui, i);
       break;
     }
-    const std::optional<std::string> name = slot.Channel->Name();
+    const std::optional<std::string> name = NameOf(slot);
     if (!name) {
       Fault(ui, i);
       break;
@@ -105,7 +136,7 @@ bool PluginTable::InitializePlugin(PluginUi& ui, std::uintptr_t parent, int i) {
 std::string PluginTable::Name(PluginUi& ui, int i) {
   Slot& slot = slots_[Index(i)];
   if (slot.Channel && !slot.Faulted) {
-    if (std::optional<std::string> name = slot.Channel->Name()) {
+    if (std::optional<std::string> name = NameOf(slot)) {
       slot.KnownName = *name;
       return *name;
     }
@@ -148,6 +179,7 @@ std::vector<Rating> PluginTable::Check(PluginUi& ui, int i,
   std::vector<Rating> ratings = slot.Channel->Check(passwords);
   if (ratings.size() < passwords.size() || slot.Channel->Faulted()) Fault(ui, i);
   ratings.resize(std::min(ratings.size(), passwords.size()));
+  for (Rating& rating : ratings) rating.Details = FitPluginText(rating.Details);
   return ratings;
 }
 
@@ -201,6 +233,12 @@ std::optional<std::int32_t> PluginTable::Setting(PluginUi& ui, std::uintptr_t pa
     }
   }
   return accepted;
+}
+
+std::optional<std::string> PluginTable::NameOf(Slot& slot) {
+  std::optional<std::string> name = slot.Channel->Name();
+  if (name) *name = FitPluginText(*name);
+  return name;
 }
 
 std::string PluginTable::FallbackName(int i) const {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plugins/plugin_channel.h"
@@ -37,6 +38,13 @@ class PluginUi {
   // Its settings call shows no window and does not end: end the plug-in?
   virtual bool AskEndPlugin(const std::string& name) = 0;
 };
+
+// A text as a plug-in handed it over (its name, a rating's details), as Korvale keeps and shows
+// it: UTF-8 of at most kPluginTextMax bytes, cut between characters. A byte that is no part of a
+// UTF-8 character is read as its Windows-1252 character, as a plug-in written for that code page
+// meant it; a character cut short at the end of a text that fills the whole buffer is left out,
+// the plug-in having cut it there.
+std::string FitPluginText(std::string_view handed);
 
 class PluginTable {
  public:
@@ -104,6 +112,8 @@ class PluginTable {
   void ReportFault(PluginUi& ui, int i);
   void MarkFaulted(int i);
   std::string FallbackName(int i) const;
+  // chkName of the plug-in in slot, fitted; nullopt when it faulted.
+  static std::optional<std::string> NameOf(Slot& slot);
   // chkSetting, with the question whether to end a plug-in that seems hung. nullopt when it
   // faulted, which is then recorded (and reported, unless the user ended it).
   std::optional<std::int32_t> Setting(PluginUi& ui, std::uintptr_t parent, int i);

@@ -26,7 +26,7 @@ void AddRating(TSafeStatus& status, const std::string& pluginName, std::int32_t 
   status.AverageMark = (count * status.AverageMark + points) / (count + 1);
   ++status.MarkCount;
   status.Details += pluginName + ": " + std::to_string(points) + " points. Details:\n" +
-                    details.substr(0, kPluginTextMax) + "\r\n\r\n";
+                    ShortText(details, kPluginTextMax) + "\r\n\r\n";
 }
 
 void RunSecurityCheck(TPassList& document, PluginTable& table, PluginUi& ui,

@@ -192,5 +192,27 @@ TEST(Windows1252, ConvertsWholeTextsBothWays) {
   }
 }
 
+TEST(Utf8Text, ReadsCharactersOfTextsThatMayNotBeUtf8) {
+  struct Case {
+    std::string text;
+    std::u32string characters;
+  };
+  const Case cases[] = {
+      {"", U""},
+      {"a\xD0\x9F\xF0\x9F\x98\x80", U"a\u041F\U0001F600"},
+      // Bytes of no valid sequence are Windows-1252 characters, one each.
+      {"caf\xE9", U"caf\u00E9"},
+      {"\x80\x81", U"\u20AC\u0081"},
+      {"\xC3(", U"\u00C3("},
+      {"\xF0\x9F\x98", U"\u00F0\u0178\u02DC"},
+      {"\xED\xA0\x80", U"\u00ED\u00A0\u20AC"},
+  };
+  for (const Case& c : cases) {
+    std::u32string read;
+    for (std::size_t pos = 0; pos < c.text.size();) read.push_back(NextCharacter(c.text, pos));
+    EXPECT_EQ(read, c.characters) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace kvl

@@ -171,6 +171,18 @@ class FillTest : public ::testing::Test {
     return WaitForWindow({korvale_.Id(), "#32770", "Password filling", std::move(except)});
   }
 
+  // Presses the fill hotkey and clicks "&Fill it" once the dialog offers it; the dialog, or null
+  // when none opened.
+  HWND FillFromDialog() {
+    PressFillHotkey();
+    HWND dialog = WaitForFillDialog();
+    EXPECT_NE(dialog, nullptr) << "the hotkey opened no fill dialog";
+    if (dialog == nullptr) return nullptr;
+    EXPECT_TRUE(WaitUntil([&] { return IsEnabled(Child(dialog, IDOK)); }));
+    Click(Child(dialog, IDOK));
+    return dialog;
+  }
+
   std::optional<MessageBoxSeen> NextBox(std::vector<HWND> known) {
     return WaitForMessageBox({korvale_.Id(), "#32770", "", std::move(known)});
   }
@@ -274,6 +286,64 @@ TEST_F(FillTest, TheFillTypesIntoTheFieldThatHadTheFocusAtTheHotkey) {
   EXPECT_EQ(FindWindowWhere({korvale_.Id(), "#32770", "Password filling", {}}), nullptr);
   EXPECT_TRUE(IsEnabled(formWindow_));
   EXPECT_EQ(Text(Child(formWindow_, kFormField1)), "");
+  EXPECT_FALSE(fs::exists(output_));
+  Quit();
+}
+
+// Passwords of any script in a strong document: a Unicode field takes them as they are, an emoji
+// past U+FFFF as both halves of its surrogate pair. A field of the system's ANSI code page
+// (Windows-1252 here) has no Cyrillic: the fill stops before that field, says so and types none
+// of its text, rather than "?" for each letter.
+TEST_F(FillTest, AUnicodeFieldTakesAnyCharacterAndAnAnsiFieldOnlyItsCodePage) {
+  constexpr char kCyrillic[] = "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C";  // пароль
+  constexpr char kEmoji[] = "\xD0\xBA\xD0\xBB\xD1\x8E\xD1\x87\xF0\x9F\x94\x91";     // ключ🔑
+  TPassList list;
+  list.Format = DocumentFormat::kStrong;
+  list.StrongCosts = {1, 8, 1};
+  list.UserName = "Anna";
+  list.MasterPassword = "secret";
+  // Items in order: Cyrillic (1), Emoji (2).
+  for (auto [title, password] : {std::pair{"Cyrillic", kCyrillic}, std::pair{"Emoji", kEmoji}}) {
+    TPassItem item;
+    item.Title = title;
+    item.User = "bob";
+    item.Password = password;
+    item.Modified = Today();
+    list.AddItem(item);
+  }
+  doc_ = Path("unicode.kvl");
+  ASSERT_EQ(list.SaveFile(doc_), 0);
+  StartWithDocument();
+
+  struct Case {
+    int position;
+    const char* title;
+    const char* password;
+  };
+  for (const Case& c : {Case{1, "Cyrillic", kCyrillic}, Case{2, "Emoji", kEmoji}}) {
+    SCOPED_TRACE(c.title);
+    SelectInTree(c.position, c.title);
+    StartForm("--unicode");
+    ASSERT_NE(FillFromDialog(), nullptr);
+    EXPECT_EQ(FormOutput(), std::string("bob\n") + c.password + "\n");
+    form_.Kill();
+    fs::remove(output_);
+  }
+
+  SelectInTree(1, "Cyrillic");
+  StartForm();
+  HWND dialog = FillFromDialog();
+  ASSERT_NE(dialog, nullptr);
+  auto box = NextBox({dialog});
+  ASSERT_TRUE(box.has_value()) << "the stop was not reported; the form got " << ReadFile(output_);
+  EXPECT_EQ(box->text.rfind("Password filling stopped: the field being filled takes only "
+                            "characters of the code page ",
+                            0),
+            0u)
+      << box->text;
+  Dismiss(*box);
+  EXPECT_EQ(Text(Child(formWindow_, kFormField1)), "bob");
+  EXPECT_EQ(Text(Child(formWindow_, kFormField2)), "");
   EXPECT_FALSE(fs::exists(output_));
   Quit();
 }
@@ -415,11 +485,8 @@ TEST_F(FillTest, TypingStopsWhenAnotherProgramComesToTheFront) {
   SelectInTree(2, "Login");
   HWND own = OwnWindow();
   StartForm("--switch " + std::to_string(reinterpret_cast<std::uintptr_t>(own)));
-  PressFillHotkey();
-  HWND dialog = WaitForFillDialog();
+  HWND dialog = FillFromDialog();
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return IsEnabled(Child(dialog, IDOK)); }));
-  Click(Child(dialog, IDOK));
   auto box = NextBox({dialog});
   ASSERT_TRUE(box.has_value()) << "the stop was not reported";
   EXPECT_EQ(box->text,

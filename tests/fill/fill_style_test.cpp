@@ -27,7 +27,9 @@ TEST(ExpandFillStyle, ProducesTheFillText) {
       {"^^n", "^n"},
       {"^^^p", "^x1"},
       {"^h41", "A"},
-      {"^h4a^H4A^hfF", "JJ\xff"},
+      // Codes above 7F are the characters of Windows-1252.
+      {"^h4a^H4A^hfF", "JJ\xC3\xBF"},
+      {"^h80^hE9", "\xE2\x82\xAC\xC3\xA9"},
       {"^h0d", "\r"},
       {"^h09", "\t"},
       {"^h00", std::string(1, '\0')},
@@ -35,11 +37,10 @@ TEST(ExpandFillStyle, ProducesTheFillText) {
       // Field values are copied, never expanded.
       {"^p", "p^t", &caret},
       {"^c", "", &caret},  // an empty field adds nothing
-      // Bytes above 127 pass unchanged; a trail byte equal to the caret still starts a macro.
-      {"\x81^n",
-       "\x81"
-       "bob"},
-      {"\xb0\xa1", "\xb0\xa1"},
+      // Characters beyond ASCII pass unchanged (no byte of theirs is a caret).
+      {"\xE6\x97\xA5^n\xD0\x9F",
+       "\xE6\x97\xA5"
+       "bob\xD0\x9F"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);

@@ -2,11 +2,15 @@
 // a dialog, so nothing gives its fields the focus back after it was disabled) with two fields and
 // a default button that writes what the fields hold to a file.
 //
-//   login_form.exe OUTPUT [--switch WINDOW] [--second] [--browser] [--vanish] [--no-focus]
+//   login_form.exe OUTPUT [--switch WINDOW] [--second] [--unicode] [--browser] [--vanish]
+//                         [--no-focus]
 //
+// What the fields hold is read as UTF-16 and written as UTF-8.
 // --switch WINDOW  brings that window (a decimal handle) to the front as soon as the first field
 //                  has taken one character, as a user switching programs during a fill would
 // --second         starts with the focus in the second field
+// --unicode        makes the second field a Unicode window (created with CreateWindowExW), as in
+//                  a program built for Unicode; the first stays a window of the ANSI code page
 // --browser        has no field windows: the form keeps the focus on itself and takes characters
 //                  itself, TAB moving to its next field and RETURN submitting, as a browser does
 // --vanish         destroys the first field when the form is disabled
@@ -44,9 +48,12 @@ int browserField = 0;
 
 std::string TextOf(HWND form, int id) {
   if (browser) return browserFields[id == kField1 ? 0 : 1];
-  char buffer[1024] = {};
-  ::GetWindowTextA(::GetDlgItem(form, id), buffer, sizeof buffer);
-  return buffer;
+  wchar_t wide[1024] = {};
+  const int units = ::GetWindowTextW(::GetDlgItem(form, id), wide, 1024);
+  char utf8[4096] = {};
+  const int bytes =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide, units, utf8, sizeof utf8, nullptr, nullptr);
+  return std::string(utf8, bytes > 0 ? static_cast<std::size_t>(bytes) : 0);
 }
 
 // Written whole under a temporary name, then renamed: the test never reads half a file.
@@ -111,6 +118,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (__argc < 2) return 2;
   output = __argv[1];
   bool second = false;
+  bool unicode = false;
   bool noFocus = false;
   for (int i = 2; i < __argc; ++i) {
     const char* option = __argv[i];
@@ -119,6 +127,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
           static_cast<std::uintptr_t>(std::strtoull(__argv[++i], nullptr, 10)));
     } else if (std::strcmp(option, "--second") == 0) {
       second = true;
+    } else if (std::strcmp(option, "--unicode") == 0) {
+      unicode = true;
     } else if (std::strcmp(option, "--browser") == 0) {
       browser = true;
     } else if (std::strcmp(option, "--vanish") == 0) {
@@ -146,7 +156,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   startFocus = form;
   if (!browser) {
     HWND field1 = add("EDIT", "", WS_BORDER | ES_AUTOHSCROLL, kField1, 10);
-    HWND field2 = add("EDIT", "", WS_BORDER | ES_AUTOHSCROLL, kField2, 40);
+    HWND field2 =
+        unicode ? ::CreateWindowExW(0, L"EDIT", L"",
+                                    WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL,
+                                    10, 40, 200, 22, form,
+                                    reinterpret_cast<HMENU>(INT_PTR{kField2}), instance, nullptr)
+                : add("EDIT", "", WS_BORDER | ES_AUTOHSCROLL, kField2, 40);
     add("BUTTON", "Log in", BS_DEFPUSHBUTTON, IDOK, 70);
     fieldProcedure = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrA(field1, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FirstField)));

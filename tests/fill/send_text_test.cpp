@@ -18,13 +18,41 @@ constexpr Keyboard::Process kFormProcess = 10;
 constexpr Keyboard::Thread kFormThread = 5, kOtherThread = 6, kOwnThread = 7;
 constexpr FillTarget kFormTarget = {kForm, kFormProcess, kField1};
 
+// A double-byte code page in miniature, with these characters as Windows code page 932 holds
+// them: ASCII, 日 and 本 as two bytes, the half-width katakana A as one byte above 127.
+class SmallDoubleBytePage final : public CodePage {
+ public:
+  std::string_view Name() const override { return "small 932"; }
+  void ToUtf8(std::string_view, std::string&) const override { ADD_FAILURE() << "not used"; }
+  TextConversion FromUtf8(std::string_view utf8, std::string& bytes) const override {
+    bytes.clear();
+    for (std::size_t pos = 0; pos < utf8.size();) {
+      char32_t c = 0;
+      if (!NextCodePoint(utf8, pos, c)) return {TextConversion::kInvalidUtf8, 0};
+      if (c < 0x80) {
+        bytes += static_cast<char>(c);
+      } else if (c == U'\u65E5') {
+        bytes += "\x93\xFA";
+      } else if (c == U'\u672C') {
+        bytes += "\x96\x7B";
+      } else if (c == U'\uFF71') {
+        bytes += "\xB1";
+      } else {
+        return {TextConversion::kUnrepresentable, c};
+      }
+    }
+    return {};
+  }
+};
+
 // Records what the sender does, in a compact log: "w50" a wait, "f11" a focus read, "s11" a focus
-// set, "k9" a key press, "c98@11" a character to a window, "a+" and "a-" joining and parting
+// set, "k9" a key press, "c98@11" a UTF-16 unit to a window, "a+" and "a-" joining and parting
 // input (when asked).
 class RecordingKeyboard final : public Keyboard {
  public:
   Window foreground = kForm;
   std::vector<Window> fields = {kField1, kField2};  // TAB moves between them
+  std::vector<Window> unicodeFields;                // the others take the ANSI code page
   // The form's focus: one of its fields, the form itself, or none.
   Window formFocus = kField1;
   bool tabLeavesNoFocus = false;
@@ -33,9 +61,9 @@ class RecordingKeyboard final : public Keyboard {
   bool logAttach = false;
   int switchAfterChar = -1;  // the foreground goes to the other program after this many chars
   int switchAfterKey = -1;   // ... or after this many key presses
-  int timeoutAtChar = -1;    // this character (counted from 1) is not taken in time
+  int timeoutAtChar = -1;    // this character message (counted from 1) is not taken in time
   std::vector<std::string> log;
-  std::map<Window, std::string> typed;
+  std::map<Window, std::u16string> typed;
 
   Window ForegroundWindow() override { return foreground; }
   Thread ThreadOf(Window w) override { return IsForm(w) ? kFormThread : kOtherThread; }
@@ -79,10 +107,13 @@ class RecordingKeyboard final : public Keyboard {
     }
     if (++keys_ == switchAfterKey) foreground = kOther;
   }
-  bool SendChar(Window control, std::uint16_t code) override {
-    log.push_back("c" + std::to_string(code) + "@" + std::to_string(control));
+  bool TakesUnicode(Window control) override {
+    return std::count(unicodeFields.begin(), unicodeFields.end(), control) > 0;
+  }
+  bool SendChar(Window control, char16_t unit) override {
+    log.push_back("c" + std::to_string(unit) + "@" + std::to_string(control));
     if (++chars_ == timeoutAtChar) return false;
-    typed[control] += static_cast<char>(code & 0xFF);
+    typed[control] += unit;
     if (chars_ == switchAfterChar) foreground = kOther;
     return true;
   }
@@ -97,7 +128,12 @@ class RecordingKeyboard final : public Keyboard {
 
 using Log = std::vector<std::string>;
 
-TEST(SendText, TypesEachCharacterUnitAndPressesTabAndReturn) {
+// A fill into fields of the Western ANSI code page (unless the keyboard says they take UTF-16).
+SendResult Send(RecordingKeyboard& keyboard, std::string_view text, const FillTarget& target) {
+  return SendText(keyboard, text, target, Windows1252());
+}
+
+TEST(SendText, TypesEachCharacterAndPressesTabAndReturn) {
   struct Case {
     std::string text;
     Log expected;
@@ -110,20 +146,115 @@ TEST(SendText, TypesEachCharacterUnitAndPressesTabAndReturn) {
         "k13"}},
       {"a\nb", {"w50", "f11", "c97@11", "k13", "w50", "f11", "c98@11"}},
       {"\t\t", {"w50", "f11", "k9", "w50", "f12", "k9"}},
-      // A double-byte character is one unit, even when its second byte is 9, 10 or 13.
-      {"\xb0\xa1", {"w50", "f11", "c45217@11"}},
-      {"\xb0\t\x81\n\x81\r", {"w50", "f11", "c45065@11", "c33034@11", "c33037@11"}},
-      // A high byte at the end is sent alone; so is a zero byte.
-      {"x\xb0", {"w50", "f11", "c120@11", "c176@11"}},
-      {"\xff\xff\xff", {"w50", "f11", "c65535@11", "c255@11"}},
       {std::string("\0\t", 2), {"w50", "f11", "c0@11", "k9"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
     RecordingKeyboard keyboard;
-    EXPECT_EQ(SendText(keyboard, c.text, kFormTarget), SendResult::kDone);
+    EXPECT_EQ(Send(keyboard, c.text, kFormTarget), SendResult::kDone);
     EXPECT_EQ(keyboard.log, c.expected);
   }
+}
+
+// Field 11 takes UTF-16 or the ANSI code page as each row says, field 12 UTF-16.
+TEST(SendText, TypesUtf16AndNothingOfAFieldWhoseCodePageLacksACharacter) {
+  const SmallDoubleBytePage doubleByte;
+  struct Case {
+    const char* name;
+    bool unicode;
+    const CodePage& page;
+    std::string text;
+    Log expected;
+    SendResult result;
+  };
+  const Case cases[] = {
+      {"ASCII",
+       true,
+       Windows1252(),
+       "bob",
+       {"w50", "f11", "c98@11", "c111@11", "c98@11"},
+       SendResult::kDone},
+      {"Cyrillic",
+       true,
+       Windows1252(),
+       "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C",  // пароль
+       {"w50", "f11", "c1087@11", "c1072@11", "c1088@11", "c1086@11", "c1083@11", "c1100@11"},
+       SendResult::kDone},
+      {"CJK",
+       true,
+       Windows1252(),
+       "\xE6\x97\xA5\xE6\x9C\xAC",
+       {"w50", "f11", "c26085@11", "c26412@11"},
+       SendResult::kDone},
+      // Past U+FFFF: both halves of the surrogate pair, the high one first.
+      {"emoji",
+       true,
+       Windows1252(),
+       "a\xF0\x9F\x98\x80",
+       {"w50", "f11", "c97@11", "c55357@11", "c56832@11"},
+       SendResult::kDone},
+      {"keys between",
+       true,
+       Windows1252(),
+       "\xC3\xA9\t\xF0\x9F\x98\x80\r",
+       {"w50", "f11", "c233@11", "k9", "w50", "f12", "c55357@12", "c56832@12", "k13"},
+       SendResult::kDone},
+      // A byte that is no UTF-8 is read as its Windows-1252 character.
+      {"not UTF-8",
+       true,
+       Windows1252(),
+       "\xE9\x80",
+       {"w50", "f11", "c233@11", "c8364@11"},
+       SendResult::kDone},
+      {"Western page",
+       false,
+       Windows1252(),
+       "caf\xC3\xA9\xE2\x82\xAC",
+       {"w50", "f11", "c99@11", "c97@11", "c102@11", "c233@11", "c8364@11"},
+       SendResult::kDone},
+      {"double-byte page",
+       false,
+       doubleByte,
+       "\xE6\x97\xA5\xE6\x9C\xAC\xEF\xBD\xB1"
+       "a",  // 日本ｱa
+       {"w50", "f11", "c26085@11", "c26412@11", "c65393@11", "c97@11"},
+       SendResult::kDone},
+      // A character the page lacks: nothing of that field is typed, nothing more is sent.
+      {"Cyrillic in the Western page",
+       false,
+       Windows1252(),
+       "ok\xD0\x9F",
+       {"w50", "f11"},
+       SendResult::kNotInCodePage},
+      {"emoji in the double-byte page",
+       false,
+       doubleByte,
+       "\xE6\x97\xA5\xF0\x9F\x98\x80\tx",
+       {"w50", "f11"},
+       SendResult::kNotInCodePage},
+      {"a user name in the ANSI page, a password in UTF-16",
+       false,
+       Windows1252(),
+       "ok\t\xD0\x9F\r",
+       {"w50", "f11", "c111@11", "c107@11", "k9", "w50", "f12", "c1055@12", "k13"},
+       SendResult::kDone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingKeyboard keyboard;
+    keyboard.unicodeFields = {kField2};
+    if (c.unicode) keyboard.unicodeFields.push_back(kField1);
+    EXPECT_EQ(SendText(keyboard, c.text, kFormTarget, c.page), c.result);
+    EXPECT_EQ(keyboard.log, c.expected);
+  }
+
+  // Field 12 of the ANSI page as well: the user name before the password is typed, the password
+  // and the RETURN after it are not.
+  RecordingKeyboard keyboard;
+  EXPECT_EQ(SendText(keyboard, "ok\t\xD0\x9F\r", kFormTarget, Windows1252()),
+            SendResult::kNotInCodePage);
+  EXPECT_EQ(keyboard.log, (Log{"w50", "f11", "c111@11", "c107@11", "k9", "w50", "f12"}));
+  EXPECT_EQ(keyboard.typed, (std::map<Keyboard::Window, std::u16string>{{kField1, u"ok"}}));
 }
 
 TEST(SendText, StopsAtOnceWhenAnotherProgramComesToTheFront) {
@@ -149,17 +280,17 @@ TEST(SendText, StopsAtOnceWhenAnotherProgramComesToTheFront) {
     keyboard.foreground = c.foreground;
     keyboard.switchAfterChar = c.switchAfterChar;
     keyboard.switchAfterKey = c.switchAfterKey;
-    EXPECT_EQ(SendText(keyboard, "bob\tx1\r", kFormTarget), SendResult::kForegroundChanged);
+    EXPECT_EQ(Send(keyboard, "bob\tx1\r", kFormTarget), SendResult::kForegroundChanged);
     EXPECT_EQ(keyboard.log, c.expected);
-    EXPECT_EQ(keyboard.typed[kOtherField], "");
-    EXPECT_EQ(keyboard.typed[kField2], "");  // the password never left
+    EXPECT_EQ(keyboard.typed[kOtherField], u"");
+    EXPECT_EQ(keyboard.typed[kField2], u"");  // the password never left
   }
 }
 
 TEST(SendText, AControlThatDoesNotAnswerEndsTheFill) {
   RecordingKeyboard keyboard;
   keyboard.timeoutAtChar = 2;
-  EXPECT_EQ(SendText(keyboard, "bob\tx1\r", kFormTarget), SendResult::kNotResponding);
+  EXPECT_EQ(Send(keyboard, "bob\tx1\r", kFormTarget), SendResult::kNotResponding);
   EXPECT_EQ(keyboard.log, (Log{"w50", "f11", "c98@11", "c111@11"}));
 }
 
@@ -170,7 +301,7 @@ TEST(SendText, TypesFromTheControlThatHadTheFocusAtTheHotkey) {
     Window control;    // remembered at the hotkey
     Window formFocus;  // the form's focus when the dialog gave it back
     std::vector<Window> fields;
-    std::map<Window, std::string> typed;
+    std::map<Window, std::u16string> typed;
     Log expected;
   };
   const Case cases[] = {
@@ -179,14 +310,14 @@ TEST(SendText, TypesFromTheControlThatHadTheFocusAtTheHotkey) {
        kField1,
        kForm,
        {kField1, kField2},
-       {{kField1, "bob"}, {kField2, "x1"}},
+       {{kField1, u"bob"}, {kField2, u"x1"}},
        {"w50", "f1", "s11", "f11", "c98@11", "c111@11", "c98@11", "k9", "w50", "f12", "c120@12",
         "c49@12", "k13"}},
       {"the second field",
        kField2,
        kForm,
        {kField1, kField2},
-       {{kField2, "bob"}, {kField1, "x1"}},
+       {{kField2, u"bob"}, {kField1, u"x1"}},
        {"w50", "f1", "s12", "f12", "c98@12", "c111@12", "c98@12", "k9", "w50", "f11", "c120@11",
         "c49@11", "k13"}},
       // A program that takes keys on its top-level window keeps them there.
@@ -194,7 +325,7 @@ TEST(SendText, TypesFromTheControlThatHadTheFocusAtTheHotkey) {
        kForm,
        kForm,
        {},
-       {{kForm, "bobx1"}},
+       {{kForm, u"bobx1"}},
        {"w50", "f1", "c98@1", "c111@1", "c98@1", "k9", "w50", "f1", "c120@1", "c49@1", "k13"}},
   };
   for (const Case& c : cases) {
@@ -202,7 +333,7 @@ TEST(SendText, TypesFromTheControlThatHadTheFocusAtTheHotkey) {
     RecordingKeyboard keyboard;
     keyboard.formFocus = c.formFocus;
     keyboard.fields = c.fields;
-    EXPECT_EQ(SendText(keyboard, "bob\tx1\r", {kForm, kFormProcess, c.control}), SendResult::kDone);
+    EXPECT_EQ(Send(keyboard, "bob\tx1\r", {kForm, kFormProcess, c.control}), SendResult::kDone);
     EXPECT_EQ(keyboard.log, c.expected);
     EXPECT_EQ(keyboard.typed, c.typed);
   }
@@ -235,7 +366,7 @@ TEST(SendText, TypesNothingWithoutTheRememberedFocus) {
     keyboard.formFocus = kForm;
     keyboard.fields = c.fields;
     keyboard.attachFails = c.attachFails;
-    EXPECT_EQ(SendText(keyboard, "bob\tx1\r", {kForm, kFormProcess, c.control}),
+    EXPECT_EQ(Send(keyboard, "bob\tx1\r", {kForm, kFormProcess, c.control}),
               SendResult::kFocusLost);
     EXPECT_EQ(keyboard.log, c.expected);
     EXPECT_EQ(keyboard.typed.count(kField2), 0u);
@@ -245,7 +376,7 @@ TEST(SendText, TypesNothingWithoutTheRememberedFocus) {
 TEST(SendText, ATargetThatDoesNotAnswerItsActivationGetsNothing) {
   RecordingKeyboard keyboard;
   keyboard.hung = true;
-  EXPECT_EQ(SendText(keyboard, "bob\tx1\r", kFormTarget), SendResult::kNotResponding);
+  EXPECT_EQ(Send(keyboard, "bob\tx1\r", kFormTarget), SendResult::kNotResponding);
   EXPECT_EQ(keyboard.log, (Log{"w50"}));
 }
 
@@ -253,14 +384,14 @@ TEST(SendText, StopsWhenAKeyLeavesNoFocusButNotAfterTheLastKey) {
   // Characters with nowhere to go stop the fill before the RETURN that would send an empty form.
   RecordingKeyboard lost;
   lost.tabLeavesNoFocus = true;
-  EXPECT_EQ(SendText(lost, "bob\tx1\r", kFormTarget), SendResult::kFocusLost);
+  EXPECT_EQ(Send(lost, "bob\tx1\r", kFormTarget), SendResult::kFocusLost);
   EXPECT_EQ(lost.log, (Log{"w50", "f11", "c98@11", "c111@11", "c98@11", "k9", "w50", "f0"}));
 
   // A form that closes on its last RETURN was filled completely.
   RecordingKeyboard closing;
   closing.switchAfterKey = 2;
-  EXPECT_EQ(SendText(closing, "bob\tx1\r", kFormTarget), SendResult::kDone);
-  EXPECT_EQ(closing.typed[kField2], "x1");
+  EXPECT_EQ(Send(closing, "bob\tx1\r", kFormTarget), SendResult::kDone);
+  EXPECT_EQ(closing.typed[kField2], u"x1");
 }
 
 TEST(TakeFillTarget, RemembersTheWindowInFrontAndItsFocus) {

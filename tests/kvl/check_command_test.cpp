@@ -124,6 +124,18 @@ TEST(EstimateCommand, RatesAsCheckRatesTheSamePassword) {
   std::filesystem::remove(file);
 }
 
+// Letters of any script are letters, counted by character: six Cyrillic letters rate as six
+// Latin ones of no pattern.
+TEST(EstimateCommand, RatesTheCharactersOfAnyScript) {
+  FakeHost host;
+  const Result cyrillic =
+      RunKvl(host, {"estimate"}, "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C\n");
+  ASSERT_EQ(cyrillic.rc, 0) << cyrillic.err;
+  EXPECT_EQ(cyrillic.out, RunKvl(host, {"estimate"}, "pxrlwo\n").out);
+  EXPECT_EQ(cyrillic.out.rfind("dangerous, mark 59. Shorter than 8 characters.", 0), 0u)
+      << cyrillic.out;
+}
+
 TEST(EstimateCommand, TakesThePasswordAsAMasterPasswordIsTaken) {
   FakeHost host;
   host.terminal = true;

@@ -57,6 +57,31 @@ TEST_F(HostChannelTest, APluginAnswersItsFourCalls) {
   EXPECT_FALSE(p.Faulted());
 }
 
+// Texts cross as UTF-8 both ways, and the plug-in's own A calls speak UTF-8 too: it names itself
+// after its file, in a folder of another script.
+TEST_F(HostChannelTest, TextsOfAnyScriptCrossAsUtf8) {
+  const std::string name = "echo-\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB5\xD1\x80\xD0\xBA\xD0\xB0";
+  const fs::path folder = folder_ / fs::path(u8"\u041F\u043B\u0430\u0433\u0438\u043D\u044B");
+  fs::create_directories(folder);
+  const fs::path path = folder / fs::path(std::u8string(name.begin(), name.end()) + u8".dll");
+  fs::copy_file(e2e::WindowsPath(KVL_TEST_PLUGIN), path);
+  const std::u8string utf8 = path.u8string();
+  LoadedPlugin loaded = loader_.Load(std::string(utf8.begin(), utf8.end()));
+  ASSERT_EQ(loaded.Outcome, LoadOutcome::kLoaded);
+  PluginChannel& p = *loaded.Channel;
+  EXPECT_EQ(p.Name(), name);
+  const std::vector<std::string> passwords = {
+      "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C",  // пароль
+      "\xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x94\x91",          // 日本 and an emoji
+  };
+  const std::vector<Rating> ratings = p.Check(passwords);
+  ASSERT_EQ(ratings.size(), 2u);
+  for (std::size_t i = 0; i < passwords.size(); ++i) {
+    const auto bytes = static_cast<std::int32_t>(passwords[i].size());
+    EXPECT_EQ(ratings[i], (Rating{0, bytes, name + ": " + passwords[i]}));
+  }
+}
+
 TEST_F(HostChannelTest, TenThousandPasswordsInOneCheck) {
   LoadedPlugin loaded = loader_.Load(Plugin("rate-0"));
   ASSERT_EQ(loaded.Outcome, LoadOutcome::kLoaded);

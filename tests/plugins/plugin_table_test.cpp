@@ -232,6 +232,61 @@ TEST(PluginTableTest, AFaultDuringACheckKeepsTheRatingsBeforeIt) {
   EXPECT_TRUE(table.Check(ui, 0, {"a"}).empty());
 }
 
+TEST(FitPluginText, KeepsUtf8AndReadsOtherBytesAsWindows1252WithinTheLimit) {
+  const std::string cyrillic = "\xD0\x9F";  // П
+  const auto times = [](std::size_t n, const std::string& text) {
+    std::string all;
+    for (std::size_t i = 0; i < n; ++i) all += text;
+    return all;
+  };
+  struct Case {
+    const char* name;
+    std::string handed;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"ASCII", "6 letters", "6 letters"},
+      {"UTF-8", cyrillic + " \xE6\x97\xA5 \xF0\x9F\x98\x80",
+       cyrillic + " \xE6\x97\xA5 \xF0\x9F\x98\x80"},
+      {"Windows-1252", "caf\xE9 \x80", "caf\xC3\xA9 \xE2\x82\xAC"},
+      {"a lead byte without its continuation", "a\xC3(b", "a\xC3\x83(b"},
+      // Only a text that fills the buffer was cut by the plug-in: its broken last character goes.
+      {"cut by the plug-in", times(127, cyrillic) + "\xD0", times(127, cyrillic)},
+      {"ending in a byte of 1252", times(100, "a") + "\xE9", times(100, "a") + "\xC3\xA9"},
+      // Read as 1252, a full buffer grows past the limit: it is cut between characters.
+      {"growing past the limit", times(200, "\xE9"), times(127, "\xC3\xA9")},
+      {"longer than the limit", times(150, cyrillic), times(127, cyrillic)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FitPluginText(c.handed), c.kept);
+  }
+}
+
+TEST(PluginTableTest, NamesAndDetailsKeptAreUtf8WhateverThePluginHands) {
+  std::vector<PluginEntry> entries = Entries({"p.dll"});
+  test::FakeLoader loader;
+  loader.plugins["p.dll"] = Named(
+      "Pr\xFC"
+      "fer");
+  loader.plugins["p.dll"].rate = [](const std::string&) {
+    return Rating{0, 50, std::string(254, 'x') + "\xE2\x82"};  // a euro sign cut short
+  };
+  PluginTable table(entries, loader);
+  test::RecordingUi ui;
+  table.LoadAll(ui, 1);
+  EXPECT_EQ(table.Name(ui, 0),
+            "Pr\xC3\xBC"
+            "fer");
+  const std::vector<Rating> ratings = table.Check(ui, 0, {"a"});
+  ASSERT_EQ(ratings.size(), 1u);
+  EXPECT_EQ(ratings[0].Details, std::string(254, 'x'));
+  EXPECT_EQ(ui.events, (Log{"open",
+                            "initializing Pr\xC3\xBC"
+                            "fer",
+                            "close"}));
+}
+
 // A settings call that hangs without a window asks whether to end the plug-in, at start-up and
 // from Options, until the user says yes; the plug-in then counts as faulted (no second box tells
 // the user what they just chose) and the rest goes on.

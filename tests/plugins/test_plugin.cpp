@@ -6,6 +6,8 @@
 //   initfail-accept chkInit fails until chkSetting has run; chkSetting accepts
 //   initfail-refuse chkInit fails; chkSetting keeps the settings
 //   longname        a name of 300 characters
+//   echo            rates a password with as many points as it has bytes, and gives its own name,
+//                   a colon and the password as the explanation
 //   slowdialog      chkSetting shows a window for 8 s (busy all the while), then accepts
 //   fault-K-S       fault K (av, div, stack, throw, abort, exit, hang) inside call S (name,
 //                   name2 (the second chkName only), init, setting, check); every other call
@@ -116,6 +118,11 @@ __declspec(dllexport) std::int32_t __stdcall chkCheck(const char* password, char
     return 0;
   }
   const std::string name = OwnName();
+  if (Is("echo")) {
+    *points = static_cast<std::int32_t>(text.size());
+    Put(name + ": " + text, details, size, *size);
+    return 0;
+  }
   const int which = name.back() == '1' ? 1 : 0;
   if (text.find('/') != std::string::npos || (!text.empty() && text[0] >= '0' && text[0] <= '9')) {
     std::size_t start = 0;

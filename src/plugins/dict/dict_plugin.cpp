@@ -1,6 +1,7 @@
 // Dict.dll: the security plug-in Korvale ships. Korvale calls the four exports below from its
-// user-interface thread, one at a time; every text buffer is Korvale's, with room for 255
-// characters and a terminator. No exception leaves the library: a failure is a nonzero result.
+// user-interface thread, one at a time; every text is UTF-8, and every text buffer Korvale's,
+// with room for 255 bytes and a terminator. No exception leaves the library: a failure is a
+// nonzero result.
 #include <windows.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/pass_list.h"
 #include "plugins/dict/dict_settings_dialog.h"
 #include "plugins/dict/rating.h"
 #include "settings/registry_store.h"
@@ -15,16 +17,17 @@
 namespace {
 
 constexpr std::string_view kPluginName = "Dictionary and pattern check";
-constexpr std::int32_t kBufferChars = 255;
+constexpr std::int32_t kBufferBytes = 255;
 
 HINSTANCE g_module = nullptr;
 kvl::dict::DictSettings g_settings;
 
-// Copies text into a caller's buffer of *size characters (never more than 255) plus the
-// terminator, and sets *size to the characters written.
+// Copies text into a caller's buffer of *size bytes (never more than 255) plus the terminator,
+// cut between characters, and sets *size to the bytes written.
 void WriteText(std::string_view text, char* buffer, std::int32_t* size) {
-  const std::int32_t room = std::clamp(*size, 0, kBufferChars);
-  const auto count = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), room));
+  const std::int32_t room = std::clamp(*size, 0, kBufferBytes);
+  const auto count =
+      static_cast<std::int32_t>(kvl::ShortTextSize(text, static_cast<std::size_t>(room)));
   std::memcpy(buffer, text.data(), static_cast<std::size_t>(count));
   buffer[count] = '\0';
   *size = count;
@@ -77,8 +80,9 @@ __declspec(dllexport) std::int32_t __stdcall chkCheck(const char* password, char
                                                       std::int32_t* size, std::int32_t* points) {
   if (password == nullptr || details == nullptr || size == nullptr || points == nullptr) return 1;
   try {
-    // A password is a short text: at most 255 bytes are looked at, even without a terminator.
-    const std::string_view text(password, ::strnlen(password, kvl::dict::kMaxPasswordLength));
+    // A password is a short text: no more is looked at than a document's text can hold, even
+    // without a terminator.
+    const std::string_view text(password, ::strnlen(password, kvl::dict::kMaxPasswordBytes));
     const kvl::dict::Rating rating =
         kvl::dict::RatePassword(text, kvl::dict::WordLists::Builtin(), g_settings, CurrentYear());
     WriteText(rating.explanation, details, size);

@@ -8,6 +8,7 @@
 
 #include "plugins/dict/guess_count.h"
 #include "plugins/dict/keyboard_walks.h"
+#include "plugins/dict/letter_classes.h"
 #include "plugins/dict/split_search.h"
 
 namespace kvl::dict {
@@ -79,15 +80,23 @@ std::string_view LettersFor(char c) {
 // explode into thousands of lookups.
 constexpr std::size_t kMaxSubstitutionSets = 32;
 
+// The matchers of words, keyboard walks, dates and digits read the password's narrow form, in
+// which only ASCII and the keys of the keyboards count (every other character stands for none of
+// them); sequences and repeats read its characters.
 class Matcher {
  public:
-  Matcher(std::string_view password, const WordLists& lists, const EstimatorOptions& options,
+  Matcher(PasswordView password, const WordLists& lists, const EstimatorOptions& options,
           std::map<std::string, double, std::less<>>& memo)
-      : pw_(password), lists_(lists), options_(options), memo_(memo) {}
+      : password_(password),
+        pw_(password.Narrow()),
+        chars_(password.Characters()),
+        lists_(lists),
+        options_(options),
+        memo_(memo) {}
 
   std::vector<Match> All() {
     Dictionary();
-    FindKeyboardWalks(pw_, matches_);
+    FindKeyboardWalks(password_, matches_);
     Sequences();
     Repeats();
     Dates();
@@ -102,7 +111,7 @@ class Matcher {
     m.begin = begin;
     m.end = end;
     m.log10Guesses = log10Guesses;
-    m.text = std::string(pw_.substr(begin, end - begin));
+    m.text = std::string(password_.Utf8(begin, end));
     return matches_.emplace_back(std::move(m));
   }
 
@@ -259,58 +268,76 @@ class Matcher {
 
   // ---- Sequences ----------------------------------------------------------------------------
 
-  static int ClassOf(char c) { return IsDigit(c) ? 1 : IsLower(c) ? 2 : IsUpper(c) ? 3 : 0; }
+  // Digits and the letters of every script: a sequence stays within one of them.
+  static bool InSequence(LetterClass c) { return c != LetterClass::kOther; }
+
+  int Step(std::size_t at) const {
+    return static_cast<int>(chars_[at + 1]) - static_cast<int>(chars_[at]);
+  }
 
   void Sequences() {
-    for (std::size_t i = 0; i + 2 < pw_.size(); ++i) {
-      const int step = pw_[i + 1] - pw_[i];
-      if (step == 0 || std::abs(step) > 5 || ClassOf(pw_[i]) == 0) continue;
+    for (std::size_t i = 0; i + 2 < chars_.size(); ++i) {
+      const int step = Step(i);
+      const LetterClass kind = ClassOfCharacter(chars_[i]);
+      if (step == 0 || std::abs(step) > 5 || !InSequence(kind)) continue;
       std::size_t j = i + 1;
-      while (j < pw_.size() && pw_[j] - pw_[j - 1] == step && ClassOf(pw_[j]) == ClassOf(pw_[i]))
-        ++j;
+      while (j < chars_.size() && Step(j - 1) == step && ClassOfCharacter(chars_[j]) == kind) ++j;
       if (j - i < 3) continue;
       // Letters in order that are neighbouring keys as well ("edc" down a column, "jkl" along a
       // row) were typed as a walk: named so, at the cheaper count.
-      const bool walk = !IsDigit(pw_[i]) && IsKeyboardWalk(pw_.substr(i, j - i));
+      const bool walk = kind != LetterClass::kDigit && IsKeyboardWalk(pw_.substr(i, j - i));
       Add(walk ? PatternKind::Keyboard : PatternKind::Sequence, i, j,
-          std::log10(SequenceGuesses(pw_[i], step, j - i)));
+          std::log10(SequenceGuesses(chars_[i], step, j - i)));
     }
   }
 
   // Sequences start most often at either end of their alphabet and run up rather than down.
-  static double SequenceGuesses(char first, int step, std::size_t length) {
-    double base = std::string_view("aAzZ019").find(first) != std::string_view::npos ? 4
-                  : IsDigit(first)                                                  ? 10
-                  : IsLower(first)                                                  ? 26
-                                                                                    : 52;
+  static double SequenceGuesses(char32_t first, int step, std::size_t length) {
+    const LetterClass kind = ClassOfCharacter(first);
+    double base = std::u32string_view(U"aAzZ019").find(first) != std::u32string_view::npos ? 4
+                  : kind == LetterClass::kDigit                                            ? 10
+                  : kind == LetterClass::kLower                                            ? 26
+                                                                                           : 52;
     if (step < 0) base *= 2;
     return base * static_cast<double>(length);
   }
 
   // ---- Repeats ------------------------------------------------------------------------------
 
+  // Repeats compare characters; the narrow form is quicker when it tells them apart.
   void Repeats() {
-    for (std::size_t i = 0; i + 1 < pw_.size(); ++i) {
+    if (password_.NarrowIsExact()) {
+      RepeatsIn(pw_);
+    } else {
+      RepeatsIn(chars_);
+    }
+  }
+
+  template <typename Text>
+  void RepeatsIn(Text text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
       std::size_t bestPeriod = 0, bestCount = 0;
-      for (std::size_t p = 1; i + 2 * p <= pw_.size(); ++p) {
-        const std::string_view base = pw_.substr(i, p);
+      for (std::size_t p = 1; i + 2 * p <= text.size(); ++p) {
+        const Text base = text.substr(i, p);
         // A repeat that would reach one character further left started earlier: that one
         // covers this (and a run of one character is not read again from every position).
-        if (i > 0 && pw_[i - 1] == pw_[i - 1 + p]) continue;
+        if (i > 0 && text[i - 1] == text[i - 1 + p]) continue;
         std::size_t count = 1;
-        while (i + (count + 1) * p <= pw_.size() && pw_.substr(i + count * p, p) == base) ++count;
+        while (i + (count + 1) * p <= text.size() && text.substr(i + count * p, p) == base) {
+          ++count;
+        }
         if (count >= 2 && count * p > bestCount * bestPeriod) {
           bestPeriod = p;
           bestCount = count;
         }
       }
       if (bestCount < 2) continue;
-      const std::string_view base = pw_.substr(i, bestPeriod);
+      const std::string_view base = password_.Utf8(i, i + bestPeriod);
       double baseLog10;
       if (auto known = memo_.find(base); known != memo_.end()) {
         baseLog10 = known->second;
       } else {
-        baseLog10 = EstimateGuessesWith(base, lists_, options_, memo_);
+        baseLog10 = EstimateGuessesWith(password_.Part(i, i + bestPeriod), lists_, options_, memo_);
         memo_.emplace(std::string(base), baseLog10);
       }
       Match& m = Add(PatternKind::Repeat, i, i + bestCount * bestPeriod,
@@ -329,7 +356,9 @@ class Matcher {
   static constexpr std::size_t kMaxAppendedDigits = 4;
   static constexpr int kMaxAppendedSymbols = 2;
 
-  static bool IsSymbol(char c) { return c > ' ' && c < 127 && ClassOf(c) == 0; }
+  static bool IsSymbol(char c) {
+    return c > ' ' && c < 127 && !IsDigit(c) && !IsLower(c) && !IsUpper(c);
+  }
 
   // A year, a run up or down ("123"), a listed password ("007"), or any digits.
   double DigitsGuesses(std::string_view digits) const {
@@ -338,7 +367,10 @@ class Matcher {
     const int step = digits.size() >= 2 ? digits[1] - digits[0] : 0;
     bool run = step == 1 || step == -1;
     for (std::size_t k = 2; k < digits.size() && run; ++k) run = digits[k] - digits[k - 1] == step;
-    if (run) guesses = std::min(guesses, SequenceGuesses(digits[0], step, digits.size()));
+    if (run) {
+      guesses =
+          std::min(guesses, SequenceGuesses(static_cast<char32_t>(digits[0]), step, digits.size()));
+    }
     if (options_.usePasswords) {
       if (const auto rank = lists_.Rank(ListKind::Passwords, digits)) {
         guesses = std::min(guesses, static_cast<double>(*rank));
@@ -378,7 +410,7 @@ class Matcher {
           if (end == from) continue;
           Match m = matches_[k];
           m.end = end;
-          m.text = std::string(pw_.substr(m.begin, end - m.begin));
+          m.text = std::string(password_.Utf8(m.begin, end));
           m.appended = end - from;
           // Each symbol one of the few usual ones: as many guesses as one unexplained character.
           m.log10Guesses += digitsLog10 + symbols;
@@ -388,7 +420,7 @@ class Matcher {
           if (matches_[w].begin != digits) continue;
           Match m = matches_[k];
           m.end = matches_[w].end;
-          m.text = std::string(pw_.substr(m.begin, m.end - m.begin));
+          m.text = std::string(password_.Utf8(m.begin, m.end));
           m.appended = m.end - from;
           m.appendedWalk = m.end - digits;
           m.log10Guesses += digitsLog10 + matches_[w].log10Guesses;
@@ -484,12 +516,14 @@ class Matcher {
   }
 
  public:
-  static double EstimateGuessesWith(std::string_view password, const WordLists& lists,
+  static double EstimateGuessesWith(PasswordView password, const WordLists& lists,
                                     const EstimatorOptions& options,
                                     std::map<std::string, double, std::less<>>& memo);
 
  private:
-  std::string_view pw_;
+  PasswordView password_;
+  std::string_view pw_;  // the narrow form
+  std::u32string_view chars_;
   const WordLists& lists_;
   const EstimatorOptions& options_;
   std::map<std::string, double, std::less<>>& memo_;
@@ -498,7 +532,7 @@ class Matcher {
   std::vector<Ends> forwardEnds_, backwardEnds_;
 };
 
-double Matcher::EstimateGuessesWith(std::string_view password, const WordLists& lists,
+double Matcher::EstimateGuessesWith(PasswordView password, const WordLists& lists,
                                     const EstimatorOptions& options,
                                     std::map<std::string, double, std::less<>>& memo) {
   Matcher matcher(password, lists, options, memo);
@@ -509,7 +543,11 @@ double Matcher::EstimateGuessesWith(std::string_view password, const WordLists& 
 
 Estimate EstimateGuesses(std::string_view password, const WordLists& lists,
                          const EstimatorOptions& options) {
-  password = password.substr(0, kMaxPasswordLength);
+  return EstimateGuesses(PasswordText(password).View(), lists, options);
+}
+
+Estimate EstimateGuesses(PasswordView password, const WordLists& lists,
+                         const EstimatorOptions& options) {
   std::map<std::string, double, std::less<>> memo;
   Matcher matcher(password, lists, options, memo);
   return CheapestSplit(password, matcher.All());

@@ -8,12 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "plugins/dict/password_text.h"
 #include "plugins/dict/word_lists.h"
 
 namespace kvl::dict {
-
-// Longer passwords are cut to this many bytes, as every text of a document is.
-inline constexpr std::size_t kMaxPasswordLength = 255;
 
 struct EstimatorOptions {
   bool usePasswords = true;
@@ -28,10 +26,10 @@ enum class CaseChange { None, FirstUpper, AllUpper, Mixed };
 
 struct Match {
   PatternKind kind = PatternKind::Bruteforce;
-  std::size_t begin = 0;  // byte range [begin, end) of the password
+  std::size_t begin = 0;  // character range [begin, end) of the password
   std::size_t end = 0;
   double log10Guesses = 0;  // guesses for this part alone, as a power of ten
-  std::string text;         // the password's own bytes of this part
+  std::string text;         // the password's own characters of this part, in UTF-8
   // Dictionary parts.
   std::string word;  // the listed word (lower case, substitutions undone, as listed)
   ListKind list = ListKind::Passwords;
@@ -40,9 +38,10 @@ struct Match {
   int substituted = 0;  // characters standing for a letter ("4" for "a")
   bool substitutedDigitsOnly = false;
   bool substitutedSymbolsOnly = false;
-  std::size_t appended = 0;      // digits and symbols typed after the word: text's last bytes
+  // Digits and symbols typed after the word: text's last characters (ASCII, a byte each).
+  std::size_t appended = 0;
   std::size_t appendedWalk = 0;  // of those, the last ones a keyboard walk of symbols ("!@#")
-  // Repeats: how often the base repeats; the base is text's first repeatLength bytes.
+  // Repeats: how often the base repeats; the base is text's first repeatLength characters.
   int repeatCount = 0;
   std::size_t repeatLength = 0;
   // Dates and years.
@@ -54,7 +53,10 @@ struct Estimate {
   std::vector<Match> parts;  // in password order, covering it whole
 };
 
+// Reads password's UTF-8 as PasswordText does.
 Estimate EstimateGuesses(std::string_view password, const WordLists& lists,
+                         const EstimatorOptions& options);
+Estimate EstimateGuesses(PasswordView password, const WordLists& lists,
                          const EstimatorOptions& options);
 
 }  // namespace kvl::dict

@@ -73,7 +73,8 @@ void SumWalks(Layout& layout) {
 
 // Each row is its keys' plain and shifted characters in pairs, shifts[r] the row's first key's
 // column; a space leaves a character out (a key, or a shifted key, that types none). Texts are
-// Windows-1252 bytes, so the French keys are too ("\xE9" for e acute).
+// bytes of a password's narrow form: the French keys beyond ASCII are characters below U+0100,
+// each the byte of its code point ("\xE9" for e acute).
 Layout MakeLayout(const std::vector<std::string_view>& rows, const std::vector<int>& shifts,
                   std::string_view leftEdge, bool halfStep) {
   Layout layout;
@@ -114,7 +115,7 @@ const std::array<Layout, 3>& Layouts() {
                   "aAsSdDfFgGhHjJkKlL;:'\"", "zZxXcCvVbBnNmM,<.>/?"},
                  {0, 3, 4, 5}, "1!qQaAzZ", true),
       // French: the digits are shifted; the key left of W is the one beside the left shift.
-      // Its accented letters and the other keys beyond ASCII as their Windows-1252 bytes.
+      // Its accented letters and the other keys beyond ASCII as the bytes of their code points.
       MakeLayout({"\xB2 &1\xE9"
                   "2\"3'4(5-6\xE8"
                   "7_8\xE7"
@@ -138,8 +139,8 @@ double Log10Shifts(int length, int shifted) {
 
 class WalkFinder {
  public:
-  WalkFinder(std::string_view password, const Layout& layout, std::vector<Match>& matches)
-      : pw_(password), layout_(layout), matches_(matches) {}
+  WalkFinder(PasswordView password, const Layout& layout, std::vector<Match>& matches)
+      : password_(password), pw_(password.Narrow()), layout_(layout), matches_(matches) {}
 
   // The longest run of neighbouring keys from each start, priced by its turns.
   void Runs() {
@@ -231,18 +232,19 @@ class WalkFinder {
     m.begin = begin;
     m.end = end;
     m.log10Guesses = log10Guesses + Log10Shifts(static_cast<int>(end - begin), shifted);
-    m.text = std::string(pw_.substr(begin, end - begin));
+    m.text = std::string(password_.Utf8(begin, end));
     matches_.push_back(std::move(m));
   }
 
-  std::string_view pw_;
+  PasswordView password_;
+  std::string_view pw_;  // the narrow form
   const Layout& layout_;
   std::vector<Match>& matches_;
 };
 
 }  // namespace
 
-void FindKeyboardWalks(std::string_view password, std::vector<Match>& matches) {
+void FindKeyboardWalks(PasswordView password, std::vector<Match>& matches) {
   for (const Layout& layout : Layouts()) {
     WalkFinder finder(password, layout, matches);
     finder.Runs();

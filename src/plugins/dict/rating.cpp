@@ -4,20 +4,32 @@
 #include <cmath>
 #include <vector>
 
+#include "core/code_page.h"
+#include "core/pass_list.h"
 #include "plugins/dict/estimator.h"
 
 namespace kvl::dict {
 namespace {
 
-// Parts of the password quoted in the explanation are cut to this, so several fit.
+// Parts of the password quoted in the explanation are cut to this many characters, so several
+// fit.
 constexpr std::size_t kMaxQuoted = 24;
+
+// The start of utf8 (valid, as every part's text is) that holds its first count characters.
+std::string_view FirstCharacters(std::string_view utf8, std::size_t count) {
+  std::size_t pos = 0;
+  for (std::size_t k = 0; k < count && pos < utf8.size(); ++k) NextCharacter(utf8, pos);
+  return utf8.substr(0, pos);
+}
 
 // Appended piece by piece: GCC 12 at -O3 takes "x" + std::string(...) for an overlapping copy
 // and stops the build (-Werror=restrict).
 std::string Quoted(std::string_view text) {
+  const std::string_view kept = FirstCharacters(text, kMaxQuoted);
+  const bool cut = kept.size() < text.size();
   std::string quoted = "\"";
-  quoted += text.size() > kMaxQuoted ? text.substr(0, kMaxQuoted - 3) : text;
-  quoted += text.size() > kMaxQuoted ? "...\"" : "\"";
+  quoted += cut ? FirstCharacters(text, kMaxQuoted - 3) : text;
+  quoted += cut ? "...\"" : "\"";
   return quoted;
 }
 
@@ -75,8 +87,8 @@ std::string Describe(const Match& m) {
     case PatternKind::Keyboard: return "the keyboard walk " + Quoted(m.text);
     case PatternKind::Sequence: return "the sequence " + Quoted(m.text);
     case PatternKind::Repeat:
-      return Quoted(m.text.substr(0, m.repeatLength)) + " repeated " + CountWord(m.repeatCount) +
-             " times";
+      return Quoted(FirstCharacters(m.text, m.repeatLength)) + " repeated " +
+             CountWord(m.repeatCount) + " times";
     case PatternKind::Date: return "the date " + Quoted(m.text);
     case PatternKind::Year: return "the year " + m.text;
     case PatternKind::Bruteforce: break;
@@ -122,9 +134,10 @@ int MarkForGuesses(double log10Guesses) {
   return static_cast<int>(std::clamp(mark, 0.0, 100.0));
 }
 
-Rating RatePassword(std::string_view password, const WordLists& lists, const DictSettings& settings,
+Rating RatePassword(std::string_view utf8, const WordLists& lists, const DictSettings& settings,
                     int referenceYear) {
-  password = password.substr(0, kMaxPasswordLength);
+  const PasswordText text(utf8);
+  const PasswordView password = text.View();
   if (password.empty()) return {0, "The password is empty. " + Advice(0)};
   const Estimate estimate = EstimateGuesses(password, lists, settings.Options(referenceYear));
   Rating rating;
@@ -164,7 +177,7 @@ Rating RatePassword(std::string_view password, const WordLists& lists, const Dic
     body += ". ";
   }
   rating.explanation = head + body + tail;
-  if (rating.explanation.size() > kMaxExplanation) rating.explanation.resize(kMaxExplanation);
+  rating.explanation.resize(ShortTextSize(rating.explanation, kMaxExplanation));
   return rating;
 }
 

@@ -36,7 +36,7 @@ double Log10Factorial(std::size_t n) {
 // ending at k starts where the product before it less its position is lowest, a minimum that
 // grows with k. Every further layer costs at least its toll, so the search stops once the toll
 // alone reaches the cheapest split found (at the latest after length / 4 layers).
-Estimate CheapestSplit(std::string_view pw, std::vector<Match> matches) {
+Estimate CheapestSplit(PasswordView pw, std::vector<Match> matches) {
   const std::size_t n = pw.size();
   Estimate result;
   if (n == 0) return result;
@@ -188,7 +188,7 @@ Estimate CheapestSplit(std::string_view pw, std::vector<Match> matches) {
       m.begin = step.from;
       m.end = k;
       m.log10Guesses = runLog10(k - step.from);
-      m.text = std::string(pw.substr(step.from, k - step.from));
+      m.text = std::string(pw.Utf8(step.from, k));
       result.parts.push_back(std::move(m));
     }
     k = step.from;

@@ -9,8 +9,8 @@
 
 namespace kvl::dict {
 
-// The cheapest split of password over matches (any ranges of it, overlapping as they may), in
-// password order and covering it whole; no split for an empty password.
-Estimate CheapestSplit(std::string_view password, std::vector<Match> matches);
+// The cheapest split of password over matches (any ranges of its characters, overlapping as they
+// may), in password order and covering it whole; no split for an empty password.
+Estimate CheapestSplit(PasswordView password, std::vector<Match> matches);
 
 }  // namespace kvl::dict

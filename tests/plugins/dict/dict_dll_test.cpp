@@ -128,6 +128,26 @@ TEST_F(DictDll, ASmallerSizeOnEntryIsNeverWrittenPast) {
   EXPECT_EQ(buffer[11], kGuardByte);
 }
 
+// Texts are UTF-8 both ways: six Cyrillic letters are six characters, shorter than the least
+// length of eight (though twelve bytes), and an explanation cut to a small buffer ends between
+// characters.
+TEST_F(DictDll, PasswordsOfAnyScriptAreRatedByTheirCharacters) {
+  ASSERT_EQ(init_(), 0);
+  const Result six = Check("\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C");  // пароль
+  EXPECT_EQ(six.returned, 0);
+  EXPECT_EQ(six.points, 59);
+  EXPECT_EQ(six.details.rfind("Shorter than 8 characters. No common word", 0), 0u) << six.details;
+
+  // "Made of the sequence \"" is 22 bytes; each letter after it takes two.
+  const std::string sequence = "\xD0\xB1\xD0\xB2\xD0\xB3\xD0\xB4\xD0\xB5\xD0\xB6\xD0\xB7\xD0\xB8";
+  for (const auto& [room, written] : {std::pair{25, 24}, std::pair{26, 26}}) {
+    const Result cut = Check(sequence, room);  // бвгдежзи
+    EXPECT_EQ(cut.returned, 0);
+    EXPECT_EQ(cut.details, "Made of the sequence \"" + sequence.substr(0, written - 22)) << room;
+    EXPECT_TRUE(cut.guardIntact);
+  }
+}
+
 TEST_F(DictDll, InitReadsTheStoredSettings) {
   kvl::RegistryStore store(HKEY_CURRENT_USER);
   kvl::dict::DictSettings s;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/code_page.h"
 #include "plugins/dict/rating.h"
 #include "settings/memory_key_store.h"
 
@@ -160,12 +161,15 @@ TEST(DictRating, WalksInBlocksAndEndingsAfterCommonWordsAreWeak) {
       {"4r5t6y7u8i", {"the keyboard walk \"4r5t6y7u8i\""}, 0, 50},
       // Letters in order that are neighbouring keys are a walk, not a sequence.
       {"edc", {"the keyboard walk \"edc\""}, 0, 30},
-      // French keyboards, with their accented keys as Windows-1252 bytes.
+      // French keyboards, with their accented keys.
       {"azerty", {"the keyboard walk \"azerty\""}, 0, 35},
       {"wxcvbn", {"the keyboard walk \"wxcvbn\""}, 0, 35},
       {"aqwzsxedc", {"the keyboard walk \"aqwzsxedc\""}, 0, 45},
-      {"&\xE9\"'(-\xE8_\xE7\xE0)", {"the keyboard walk \"&\xE9\"'(-\xE8_\xE7\xE0)\""}, 0, 40},
-      {"&aqw\xE9zsx\"edc", {"the keyboard walk \"&aqw\xE9zsx\"edc\""}, 0, 45},
+      {"&\xC3\xA9\"'(-\xC3\xA8_\xC3\xA7\xC3\xA0)",
+       {"the keyboard walk \"&\xC3\xA9\"'(-\xC3\xA8_\xC3\xA7\xC3\xA0)\""},
+       0,
+       40},
+      {"&aqw\xC3\xA9zsx\"edc", {"the keyboard walk \"&aqw\xC3\xA9zsx\"edc\""}, 0, 45},
       // Digits and symbols after a common password or a name: one part, a few more guesses.
       {"password123", {"the common password \"password\" with \"123\" appended"}, 0, 25},
       {"qwerty123", {"the common password \"qwerty\" with \"123\" appended"}, 0, 25},
@@ -187,6 +191,61 @@ TEST(DictRating, WalksInBlocksAndEndingsAfterCommonWordsAreWeak) {
   const int edge = Rate("qazwsxedc").mark, middle = Rate("wsxedcrfv").mark;
   EXPECT_GT(middle, edge);
   EXPECT_LE(middle, edge + 12);
+}
+
+// A letter of any script is one character, rated as an ASCII letter of its case would be (a
+// letter without case as a capital): each row's password gets its twin's mark.
+TEST(DictRating, LettersOfEveryScriptAreCharactersLikeAsciiLetters) {
+  const struct {
+    std::string password;
+    std::string twin;
+    std::string says;
+  } cases[] = {
+      {"\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C", "pxrlwo",  // пароль
+       "No common word or pattern found"},
+      {"\xD0\x9F\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C"
+       "2024",
+       "Pxrlwo2024",  // Пароль2024
+       "six other characters, the year 2024"},
+      {"\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C"
+       "1987!",
+       "pxrlwo1987!", "six other characters, the year 1987, one other character"},
+      {"\xD0\xB1\xD0\xB2\xD0\xB3\xD0\xB4\xD0\xB5\xD0\xB6", "bcdefg",  // бвгдеж
+       "the sequence \"\xD0\xB1\xD0\xB2\xD0\xB3\xD0\xB4\xD0\xB5\xD0\xB6\""},
+      {"\xD0\x91\xD0\x92\xD0\x93\xD0\x94\xD0\x95\xD0\x96", "BCDEFG",  // БВГДЕЖ
+       "the sequence \"\xD0\x91\xD0\x92\xD0\x93\xD0\x94\xD0\x95\xD0\x96\""},
+      {"\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5\xCE\xB6", "bcdef", "the sequence"},  // βγδεζ
+      {"\xD7\x91\xD7\x92\xD7\x93\xD7\x94\xD7\x95", "BCDEF", "the sequence"},  // בגדהו
+      {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "xqj", "No common word"},      // 日本語
+      {"\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85", "xqjz", "No common word"},         // سلام
+      {"\xE6\x97\xA5\xE6\x9C\xAC\xE6\x97\xA5\xE6\x9C\xAC\xE6\x97\xA5\xE6\x9C\xAC", "xqxqxq",
+       "\"\xE6\x97\xA5\xE6\x9C\xAC\" repeated three times"},
+      // An emoji past U+FFFF is one character too, neither letter nor one of the usual symbols.
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80", "%%%%",
+       "\"\xF0\x9F\x98\x80\" repeated four times"},
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x81\xF0\x9F\x98\x82\xF0\x9F\x98\x83", "~[;,",
+       "No common word"},
+  };
+  for (const auto& c : cases) {
+    const Rating r = Rate(c.password);
+    EXPECT_EQ(r.mark, Rate(c.twin).mark) << c.password << ": " << r.explanation;
+    EXPECT_NE(r.explanation.find(c.says), std::string::npos) << c.password << ": " << r.explanation;
+  }
+
+  // The minimum length counts characters: six Cyrillic letters are twelve bytes.
+  DictSettings s;
+  const std::string cyrillic = cases[0].password;
+  for (int minimum : {6, 7}) {
+    s.MinLength = minimum;
+    EXPECT_EQ(Rate(cyrillic, s).explanation.rfind("Shorter than", 0) == 0, minimum == 7) << minimum;
+  }
+  // A quoted part is cut after so many characters, never inside one.
+  std::string alphabet;  // а to щ, twice
+  for (char32_t c = U'\u0430'; c <= U'\u0449'; ++c) AppendUtf8(alphabet, c);
+  EXPECT_NE(Rate(alphabet + alphabet)
+                .explanation.find("\"" + alphabet.substr(0, 21 * 2) + "...\" repeated two times"),
+            std::string::npos)
+      << Rate(alphabet + alphabet).explanation;
 }
 
 TEST(DictRating, AdviceFollowsTheRank) {
@@ -292,10 +351,20 @@ TEST(DictRating, ExplanationsFitTheBufferWhateverThePassword) {
         "=",        "98765",  "+",    "jessica"}) {
     mixed += part;
   }
+  // Bytes of no UTF-8 character (read as Windows-1252), and texts whose quotes take two and four
+  // bytes a character.
   std::string high(255, '\xE9');
-  for (const std::string& p : {busy + busy + busy, mixed, high, std::string(1, '\0') + "dragon"}) {
+  std::string cyrillic, emoji;
+  while (cyrillic.size() < kMaxPasswordLength) cyrillic += "\xD0\xB4\xD1\x8F\xD1\x87\xD0\xB0 1987 ";
+  while (emoji.size() < kMaxPasswordLength)
+    emoji +=
+        "\xF0\x9F\x98\x80"
+        "dragon!";
+  for (const std::string& p :
+       {busy + busy + busy, mixed, high, std::string(1, '\0') + "dragon", cyrillic, emoji}) {
     const Rating r = Rate(p);
     EXPECT_LE(r.explanation.size(), kMaxExplanation) << p;
+    EXPECT_TRUE(IsValidUtf8(r.explanation)) << p;
     EXPECT_GE(r.mark, 0);
     EXPECT_LE(r.mark, 100);
   }

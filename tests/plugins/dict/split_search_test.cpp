@@ -66,8 +66,8 @@ TEST(DictSplitSearch, FindsTheCheapestOfEverySplit) {
       m.log10Guesses = static_cast<double>(random() % 100) / 100.0 *
                        static_cast<double>(m.end - m.begin) * (random() % 2 ? 0.3 : 1.0);
     }
-    const std::string password(n, 'x');
-    const Estimate found = CheapestSplit(password, matches);
+    const PasswordText password(std::string(n, 'x'));
+    const Estimate found = CheapestSplit(password.View(), matches);
     EXPECT_NEAR(found.log10Guesses, CheapestByEveryPartCount(n, matches), 1e-6)
         << "round " << round;
   }
