@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/win32/utf16.h"
 #include "plugins/host_protocol.h"
 #include "plugins/plugin_machine.h"
 #include "win/handles.h"
@@ -255,15 +256,17 @@ LoadOutcome HostChannel::Start(const std::string& hostExe, const std::string& pa
   win::UniqueHandle client(::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, &inherit,
                                          OPEN_EXISTING, 0, nullptr));
   if (!client) return LoadOutcome::kFaulted;
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = client.get();
   startup.hStdOutput = client.get();
   PROCESS_INFORMATION info{};
-  std::string commandLine = "\"" + hostExe + "\"";
-  if (!::CreateProcessA(hostExe.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info)) {
+  // The program's folder may have any name: through the W function.
+  const std::wstring exe = Utf16FromUtf8(hostExe);
+  std::wstring commandLine = L"\"" + exe + L"\"";
+  if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                        nullptr, nullptr, &startup, &info)) {
     return LoadOutcome::kNoHelper;
   }
   ::CloseHandle(info.hThread);
@@ -295,8 +298,8 @@ constexpr Processor kOwnProcessor = Processor::kX86;
 
 // The processor the library at path is built for; kUnknown when it cannot be read.
 Processor LibraryProcessor(const std::string& path) {
-  win::UniqueHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                       OPEN_EXISTING, 0, nullptr));
+  win::UniqueHandle file(::CreateFileW(Utf16FromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                       nullptr, OPEN_EXISTING, 0, nullptr));
   if (!file) return Processor::kUnknown;
   std::string bytes(kPeProbeBytes, '\0');
   DWORD read = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/burn.h"
+#include "core/pass_list.h"
 
 namespace kvl {
 
@@ -41,7 +42,12 @@ void RunSecurityCheck(TPassList& document, PluginTable& table, PluginUi& ui,
   }
   std::vector<std::string> passwords;
   passwords.reserve(positions.size());
-  for (int k : positions) passwords.push_back(document.GetItem(k)->Password);
+  // Plug-ins are promised at most 255 bytes: a longer password (a classic document's, in UTF-8)
+  // is cut between characters.
+  for (int k : positions) {
+    const std::string_view password = document.GetItem(k)->Password;
+    passwords.emplace_back(password.substr(0, ShortTextSize(password)));
+  }
   for (const CheckPlugin& plugin : plugins) {
     const std::vector<Rating> ratings = table.Check(ui, plugin.Index, passwords);
     for (std::size_t j = 0; j < ratings.size(); ++j) {
