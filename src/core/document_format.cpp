@@ -6,6 +6,7 @@
 
 #include "core/burn.h"
 #include "core/byte_io.h"
+#include "core/code_page.h"
 #include "core/dates.h"
 #include "core/document_texts.h"
 #include "core/safe_write.h"
@@ -195,22 +196,32 @@ bool EncodeDocument(const TPassList& list, RandomSource& random, std::vector<std
   return EncodeDocument(list.Header(), list.MasterPassword, TPassList::Items(list), random, out);
 }
 
-bool EncodeDocument(const DocumentHeader& header, std::string_view password,
-                    const ItemSource& items, RandomSource& random, std::vector<std::uint8_t>& out) {
-  if (header.Format == DocumentFormat::kStrong) {
-    return EncodeStrongDocument(header, password, items, random, crypto::SystemCipher(), out);
-  }
-  if (FindRefusedText(header, password, items)) return false;
+namespace {
+
+enum class Encoded { kOk, kTextRefused, kPasswordRejected, kRandomFailure };
+
+// A classic document. Its texts are converted in the one pass that writes them: a text the code
+// page cannot hold stops it (the caller finds which with FindRefusedText).
+Encoded EncodeClassic(const DocumentHeader& header, std::string_view password,
+                      const ItemSource& items, RandomSource& random,
+                      std::vector<std::uint8_t>& out) {
   // Every document keeps opening with the password it was made with: in the code page's bytes.
   SecretText keyBytes;
   keyBytes.text.reserve(password.size());
-  TextToStore(kDocumentVersion, password, keyBytes.text);
+  if (!TextToStore(kDocumentVersion, password, keyBytes.text)) return Encoded::kTextRefused;
   const std::string_view keyText = keyBytes.text;
-  if (keyText.size() < kMinMasterPassword || keyText.size() > kShortTextMax) return false;
+  if (keyText.size() < kMinMasterPassword || keyText.size() > kShortTextMax) {
+    return Encoded::kPasswordRejected;
+  }
+  std::string hint;
+  std::string name;
+  if (!TextToStore(kDocumentVersion, header.PassHint, hint) ||
+      !TextToStore(kDocumentVersion, header.UserName, name)) {
+    return Encoded::kTextRefused;
+  }
   const auto order = CellOrder(DeriveGrille(keyText));
   KeyStream key(keyText);
   RandomBytes rnd(random);
-  std::string stored;
 
   // Sized once: a vector that grows by doubling copies the document several times over and, at
   // its last step, holds it twice.
@@ -227,13 +238,11 @@ bool EncodeDocument(const DocumentHeader& header, std::string_view password,
   out.reserve(size);
   for (std::uint8_t b : kMagic) out.push_back(b);
   out.push_back(kDocumentVersion);
-  TextToStore(kDocumentVersion, header.PassHint, stored);
-  PutMasked(out, stored);
+  PutMasked(out, hint);
   out.push_back(header.NeedCheck ? 1 : 0);
   Put16(out, header.NeedCheck ? CheckWordA(keyText) : 0);
   Put16(out, header.NeedCheck ? CheckWordB(keyText) : 0);
-  TextToStore(kDocumentVersion, header.UserName, stored);
-  PutMasked(out, stored);
+  PutMasked(out, name);
   out.push_back(0);
   const auto count = static_cast<std::uint32_t>(items.Count());
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(count >> (8 * i)));
@@ -243,7 +252,7 @@ bool EncodeDocument(const DocumentHeader& header, std::string_view password,
   for (std::uint32_t i = 0; i < count; ++i) positions[i] = i;
   for (std::uint32_t i = count; i > 1; --i) {
     std::uint32_t j = 0;
-    if (!rnd.Below(i, j)) return false;
+    if (!rnd.Below(i, j)) return Encoded::kRandomFailure;
     std::swap(positions[i - 1], positions[j]);
   }
 
@@ -264,9 +273,13 @@ bool EncodeDocument(const DocumentHeader& header, std::string_view password,
     PutDate(out, item.Modified);
     text.clear();
     for (std::string_view utf8 : {item.Title, item.User, item.Password, item.Comment}) {
-      // Checked above (FindRefusedText): every text converts.
-      const std::string_view bytes =
-          TextToStoreView(kDocumentVersion, utf8, field.text).value_or(std::string_view());
+      const std::optional<std::string_view> stored =
+          TextToStoreView(kDocumentVersion, utf8, field.text);
+      if (!stored) {
+        out.clear();
+        return Encoded::kTextRefused;
+      }
+      const std::string_view bytes = *stored;
       const std::size_t len = std::min(bytes.size(), kShortTextMax);
       out.push_back(static_cast<std::uint8_t>(len));
       text.append(bytes.substr(0, len));
@@ -274,7 +287,7 @@ bool EncodeDocument(const DocumentHeader& header, std::string_view password,
     const std::size_t blocks = BlockCount(text.size());
     while (text.size() < blocks * kBlockSize) {
       std::uint8_t filler = 0;
-      if (!rnd.Next(filler)) return false;
+      if (!rnd.Next(filler)) return Encoded::kRandomFailure;
       text.push_back(static_cast<char>(filler));
     }
     for (std::size_t b = 0; b < blocks; ++b) {
@@ -286,7 +299,17 @@ bool EncodeDocument(const DocumentHeader& header, std::string_view password,
       for (std::size_t t = 0; t < kBlockSize; ++t) out[base + order[t]] = x[t];
     }
   }
-  return true;
+  return Encoded::kOk;
+}
+
+}  // namespace
+
+bool EncodeDocument(const DocumentHeader& header, std::string_view password,
+                    const ItemSource& items, RandomSource& random, std::vector<std::uint8_t>& out) {
+  if (header.Format == DocumentFormat::kStrong) {
+    return EncodeStrongDocument(header, password, items, random, crypto::SystemCipher(), out);
+  }
+  return EncodeClassic(header, password, items, random, out) == Encoded::kOk;
 }
 
 int DecodeDocumentItems(std::span<const std::uint8_t> file, std::string_view password,
@@ -366,9 +389,12 @@ int DecodeDocumentItems(std::span<const std::uint8_t> file, std::string_view pas
     const std::string_view all = text;
     std::size_t at = 0;
     std::string_view texts[4];
+    // Most items are ASCII throughout: one look at all four texts.
+    const bool ascii = IsAscii(all.substr(0, std::size_t{len[0]} + len[1] + len[2] + len[3]));
     for (int f = 0; f < 4; ++f) {
+      const std::string_view stored = all.substr(at, len[f]);
       // A classic text always converts.
-      texts[f] = *StoredTextView(version, all.substr(at, len[f]), converted[f].text);
+      texts[f] = ascii ? stored : *StoredTextView(version, stored, converted[f].text);
       at += len[f];
     }
     items.Add({texts[0], texts[1], texts[2], texts[3], EncodeDate(year, month, day)});
@@ -387,6 +413,14 @@ int DecodeDocument(std::span<const std::uint8_t> file, TPassList& list) {
 int EncodeDocumentFile(const DocumentHeader& header, std::string_view password,
                        const ItemSource& items, RandomSource& random,
                        std::vector<std::uint8_t>& out) {
+  if (header.Format == DocumentFormat::kClassic) {
+    switch (EncodeClassic(header, password, items, random, out)) {
+      case Encoded::kOk: return 0;
+      case Encoded::kTextRefused: return TextRejectedError();
+      case Encoded::kPasswordRejected: return PasswordRejectedError();
+      case Encoded::kRandomFailure: return RandomFailureError();
+    }
+  }
   if (FindRefusedText(header, password, items)) return TextRejectedError();
   SecretText keyBytes;
   keyBytes.text.reserve(password.size());
