@@ -227,8 +227,9 @@ TEST_F(FormatGuard, WeakCostsAreFittedAnewAtTheNextSave) {
   EXPECT_EQ(back->StrongCosts, kFitted);
   EXPECT_EQ(back->ItemCount(), 2);
 
+  // Half the defaults' work, in as many lanes as the defaults so that it derives in parallel.
   const crypto::Argon2Costs older = {kDefaultStrongCosts.passes, kDefaultStrongCosts.memoryKiB / 2,
-                                     1};
+                                     kDefaultStrongCosts.lanes};
   ASSERT_FALSE(StrongCostsWeak(older));
   ASSERT_TRUE(StrongCostsBelowDefaults(older));
   Write("o.kvl", kStrong, "secret", true, older);
