@@ -28,8 +28,19 @@ int UsedSlots(const Settings& s) {
 
 std::optional<std::string> ExpandFillStyle(std::string_view style, const TPassItem& item) {
   std::string result;
+  // A run of ^h codes is bytes of the system's code page, so that a double-byte character written
+  // as two codes (^h82^hA0) is one character.
+  std::string codes;
+  const auto endCodes = [&] {
+    if (codes.empty()) return;
+    std::string utf8;
+    ClassicCodePage().ToUtf8(codes, utf8);
+    result += utf8;
+    codes.clear();
+  };
   std::size_t i = 0;
   while (i < style.size()) {
+    if (style[i] != '^' || i + 1 >= style.size() || Upper(style[i + 1]) != 'H') endCodes();
     if (style[i] != '^') {
       result += style[i++];
       continue;
@@ -48,7 +59,7 @@ std::optional<std::string> ExpandFillStyle(std::string_view style, const TPassIt
         const int high = HexDigit(style[i + 2]);
         const int low = HexDigit(style[i + 3]);
         if (high < 0 || low < 0) return std::nullopt;
-        AppendUtf8(result, CodePointOfByte(static_cast<std::uint8_t>(high * 16 + low)));
+        codes.push_back(static_cast<char>(high * 16 + low));
         i += 2;
         break;
       }
@@ -56,6 +67,7 @@ std::optional<std::string> ExpandFillStyle(std::string_view style, const TPassIt
     }
     i += 2;
   }
+  endCodes();
   return result;
 }
 

@@ -4,12 +4,42 @@
 
 #include <random>
 
+#include "core/code_page.h"
+#include "support/code_page_checks.h"
 #include "support/items.h"
 
 namespace kvl {
 namespace {
 
 const TPassItem kItem = test::MakeItem("Mail", "bob", "x1", "work", 0);
+
+// Reads the pair 82 A0 as あ, as code page 932 does, every other byte as Windows-1252.
+class PairPage final : public CodePage {
+ public:
+  std::string_view Name() const override { return "pair page"; }
+  void ToUtf8(std::string_view bytes, std::string& utf8) const override {
+    utf8.clear();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes.substr(i, 2) == "\x82\xA0") {
+        utf8 += "\xE3\x81\x82";
+        ++i;
+      } else {
+        AppendUtf8(utf8, CodePointOfByte(static_cast<std::uint8_t>(bytes[i])));
+      }
+    }
+  }
+  TextConversion FromUtf8(std::string_view, std::string&) const override { return {}; }
+};
+
+TEST(ExpandFillStyle, ARunOfCodesIsReadInTheSystemsCodePage) {
+  const PairPage page;
+  const test::PageInPlace inPlace(page);
+  EXPECT_EQ(ExpandFillStyle("^h82^hA0", kItem), "\xE3\x81\x82");
+  // Anything between the codes ends the run: each byte alone.
+  EXPECT_EQ(ExpandFillStyle("^h82^n^hA0", kItem),
+            "\xE2\x80\x9A"
+            "bob\xC2\xA0");
+}
 
 TEST(ExpandFillStyle, ProducesTheFillText) {
   const TPassItem caret = test::MakeItem("T", "u", "p^t", "", 0);
