@@ -451,7 +451,9 @@ TEST_F(Session, NoEditIsEverLostToUndoAndRedo) {
   }
   std::mt19937 rng(7);
   auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
-  const char* titles[] = {"Mail", "mail", "Bank", "Zoo", "Mail(other)"};
+  // "Café" and "Ärger" go through both formats: UTF-8 in the list, Windows-1252 in a classic file.
+  const char* titles[] = {"Mail",        "mail",        "Bank",        "Zoo",
+                          "Mail(other)", "Caf\xC3\xA9", "\xC3\x84rger"};
   std::vector<std::string> history = {Dump(session_.Document())};
   std::size_t position = 0;
   for (int step = 0; step < 400; ++step) {
@@ -476,7 +478,7 @@ TEST_F(Session, NoEditIsEverLostToUndoAndRedo) {
     } else {
       session_.BeginChange();
       TPassItem item;
-      item.Title = titles[pick(5)];
+      item.Title = titles[pick(static_cast<int>(std::size(titles)))];
       item.Password = std::to_string(step);
       if (action == 3 || doc.ItemCount() == 0) {
         doc.AddItem(item);
