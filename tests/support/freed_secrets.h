@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/burn.h"
+
 namespace kvl::test {
 
 class FreedSecrets {
@@ -21,7 +23,12 @@ class FreedSecrets {
       : secrets_(secrets), hits_(secrets_.size(), 0) {
     Active().store(this);
   }
-  ~FreedSecrets() { Active().store(nullptr); }
+  ~FreedSecrets() {
+    Active().store(nullptr);
+    // Its own copies go wiped: a block that later took their memory without writing all of it
+    // would be counted for them.
+    for (std::string& secret : secrets_) kvl::Burn(secret);
+  }
   FreedSecrets(const FreedSecrets&) = delete;
   FreedSecrets& operator=(const FreedSecrets&) = delete;
 
