@@ -164,7 +164,12 @@ class KorvaleTest : public ::testing::Test {
   // first set back, since two saves can fall within one tick of the file system's clock.)
   void SaveAndWait(const std::string& doc) {
     const auto written = fs::last_write_time(doc) - std::chrono::hours(1);
-    fs::last_write_time(doc, written);
+    // Korvale may hold the file a moment (following it, or a save's lock): tried again until then.
+    std::error_code error;
+    ASSERT_TRUE(WaitUntil([&] {
+      fs::last_write_time(doc, written, error);
+      return !error;
+    })) << error.message();
     Run(Action::Save);
     ASSERT_TRUE(WaitUntil([&] { return fs::last_write_time(doc) != written; }));
   }
