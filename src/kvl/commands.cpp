@@ -87,7 +87,11 @@ int CheckRecords(Context& c, const std::string& name, const std::string& path,
                  const HeaderSummary& summary) {
   if (summary.format != DocumentFormat::kClassic) return 0;
   std::vector<std::uint8_t> whole;
-  if (c.host.Files().ReadFile(path, SIZE_MAX, whole) != 0 || !ItemRecordsFit(whole, summary)) {
+  // The records are measured against the header of the same read: another writer may have
+  // replaced the file (with more items, say) since the header was read.
+  HeaderSummary now;
+  if (c.host.Files().ReadFile(path, SIZE_MAX, whole) != 0 ||
+      ReadHeaderSummary(whole, now) != kOpenOk || !ItemRecordsFit(whole, now)) {
     return c.Fail(kOpenFormatError, name + ": " + OpenMessage(kOpenFormatError));
   }
   return 0;
