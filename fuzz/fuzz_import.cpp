@@ -31,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   switch (source) {
     case Source::kKvlJson: ok = kvl::cli::ReadJsonItems(text, today, items, error); break;
     case Source::kKvlCsv: ok = kvl::cli::ReadCsvItems(text, today, items, error); break;
-    default: ok = kvl::cli::ReadPeerItems(source, text, {today, lossy}, items, notes, error); break;
+    default:
+      ok = kvl::cli::ReadPeerItems(source, text, {today, lossy, false, {}}, items, notes, error);
+      break;
   }
   KVL_FUZZ_CHECK(ok == error.empty());
   KVL_FUZZ_CHECK(ok || items.empty());
