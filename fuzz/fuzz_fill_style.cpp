@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/code_page.h"
 #include "fill/fill_style.h"
 #include "fuzz_support.h"
 
@@ -41,8 +42,9 @@ bool Matches(std::string_view style, const kvl::TPassItem& item, const std::stri
       case 't': produced = "\t"; break;
       case 'r': produced = "\r"; break;
       case 'h':
-        byte = std::string(
-            1, static_cast<char>(std::stoi(std::string(style.substr(i + 2, 2)), nullptr, 16)));
+        // A code is a byte of the system's code page: Windows-1252 here, one byte a character.
+        kvl::AppendUtf8(byte, kvl::CodePointOfByte(static_cast<std::uint8_t>(
+                                  std::stoi(std::string(style.substr(i + 2, 2)), nullptr, 16))));
         produced = byte;
         width = 4;
         break;

@@ -130,7 +130,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   kvl::test::SeededRandom random(3);
   std::vector<std::uint8_t> again;
-  KVL_FUZZ_CHECK(kvl::EncodeStrongDocument(list, random, cipher, again));
+  if (!kvl::EncodeStrongDocument(list, random, cipher, again)) {
+    // Only a version-5 document's Windows-1252 texts can come out longer than 255 bytes of UTF-8,
+    // which version 6 cannot store.
+    bool tooLong = list.MasterPassword.size() > kvl::kShortTextMax ||
+                   list.UserName.size() > kvl::kShortTextMax ||
+                   list.PassHint.size() > kvl::kShortTextMax;
+    for (int i = 1; i <= list.ItemCount(); ++i) {
+      const TPassItem& item = *list.GetItem(i);
+      for (const std::string* text : {&item.Title, &item.User, &item.Password, &item.Comment}) {
+        tooLong = tooLong || text->size() > kvl::kShortTextMax;
+      }
+    }
+    KVL_FUZZ_CHECK(tooLong);
+    return 0;
+  }
   TPassList reopened;
   reopened.MasterPassword = list.MasterPassword;
   KVL_FUZZ_CHECK(kvl::DecodeStrongDocument(again, cipher, reopened) == kvl::kOpenOk);
