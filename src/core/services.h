@@ -32,9 +32,11 @@ class FileLock {
   virtual int Read(const std::function<void(std::span<const std::uint8_t>)>& piece) = 0;
   // Moves from over the locked file in one step and makes it durable, as FileSystem::Replace does.
   // The lock ends with it, done or not: afterwards the file under the name is no longer the one
-  // locked. kTryAgain: the system could not move over a file held open, so the lock was let go
-  // first, and the file was busy at the moment of the move (another saver may have come in):
-  // nothing moved, and the file is to be locked and compared again.
+  // locked. kTryAgain: nothing moved, and the file is to be locked and compared again, because
+  // the file under the name was no longer the locked one at the moment of the move (a program
+  // that does not lock moved its own there), or because the system could not move over a file
+  // held open, so the lock was let go first, and the file was busy then (another saver may have
+  // come in).
   static constexpr int kTryAgain = -1;
   virtual int ReplaceWith(const std::string& from) = 0;
 };

@@ -137,6 +137,32 @@ TEST_F(SystemServices, ALockHoldsOffOtherSaversButNeitherReadersNorItsOwnReplace
   EXPECT_EQ(files.Lock(doc, 300, second), 0);
 }
 
+#ifndef _WIN32
+// A sync engine moves the other machine's version over the document without asking for the lock
+// (Windows' lock keeps such a move out; POSIX locks are only advice). The save's move must not
+// bury that version: it stays, the save's file stays beside it, and the save compares again.
+TEST_F(SystemServices, AFileMovedOverTheLockedOneIsNotReplaced) {
+  FileSystem& files = SystemFileSystem();
+  const std::string doc = File("doc.kvl");
+  ASSERT_EQ(WriteFileSafely(files, SystemRandom(), doc, {1, 2, 3}), 0);
+  std::unique_ptr<FileLock> lock;
+  ASSERT_EQ(files.Lock(doc, 1000, lock), 0);
+
+  const std::string theirs = File("theirs.tmp");
+  { std::ofstream(theirs, std::ios::binary) << "other"; }
+  ASSERT_EQ(files.Replace(theirs, doc), 0);
+
+  std::string temp;
+  ASSERT_EQ(WriteTemporaryBeside(files, SystemRandom(), doc, {4, 5}, temp), 0);
+  EXPECT_EQ(lock->ReplaceWith(temp), FileLock::kTryAgain);
+  lock.reset();
+  EXPECT_EQ(Read(doc), (Bytes{'o', 't', 'h', 'e', 'r'}));
+  EXPECT_EQ(Read(temp), (Bytes{4, 5}));
+
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"doc.kvl", fs::path(temp).filename().string()}));
+}
+#endif
+
 // The stamp an open takes, the one a save gives back and the file's own must be the same, or
 // every save would take its own file for another writer's.
 TEST_F(SystemServices, CheckedSavesFollowOneAnotherOnTheirOwnStamps) {

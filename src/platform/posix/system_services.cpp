@@ -90,6 +90,21 @@ int Rename(const std::string& from, const std::string& to) {
   return 0;
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_ino == b.st_ino && a.st_dev == b.st_dev;
+}
+
+// Moves path to the first free name path.1, path.2, ... beside it.
+void KeepAside(const std::string& path) {
+  for (int n = 1; n < 1000; ++n) {
+    const std::string name = path + "." + std::to_string(n);
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0 ||
+        errno != EEXIST) {
+      return;
+    }
+  }
+}
+
 // flock on the document itself. Another saver's flock waits for it; readers never ask for it.
 class PosixFileLock final : public FileLock {
  public:
@@ -115,7 +130,37 @@ class PosixFileLock final : public FileLock {
   }
   // A saver waiting for the lock holds the replaced file open; once it has the lock it sees that
   // the name now names another file, and locks that one instead.
-  int ReplaceWith(const std::string& from) override { return Rename(from, path_); }
+  //
+  // A program that does not lock (a sync engine putting down the other machine's version) may
+  // move its file over the locked one between the check and this move. The move is therefore an
+  // exchange, which hands back the file it displaced: when that is not the locked one, the
+  // exchange is undone and the other program's file is compared as any change would be.
+  int ReplaceWith(const std::string& from) override {
+    struct stat ours {};
+    if (::stat(from.c_str(), &ours) != 0) return errno;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) != 0) {
+      // File systems that cannot exchange get the plain move; one where the name is gone has
+      // lost the document meanwhile, which the next look finds.
+      if (errno == EINVAL || errno == ENOSYS) return Rename(from, path_);
+      return errno == ENOENT ? kTryAgain : errno;
+    }
+    struct stat locked {};
+    struct stat displaced {};
+    if (::fstat(fd_, &locked) == 0 && ::stat(from.c_str(), &displaced) == 0 &&
+        SameFile(locked, displaced)) {
+      ::unlink(from.c_str());
+      SyncFolderOf(path_);
+      return 0;
+    }
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) != 0) {
+      return errno;
+    }
+    // Yet another program's file, come within this moment, is kept under a name of its own
+    // rather than removed with the temporary file.
+    struct stat back {};
+    if (::stat(from.c_str(), &back) == 0 && !SameFile(back, ours)) KeepAside(from);
+    return kTryAgain;
+  }
 
  private:
   int fd_;
@@ -173,7 +218,7 @@ class PosixFileSystem final : public FileSystem {
       struct stat named {};
       if (rc == 0 && ::fstat(fd, &locked) != 0) rc = errno;
       if (rc == 0 && ::stat(path.c_str(), &named) != 0) rc = errno;
-      if (rc == 0 && locked.st_ino == named.st_ino && locked.st_dev == named.st_dev) {
+      if (rc == 0 && SameFile(locked, named)) {
         lock = std::make_unique<PosixFileLock>(fd, path);
         return 0;
       }
