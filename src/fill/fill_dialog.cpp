@@ -147,17 +147,7 @@ void TfrmFill::btnMenuClick() {
 }
 
 void TfrmFill::InsertMacro(const char* code) {
-  DWORD start = 0;
-  DWORD end = 0;
-  ::SendMessageA(Item(IDC_FILL_TEXT), CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start),
-                 reinterpret_cast<LPARAM>(&end));
-  const MacroInsertion inserted =
-      kvl::InsertMacro(ItemText(IDC_FILL_TEXT), start, end >= start ? end - start : 0, code);
-  SetItemText(IDC_FILL_TEXT, inserted.text);
-  FocusItem(IDC_FILL_TEXT);
-  const auto from = static_cast<WORD>(inserted.selectionStart);
-  const auto to = static_cast<WORD>(inserted.selectionStart + inserted.selectionLength);
-  ::SendMessageA(Item(IDC_FILL_TEXT), CB_SETEDITSEL, 0, MAKELPARAM(from, to));
+  InsertAfterSelection(IDC_FILL_TEXT, code, !MacroAwaitsDigits(code));
 }
 
 void TfrmFill::ShowStyleError() {

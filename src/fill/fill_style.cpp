@@ -100,19 +100,8 @@ std::vector<std::string> FillHistory(const Settings& s) {
   return {s.History.begin(), s.History.begin() + UsedSlots(s)};
 }
 
-MacroInsertion InsertMacro(std::string_view text, std::size_t selectionStart,
-                           std::size_t selectionLength, std::string_view code) {
-  const std::size_t start = std::min(selectionStart, text.size());
-  const std::size_t at = std::min(selectionLength, text.size() - start) + start;
-  MacroInsertion result;
-  result.text = std::string(text.substr(0, at)) + std::string(code) + std::string(text.substr(at));
-  if (code.size() == 2 && Upper(code[1]) == 'H') {
-    result.selectionStart = at + code.size();
-  } else {
-    result.selectionStart = at;
-    result.selectionLength = code.size();
-  }
-  return result;
+bool MacroAwaitsDigits(std::string_view code) {
+  return code.size() == 2 && Upper(code[1]) == 'H';
 }
 
 }  // namespace kvl

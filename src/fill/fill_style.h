@@ -29,15 +29,8 @@ void CutFillHistory(Settings& settings);
 // The styles the fill dialog offers, most recent first.
 std::vector<std::string> FillHistory(const Settings& settings);
 
-// A macro code inserted into a style by the fill dialog's menu: the code goes right after the
-// selection (which stays), and the selection then covers the code, or for "^h" is a caret after
-// it, ready for the two digits.
-struct MacroInsertion {
-  std::string text;
-  std::size_t selectionStart = 0;
-  std::size_t selectionLength = 0;
-};
-MacroInsertion InsertMacro(std::string_view text, std::size_t selectionStart,
-                           std::size_t selectionLength, std::string_view code);
+// A macro code the fill dialog's menu inserts into a style goes right after the selection and is
+// selected, but for "^h", which leaves a caret after it, ready for the two digits.
+bool MacroAwaitsDigits(std::string_view code);
 
 }  // namespace kvl

@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <array>
-#include <cstring>
 
 #include "options/option_ids.h"
 #include "options/option_rules.h"
@@ -321,19 +320,8 @@ class TfrmOption final : public win::Dialog {
     ::TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON, p.x, p.y, 0, Handle(), nullptr);
   }
 
-  // As in the fill dialog: the code goes after the selection and is selected. The box places it
-  // itself: its positions count characters in its own unit, not bytes of UTF-8, and a code is
-  // as many characters in any unit as it has bytes.
-  void mnuMacroClick(const char* code) {
-    HWND edit = Item(IDC_OPT_FILENAME);
-    DWORD start = 0, end = 0;
-    ::SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-                   reinterpret_cast<LPARAM>(&end));
-    ::SendMessageA(edit, EM_SETSEL, end, end);
-    ::SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(win::UiText(code).c_str()));
-    FocusItem(IDC_OPT_FILENAME);
-    ::SendMessageA(edit, EM_SETSEL, end, end + std::strlen(code));
-  }
+  // As in the fill dialog: the code goes after the selection and is selected.
+  void mnuMacroClick(const char* code) { InsertAfterSelection(IDC_OPT_FILENAME, code, true); }
 
   // Shows page and hides the others' controls. When the keyboard was on a control of the page
   // that goes, it moves to the first control of the new one.

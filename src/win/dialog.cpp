@@ -47,6 +47,22 @@ void Dialog::FocusItem(int id, bool selectAll) {
   if (selectAll) ::SendMessageA(Item(id), EM_SETSEL, 0, -1);
 }
 
+void Dialog::InsertAfterSelection(int id, std::string_view code, bool selectCode) {
+  HWND edit = Item(id);
+  char kind[16] = {};
+  if (::GetClassNameA(edit, kind, sizeof kind) > 0 && ::lstrcmpiA(kind, "ComboBox") == 0) {
+    edit = ::FindWindowExA(edit, nullptr, "Edit", nullptr);
+  }
+  DWORD start = 0;
+  DWORD end = 0;
+  ::SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  ::SendMessageA(edit, EM_SETSEL, end, end);
+  ::SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(std::string(code).c_str()));
+  FocusItem(id);
+  const DWORD after = end + static_cast<DWORD>(code.size());
+  ::SendMessageA(edit, EM_SETSEL, selectCode ? end : after, after);
+}
+
 void Dialog::End(INT_PTR result) {
   if (hwnd_ == nullptr) return;
   if (modeless_) {

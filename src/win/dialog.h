@@ -37,6 +37,11 @@ class Dialog {
   void SetChecked(int id, bool checked);
   void EnableItem(int id, bool enabled);
   void FocusItem(int id, bool selectAll = false);
+  // Puts an ASCII code right after the selection of an edit box or a combo box's edit field (the
+  // selection stays) and focuses the box; the selection then covers the code, or is a caret after
+  // it. The box places the code itself: its positions count characters in its own unit, not bytes
+  // of UTF-8, and an ASCII code is as many characters in any unit as it has bytes.
+  void InsertAfterSelection(int id, std::string_view code, bool selectCode);
 
   // Closes a modal dialog with result, or destroys a modeless one.
   void End(INT_PTR result);

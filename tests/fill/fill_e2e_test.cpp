@@ -447,6 +447,12 @@ TEST_F(FillTest, DialogWithoutAPickStyleErrorsSecondPressAndCancel) {
   ::PostMessageA(dialog, WM_COMMAND, IDC_MNU_HEX, 0);
   EXPECT_TRUE(WaitUntil([&] { return Text(style) == "^n^t^n^h"; }));
   EXPECT_EQ(::SendMessageA(style, CB_GETEDITSEL, 0, 0), MAKELRESULT(8, 8));
+  // The box counts characters, not bytes of UTF-8: the code goes after the whole word.
+  SetText(style, "Пароль^t");
+  ::SendMessageW(style, CB_SETEDITSEL, 0, MAKELPARAM(6, 6));
+  ::PostMessageA(dialog, WM_COMMAND, IDC_MNU_NAME, 0);
+  EXPECT_TRUE(WaitUntil([&] { return Text(style) == "Пароль^n^t"; }));
+  EXPECT_EQ(::SendMessageW(style, CB_GETEDITSEL, 0, 0), MAKELRESULT(6, 8));
 
   // Every style error keeps the dialog open and the form disabled; nothing is typed.
   for (const char* text : {"", "^x", "^h4", "ab^"}) {

@@ -169,31 +169,5 @@ TEST(FillHistory, FollowsAModelList) {
   }
 }
 
-TEST(InsertMacro, GoesAfterTheSelectionAndSelectsTheCode) {
-  struct Case {
-    std::string text;
-    std::size_t start, length;
-    std::string code;
-    std::string expected;
-    std::size_t selectionStart, selectionLength;
-  };
-  const Case cases[] = {
-      {"^n^t", 4, 0, "^n", "^n^t^n", 4, 2},
-      {"^n^t", 0, 0, "^p", "^p^n^t", 0, 2},
-      {"abcd", 1, 2, "^c", "abc^cd", 3, 2},  // the selected "bc" stays
-      {"", 0, 0, "^i", "^i", 0, 2},
-      {"^n", 2, 0, "^h", "^n^h", 4, 0},  // the caret waits for the digits
-      {"abcd", 0, 4, "^h", "abcd^h", 6, 0},
-      {"ab", 9, 9, "^r", "ab^r", 2, 2},  // past the end: at the end
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text + " " + c.code);
-    const MacroInsertion r = InsertMacro(c.text, c.start, c.length, c.code);
-    EXPECT_EQ(r.text, c.expected);
-    EXPECT_EQ(r.selectionStart, c.selectionStart);
-    EXPECT_EQ(r.selectionLength, c.selectionLength);
-  }
-}
-
 }  // namespace
 }  // namespace kvl
