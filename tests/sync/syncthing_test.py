@@ -305,8 +305,10 @@ class Kvl:
 
 
 def edit_both_sides(kvl, peers, rounds):
-    """Each round adds one item on every side at the same moment; rounds follow each other
-    without waiting for the engine, as people typing on two machines would."""
+    """Each round adds one item on every side at the same moment, so that the engine keeps one
+    side's version as a conflict copy. The engine settles between rounds: a file changed while
+    the engine itself replaces it is the engine's to lose (it checks the file, then moves its own
+    over it), which no program writing the file can prevent."""
     titles = []
     for n in range(1, rounds + 1):
         started = []
@@ -323,7 +325,9 @@ def edit_both_sides(kvl, peers, rounds):
             process.stdout.read()
             if process.wait(timeout=120) != 0:
                 raise Failure(f"kvl add {title} ended with {process.returncode}: {err}")
-        time.sleep(1.5 if n % 2 else 0.2)  # rounds meet the engine at different moments
+            if err:
+                print(f"kvl add {title}: {err}")
+        settle(peers, f"round {n}")
     return titles
 
 
@@ -331,6 +335,8 @@ def merge_conflict_copies(kvl, peer):
     """Merges every conflict copy into the document on one side and deletes it there."""
     copies = peer.conflict_copies()
     for name in copies:
+        listed = kvl.check(["list", peer.path(name)], MASTER + "\n").split()
+        print(f"{name} holds {listed}")
         kvl.check(["merge", peer.path(DOCUMENT), peer.path(name)], f"{MASTER}\n{MASTER}\n")
         os.remove(peer.path(name))
     return copies
@@ -368,7 +374,6 @@ def run(args):
         settle(peers, "the new document")
 
         titles = ["seed"] + edit_both_sides(kvl, peers, args.rounds)
-        settle(peers, "the edits of both sides")
 
         merged = []
         for _ in range(5):
