@@ -153,7 +153,9 @@ class PosixFileLock final : public FileLock {
       return 0;
     }
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, path_.c_str(), RENAME_EXCHANGE) != 0) {
-      return errno;
+      const int error = errno;
+      KeepAside(from);  // the other program's file, which the failed save would remove
+      return error;
     }
     // Yet another program's file, come within this moment, is kept under a name of its own
     // rather than removed with the temporary file.
