@@ -46,7 +46,9 @@ std::optional<BitmapSize> ReadBitmapSize(std::string_view fileStart) {
     return std::nullopt;
   }
   if (height < 0) height = -height;  // rows stored top to bottom
-  if (planes != 1 || !KnownBitDepth(bits) || width <= 0 || height <= 0) return std::nullopt;
+  if (planes != 1 || !KnownBitDepth(bits) || width <= 0 || height <= 0 || height > INT32_MAX) {
+    return std::nullopt;
+  }
   return BitmapSize{static_cast<int>(width), static_cast<int>(height)};
 }
 

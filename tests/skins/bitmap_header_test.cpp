@@ -51,6 +51,8 @@ TEST(BitmapHeader, ReadsTheSizeOfLoadableBitmapsOnly) {
       {"empty file", "", std::nullopt},
       {"zero width", Header(40, 0, 600), std::nullopt},
       {"negative width", Header(40, -5, 600), std::nullopt},
+      // Top to bottom by the sign, but no height of a picture: turned round it fits no int.
+      {"the lowest height", Header(40, 8, INT32_MIN), std::nullopt},
       {"two planes", Header(40, 8, 8, 2), std::nullopt},
       {"odd bit depth", Header(40, 8, 8, 1, 7), std::nullopt},
       {"unknown header size", Header(20, 8, 8), std::nullopt},
