@@ -120,15 +120,28 @@ class FillTest : public ::testing::Test {
     ASSERT_TRUE(korvale_.WaitForExit().has_value());
   }
 
-  // Selects the item at position (0: the document's node) in the main window's tree.
+  // Selects the item at position (0: the document's node) in the main window's tree. The keys
+  // go again only after the window had a moment to show the last ones, so that a slow window
+  // never gets a growing backlog of them.
   void SelectInTree(int position, const std::string& title) {
     HWND tree = Child(main_, IDC_MAIN_TREE);
-    ASSERT_TRUE(WaitUntil([&] {
-      PressKey(tree, VK_HOME);
-      for (int i = 0; i < position; ++i) PressKey(tree, VK_DOWN);
+    const auto selected = [&] {
       if (position == 0) return TreeCaret(tree, TVGN_CARET) == TreeCaret(tree, TVGN_ROOT);
       return Text(Child(main_, IDC_TXT_TITLE)) == title;
-    }));
+    };
+    const bool done = WaitUntil([&] {
+      PressKey(tree, VK_HOME);
+      for (int i = 0; i < position; ++i) PressKey(tree, VK_DOWN);
+      return WaitUntil(selected, std::chrono::seconds(1));
+    });
+    if (done) return;
+    std::string seen = "tree:";
+    for (const std::string& text : TreeTexts(tree)) seen += " [" + text + "]";
+    seen += "; title shown: [" + Text(Child(main_, IDC_TXT_TITLE)) + "]";
+    if (HWND box = FindWindowWhere({korvale_.Id(), "#32770", "", {main_}})) {
+      seen += "; a window in front: [" + Text(box) + "]";
+    }
+    FAIL() << "item " << position << " (" << title << ") was not selected; " << seen;
   }
 
   // Starts the login form and waits until it is in front with the focus where the options say:
